@@ -1,0 +1,38 @@
+// Code page conversions between the 8-bit Windows (ANSI) and DOS (OEM) code pages of a
+// table, and from/to UTF-8 at the edge of the windows.
+//
+// Tables are built once per pair with iconv (256 bytes each way). Bytes a code page does
+// not define map to a fixed fallback ('?' one way, the same byte for ASCII) and never
+// abort a conversion.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// A Windows ANSI code page with its DOS OEM partner, as Windows pairs them
+// (1251/866, 1252/850, 1250/852, ...).
+struct TCodePagePair {
+  int ansi = 1252;
+  int oem = 850;
+  bool operator==(const TCodePagePair&) const = default;
+};
+
+// The pair the system locale implies (LC_ALL, LC_CTYPE, LANG): Cyrillic -> 1251/866,
+// Western -> 1252/850, Central European -> 1250/852, Greek 1253/737, Turkish 1254/857,
+// Baltic 1257/775, others 1252/437 (US English keeps 437).
+TCodePagePair SystemCodePagePair();
+// The pair a language driver byte (DBF header byte 29) names, or SystemCodePagePair()
+// when the byte names none.
+TCodePagePair CodePagePairForLanguageDriver(uint8_t driver);
+
+// In-place conversions of raw bytes through the pair's tables.
+void OemToAnsi(const TCodePagePair& pair, std::string& bytes);
+void AnsiToOem(const TCodePagePair& pair, std::string& bytes);
+void OemToAnsi(const TCodePagePair& pair, uint8_t* bytes, size_t n);
+void AnsiToOem(const TCodePagePair& pair, uint8_t* bytes, size_t n);
+
+// Decode bytes of a single-byte Windows/DOS code page (437, 850, 866, 1251, ...) to
+// UTF-8, and encode back (characters the code page lacks become '?').
+std::string ToUtf8(std::string_view bytes, int codepage);
+std::string FromUtf8(std::string_view utf8, int codepage);

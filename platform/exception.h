@@ -1,0 +1,12 @@
+// The general exception of both programs: every failure below the windows is one of
+// these (or a subclass), carrying the text the user will read.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+class Exception : public std::runtime_error {
+ public:
+  explicit Exception(const std::string& message) : std::runtime_error(message) {}
+  std::string Message() const { return what(); }
+};
