@@ -33,6 +33,9 @@ void OemToAnsi(const TCodePagePair& pair, uint8_t* bytes, size_t n);
 void AnsiToOem(const TCodePagePair& pair, uint8_t* bytes, size_t n);
 
 // Decode bytes of a single-byte Windows/DOS code page (437, 850, 866, 1251, ...) to
-// UTF-8, and encode back (characters the code page lacks become '?').
+// UTF-8, and encode back (characters the code page lacks become '?', and so do malformed
+// UTF-8 sequences). A byte the code page leaves undefined decodes to the private-use
+// character U+F700 + byte and encodes back to that byte, so FromUtf8(ToUtf8(x)) == x for
+// every x. Throws Exception for a code page iconv does not know.
 std::string ToUtf8(std::string_view bytes, int codepage);
 std::string FromUtf8(std::string_view utf8, int codepage);

@@ -5,13 +5,27 @@
 // FileStreams of one process on one file exclude each other like two processes do.
 // Lock requests never block; callers retry (the table engine's retry policy).
 //
+// Within one stream, locks keep the Windows rules the engine was written for: a request
+// overlapping a region this stream already holds fails (so a probe such as IsRLock never
+// merges with and then drops a lock of our own), and Unlock releases only a region locked
+// before with exactly the same offset and length (false otherwise). The kernel grants
+// write locks only on descriptors open for writing, so a read-only stream takes read
+// locks: they exclude writers' locks and are excluded by them, but not by each other.
+// A zero-length region is refused.
+//
+// I/O failures throw Exception(LastSystemErrorMessage()) with the bare system text; the
+// engine puts its own prefix ("TVKSmartDBF: ") in front.
+//
 // Share modes stand in for the Windows sharing flags with advisory flock(2) locks on the
 // whole file: ShareExclusive takes an exclusive flock, ShareDenyWrite a shared one,
 // ShareDenyNone none. Another opener whose flock conflicts fails to open.
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/stream.h"
 
@@ -25,8 +39,7 @@ class FileStream : public TStream {
 
   // Open an existing file; nullptr when it cannot be opened (missing, no rights, share
   // conflict). errno is left as the system set it.
-  static std::unique_ptr<FileStream> Open(const std::string& path, bool writable,
-                                          TFileShare share);
+  static std::unique_ptr<FileStream> Open(const std::string& path, bool writable, TFileShare share);
   // Create (or truncate) a file for reading and writing; throws Exception on failure.
   static std::unique_ptr<FileStream> Create(const std::string& path,
                                             TFileShare share = TFileShare::Exclusive);
@@ -47,6 +60,8 @@ class FileStream : public TStream {
   int fd_;
   std::string path_;
   bool writable_;
+  std::mutex locks_mutex_;
+  std::vector<std::pair<uint64_t, uint64_t>> locks_;  // (offset, length) held by this stream
 };
 
 // The system's text for the last error (errno), as shown after "TVKSmartDBF: ".
