@@ -1,0 +1,21 @@
+// Exception kinds of the SQL engine: ExQueryError for statement and parse failures,
+// EExpression for failures while building or evaluating an expression tree.
+#pragma once
+
+#include <string>
+
+#include "platform/exception.h"
+
+class ExQueryError : public Exception {
+ public:
+  explicit ExQueryError(const std::string& message) : Exception(message) {}
+};
+
+class EExpression : public Exception {
+ public:
+  explicit EExpression(const std::string& message) : Exception(message) {}
+};
+
+// printf-style filling of the fixed message texts ("Field Name %s not found").
+std::string FormatMessage(const char* pattern, const std::string& arg);
+std::string FormatMessage(const char* pattern, long long arg);
