@@ -1,0 +1,47 @@
+// Stored encodings of DBF field values: decoding record bytes to values and back.
+//
+// Every function works within [record + def.Offset, record + def.Offset + def.Width) and on
+// the _NULLFLAGS bytes; callers guarantee that the record holds the record length and that
+// offsets were validated against it when the table was opened.
+#pragma once
+
+#include <cstdint>
+
+#include "dataset/value.h"
+#include "engine/dbf_field_def.h"
+#include "platform/codepage.h"
+
+struct TCodecContext {
+  xBaseVersion dialect = xBaseIII;
+  bool oem = false;
+  TCodePagePair pair;
+  bool trim_c = false;
+  int null_flags_offset = -1;  // offset of _NULLFLAGS in the record, -1 when absent
+  int null_flags_length = 0;
+};
+
+// Reads a field; false when the value is NULL. Memo pointers are not read here.
+bool DecodeField(const TVKDBFFieldDef& def, const uint8_t* record, const TCodecContext& ctx,
+                 TValue& out);
+// Stores a non-null value (clears the field's null bit). Throws Exception when the value
+// cannot be stored in the field (a number wider than the field, an impossible date).
+void EncodeField(const TVKDBFFieldDef& def, uint8_t* record, const TCodecContext& ctx,
+                 const TValue& value);
+// Stores NULL by the dialect's rules.
+void ClearField(const TVKDBFFieldDef& def, uint8_t* record, const TCodecContext& ctx);
+// Fills a new, blank record.
+void InitBlankRecord(const TVKDBFFieldDefs& defs, uint8_t* record, int record_length,
+                     xBaseVersion dialect);
+
+bool IsNullBitSet(const TVKDBFFieldDef& def, const uint8_t* record, const TCodecContext& ctx);
+void SetNullBit(const TVKDBFFieldDef& def, uint8_t* record, const TCodecContext& ctx, bool on);
+
+// Memo pointers (M, G, P, B outside Visual FoxPro, E memo subtypes): 0 means no memo.
+bool IsMemoPointerField(const TVKDBFFieldDef& def, xBaseVersion dialect);
+uint32_t GetMemoPointer(const TVKDBFFieldDef& def, const uint8_t* record, xBaseVersion dialect);
+void SetMemoPointer(const TVKDBFFieldDef& def, uint8_t* record, xBaseVersion dialect,
+                    uint32_t block);
+
+// Integer fields of the table's own kinds, used for autoincrement values.
+void EncodeIntegerBytes(const TVKDBFFieldDef& def, uint8_t* record, xBaseVersion dialect,
+                        int64_t value);

@@ -1,0 +1,852 @@
+// TVKSmartDBF: opening a table, the read window, field access and record writes.
+#include "engine/smart_dbf.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dataset/date_time.h"
+#include "engine/dbf_record_buffer.h"
+#include "platform/exception.h"
+
+namespace {
+
+std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
+}  // namespace
+
+// ---- crypt hook ------------------------------------------------------------------
+
+void TVKDBFCrypt::SetActive(bool on) {
+  if (on == active_) return;
+  if (on && (CryptMethod == cmGost || CryptMethod == cmGost1))
+    throw Exception("TVKDBFCrypt: the GOST record ciphers are not available");
+  active_ = on;
+  if (owner_) {
+    if (on && OnCryptActivate) OnCryptActivate(*owner_);
+    if (!on && OnCryptDeActivate) OnCryptDeActivate(*owner_);
+  }
+}
+
+void TVKDBFCrypt::Encrypt(uint32_t context, uint8_t* buff, int size) {
+  if (!active_) return;
+  if (CryptMethod == cmCustomer) {
+    if (OnEncrypt && owner_) OnEncrypt(*owner_, context, buff, size);
+  } else if (CryptMethod == cmXOR && !Password.empty()) {
+    for (int i = 0; i < size; ++i)
+      buff[i] ^= static_cast<uint8_t>(Password[(static_cast<size_t>(i) + context) % Password.size()]);
+  }
+}
+
+void TVKDBFCrypt::Decrypt(uint32_t context, uint8_t* buff, int size) {
+  if (!active_) return;
+  if (CryptMethod == cmCustomer) {
+    if (OnDecrypt && owner_) OnDecrypt(*owner_, context, buff, size);
+  } else if (CryptMethod == cmXOR) {
+    Encrypt(context, buff, size);
+  }
+}
+
+// ---- construction and properties -------------------------------------------------
+
+TVKSmartDBF::TVKSmartDBF() { Crypt.owner_ = this; }
+
+TVKSmartDBF::~TVKSmartDBF() {
+  try {
+    Close();
+  } catch (const Exception&) {
+    // Nothing can be reported from a destructor; Close already released what it could.
+  }
+}
+
+void TVKSmartDBF::SetDbfVersion(xBaseVersion v) {
+  dbf_version_ = v;
+  DBFFieldDefs.Dialect = v;
+}
+
+void TVKSmartDBF::SetOEM(bool on) {
+  if (oem_ == on) return;
+  oem_ = on;
+  if (Active()) DataEvent(TDataEvent::deDataSetChange);
+}
+
+void TVKSmartDBF::SetSetDeleted(bool on) {
+  if (set_deleted_ == on) return;
+  if (Active()) CheckBrowseMode();
+  set_deleted_ = on;
+  if (Active()) Refresh();
+}
+
+void TVKSmartDBF::SetLockProtocol(LockProtocolType p) {
+  if (Active())
+    throw Exception("TVKSmartDBF.SetLockProtocol: Can't change lock protocol while dataset is active!");
+  lock_protocol_ = p;
+}
+
+void TVKSmartDBF::SetLobLockProtocol(LockProtocolType p) {
+  if (Active())
+    throw Exception(
+        "TVKSmartDBF.SetLobLockProtocol: Can't change lock protocol while dataset is active!");
+  lob_lock_protocol_ = p;
+}
+
+TCodecContext TVKSmartDBF::Codec() const {
+  TCodecContext c;
+  c.dialect = dbf_version_;
+  c.oem = oem_;
+  c.pair = CodePages;
+  c.trim_c = TrimCType;
+  c.null_flags_offset = null_flags_offset_;
+  c.null_flags_length = null_flags_length_;
+  return c;
+}
+
+// ---- opening ---------------------------------------------------------------------
+
+void TVKSmartDBF::ReadHeader() {
+  dbf::DBF_HEAD h;
+  if (handle_.ReadAt(0, h.raw.data(), dbf::kHeaderSize) == dbf::kHeaderSize) header_ = h;
+}
+
+void TVKSmartDBF::WriteHeader() {
+  try {
+    handle_.WriteAt(0, header_.raw.data(), dbf::kHeaderSize);
+  } catch (const Exception&) {
+    RaiseWriteError();
+  }
+}
+
+void TVKSmartDBF::RaiseWriteError() const {
+  throw Exception("TVKSmartDBF: " + LastSystemErrorMessage());
+}
+
+void TVKSmartDBF::ReadStructure() {
+  const std::string& name = DBFFileName;
+  auto damaged = [&name](const std::string& why) {
+    return Exception("TVKSmartDBF.InternalOpen: File " + Quoted(name) + " is damaged: " + why);
+  };
+  const uint64_t file_size = handle_.Size();
+  dbf::DBF_HEAD h;
+  if (handle_.ReadAt(0, h.raw.data(), dbf::kHeaderSize) != dbf::kHeaderSize)
+    throw Exception("TVKSmartDBF.InternalOpen: File " + Quoted(name) + " is not DBF file");
+  xBaseVersion dialect;
+  int memo_kind;
+  if (!dbf::DialectOfVersionByte(h.Version(), h.TableFlags(), dialect, memo_kind))
+    throw Exception("TVKSmartDBF.InternalOpen: File " + Quoted(name) + " is not DBF file");
+  header_ = h;
+  SetDbfVersion(dialect);
+  memo_kind_ = memo_kind;
+  header_length_ = h.HeaderLength();
+  record_length_ = h.RecordLength();
+  if (record_length_ == 0) throw damaged("the record length is 0");
+  if (header_length_ < static_cast<int>(dbf::kHeaderSize) + 1)
+    throw damaged("the header length is too small");
+  if (file_size < static_cast<uint64_t>(header_length_))
+    throw damaged("the header length is past the end of the file");
+
+  const bool long_form = dialect == xBaseV || dialect == xBaseVII;
+  const size_t desc_size = long_form ? dbf::kLongDescriptorSize : dbf::kShortDescriptorSize;
+  uint64_t pos = long_form ? dbf::kHeaderSize + dbf::kHeaderExtensionSize : dbf::kHeaderSize;
+
+  DBFFieldDefs.Clear();
+  null_flags_offset_ = -1;
+  null_flags_length_ = 0;
+  has_autoinc_ = false;
+  int offset = 1;
+  int nullable = 0;
+  uint8_t desc[dbf::kLongDescriptorSize];
+  for (;;) {
+    uint8_t first = 0;
+    if (pos >= static_cast<uint64_t>(header_length_) || handle_.ReadAt(pos, &first, 1) != 1)
+      throw damaged("the field list has no terminator");
+    if (first == dbf::kDescriptorEnd) break;
+    if (pos + desc_size > static_cast<uint64_t>(header_length_))
+      throw damaged("the field list has no terminator");
+    if (handle_.ReadAt(pos, desc, desc_size) != desc_size)
+      throw damaged("the field list has no terminator");
+    TVKDBFFieldDef& def = DBFFieldDefs.Add();
+    const size_t name_size = long_form ? dbf::longdesc::kNameSize : dbf::shortdesc::kNameSize;
+    const size_t max_name = long_form ? dbf::longdesc::kMaxName : dbf::shortdesc::kMaxName;
+    std::string fname(reinterpret_cast<const char*>(desc), std::min(name_size, max_name + 1));
+    const size_t nul = fname.find('\0');
+    if (nul != std::string::npos) fname.resize(nul);
+    if (oem_) OemToAnsi(CodePagePairForLanguageDriver(h.CodePage()), fname);
+    while (!fname.empty() && fname.back() == ' ') fname.pop_back();
+    while (!fname.empty() && fname.front() == ' ') fname.erase(0, 1);
+    for (auto& c : fname)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    def.Name = fname;
+    if (long_form) {
+      def.field_type = static_cast<char>(desc[dbf::longdesc::kType]);
+      def.len = desc[dbf::longdesc::kLen];
+      def.dec = desc[dbf::longdesc::kDec];
+      def.extend_type = def.field_type == 'E' ? desc[dbf::longdesc::kExtType] & 0x7F : dbftUndefined;
+      def.FieldFlag = desc[dbf::longdesc::kFlags];
+      def.NextAutoInc = dbf::GetU32(desc + dbf::longdesc::kNextAutoInc);
+      def.NativeNextAutoInc = dbf::GetU32(desc + dbf::longdesc::kNativeNext);
+      def.NativeStepAutoInc = 1;
+    } else {
+      def.field_type = static_cast<char>(desc[dbf::shortdesc::kType]);
+      def.len = desc[dbf::shortdesc::kLen];
+      def.dec = desc[dbf::shortdesc::kDec];
+      def.extend_type =
+          def.field_type == 'E' ? desc[dbf::shortdesc::kExtType] & 0x7F : dbftUndefined;
+      def.FieldFlag = desc[dbf::shortdesc::kFlags];
+      def.NativeNextAutoInc = dbf::GetU32(desc + dbf::shortdesc::kNativeNext);
+      def.NativeStepAutoInc = desc[dbf::shortdesc::kNativeStep];
+      def.NextAutoInc = dbf::GetU32(desc + dbf::shortdesc::kNextAutoInc);
+    }
+    def.OffsetHD = pos;
+    def.Offset = offset;
+    def.Width = FieldWidth(def, dialect);
+    offset += def.Width;
+    if (dialect == xVisualFoxPro && def.CanStoreNull() && def.field_type != '0')
+      def.NullBit = nullable++;
+    if (def.field_type == '+' || (dialect == xVisualFoxPro && def.field_type == 'I' &&
+                                   def.AutoIncrement()))
+      has_autoinc_ = true;
+    pos += desc_size;
+    if (DBFFieldDefs.Count() > 65535) throw damaged("too many fields");
+  }
+  if (DBFFieldDefs.Count() == 0) throw damaged("it has no fields");
+  if (static_cast<uint64_t>(header_length_) < pos + 1)
+    throw damaged("the header length is smaller than its field list");
+  if (offset > record_length_)
+    throw damaged("the record length " + std::to_string(record_length_) +
+                  " is smaller than its fields (" + std::to_string(offset) + ")");
+  for (auto& def : DBFFieldDefs) {
+    if (def.field_type == '0' && def.Name == "_NULLFLAGS") {
+      null_flags_offset_ = def.Offset;
+      null_flags_length_ = def.Width;
+    }
+  }
+  // Nullable fields without a null-flag byte of their own cannot be NULL.
+  for (auto& def : DBFFieldDefs)
+    if (def.NullBit >= 0 && def.NullBit / 8 >= null_flags_length_) def.NullBit = -1;
+  CheckTypesForDialect();
+}
+
+void TVKSmartDBF::CheckTypesForDialect() {
+  const xBaseVersion v = dbf_version_;
+  for (const auto& def : DBFFieldDefs) {
+    const char t = def.field_type;
+    if ((t == 'I' || t == '+' || t == 'O' || t == '@') && v != xBaseVII && v != xVisualFoxPro)
+      throw Exception(
+          "TVKSmartDBF.HiddenInitFieldDefs: DBF Version must be greater then xBaseV for field "
+          "type \"+\", \"I\", \"O\" and \"@\"!");
+    if ((t == 'B' || t == 'G') && v < xBaseIV)
+      throw Exception(
+          "TVKSmartDBF.HiddenInitFieldDefs: DBF Version must be greater then xBaseIII for field "
+          "type \"B\" and \"G\"!");
+    if (t == 'P' && v < xFoxPro)
+      throw Exception(
+          "TVKSmartDBF.HiddenInitFieldDefs: DBF Version must be xFoxPro or greater for field "
+          "type \"P\"!");
+    if (t == 'T' && v < xVisualFoxPro)
+      throw Exception(
+          "TVKSmartDBF.HiddenInitFieldDefs: DBF Version must be xVisualFoxPro or greater for "
+          "field type \"T\"!");
+    if (t == 'Y' && v < xVisualFoxPro)
+      throw Exception(
+          "TVKSmartDBF.HiddenInitFieldDefs: DBF Version must be xVisualFoxPro or greater for "
+          "field type \"Y\"!");
+  }
+  for (const auto& def : DBFFieldDefs)
+    if (def.Width == 0 || FieldKindOf(def, v).type == TFieldType::ftUnknown)
+      throw EDatabaseError("Field '" + def.Name + "' is of an unknown type");
+}
+
+void TVKSmartDBF::InternalOpen() {
+  locked_.clear();
+  header_locked_ = table_locked_ = lob_header_locked_ = false;
+  CloseMemoFile();
+  handle_.FileName = DBFFileName;
+  handle_.AccessMode = AccessMode;
+  handle_.StreamType = StorageType;
+  handle_.OuterStream = OuterStream;
+  handle_.OnOuterStreamLock = OnOuterStreamLock;
+  handle_.OnOuterStreamUnlock = OnOuterStreamUnlock;
+  if (!handle_.Open())
+    throw Exception("TVKSmartDBF.InternalOpen: Open error " + Quoted(DBFFileName));
+  try {
+    ReadStructure();
+    window_capacity_ = BufferSize > 0 ? BufferSize / record_length_ : 0;
+    if (window_capacity_ == 0) throw Exception("TVKSmartDBF.InternalOpen: BufferSize too small!");
+    window_.assign(static_cast<size_t>(BufferSize) + 10, 0);
+    window_recnos_.assign(static_cast<size_t>(window_capacity_), 0);
+    window_filled_ = 0;
+    scan_record_.assign(static_cast<size_t>(record_length_), 0);
+    filter_record_.assign(static_cast<size_t>(record_length_), 0);
+    filter_buffer_ = AllocRecordBuffer();
+    CodePages = CodePagePairForLanguageDriver(header_.CodePage());
+    OpenMemoFile();
+    FieldDefs.Clear();
+    for (const auto& def : DBFFieldDefs) {
+      if (def.field_type == '0') continue;  // _NULLFLAGS stays internal
+      const TFieldKindInfo k = FieldKindOf(def, dbf_version_);
+      TFieldDef& fd = FieldDefs.Add(def.Name, k.type, k.size);
+      fd.Precision = k.precision;
+      fd.Currency = k.currency;
+    }
+    if (Crypt.Active()) {
+      Crypt.SetActive(false);
+      Crypt.SetActive(true);
+    }
+    OpenIndexes();
+    cached_count_ = PhysicalRecordCount();
+    cursor_ = 0;
+  } catch (...) {
+    CloseIndexes();
+    CloseMemoFile();
+    handle_.Close();
+    throw;
+  }
+}
+
+void TVKSmartDBF::CreateFields() {
+  TDataSet::CreateFields();
+  int fi = 0;
+  for (auto& def : DBFFieldDefs) {
+    if (def.field_type == '0') continue;
+    TField* f = Fields(fi++);
+    f->Tag = &def;
+    if (def.field_type == '+') f->ReadOnly = true;
+  }
+}
+
+void TVKSmartDBF::InternalClose() {
+  std::exception_ptr failure;
+  auto attempt = [&failure](auto&& step) {
+    try {
+      step();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  };
+  attempt([this] { EndAddBuffered(); });
+  attempt([this] { FlushIndexes(); });
+  attempt([this] { UnLock(); });
+  attempt([this] { UnlockHeader(); });
+  attempt([this] { CloseIndexes(); });
+  attempt([this] { CloseMemoFile(); });
+  if (handle_.IsOpen() && AccessMode.Writable()) {
+    attempt([this] {
+      const uint64_t size = handle_.Size();
+      uint8_t last = 0;
+      if (size == 0 || handle_.ReadAt(size - 1, &last, 1) != 1 || last != dbf::kEofMarker) {
+        const uint8_t eof = dbf::kEofMarker;
+        handle_.WriteAt(size, &eof, 1);
+      }
+    });
+  }
+  handle_.Close();
+  window_.clear();
+  window_recnos_.clear();
+  window_filled_ = 0;
+  filter_buffer_.reset();
+  locked_.clear();
+  header_locked_ = table_locked_ = lob_header_locked_ = false;
+  if (failure) std::rethrow_exception(failure);
+}
+
+// ---- read window -----------------------------------------------------------------
+
+uint32_t TVKSmartDBF::PhysicalRecordCount() {
+  const uint64_t size = handle_.Size();
+  if (size <= static_cast<uint64_t>(header_length_) || record_length_ == 0) return 0;
+  const uint64_t n = (size - static_cast<uint64_t>(header_length_)) /
+                     static_cast<uint64_t>(record_length_);
+  return n > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(n);
+}
+
+int TVKSmartDBF::RecordCount() {
+  if (!IsCursorOpen()) return 0;
+  const uint32_t n = PhysicalRecordCount();
+  header_.SetRecordCount(n);
+  cached_count_ = n;
+  return n > INT32_MAX ? INT32_MAX : static_cast<int>(n);
+}
+
+void TVKSmartDBF::LoadWindowAt(uint32_t first, bool from_back) {
+  window_filled_ = 0;
+  const uint32_t count = cached_count_ = PhysicalRecordCount();
+  if (count == 0) return;
+  const uint32_t cap = static_cast<uint32_t>(window_capacity_);
+  if (from_back) {
+    // `first` is the last record wanted.
+    const uint32_t last = std::min(first, count);
+    first = last >= cap ? last - cap + 1 : 1;
+  }
+  if (first < 1 || first > count) return;
+  const uint32_t n = std::min(cap, count - first + 1);
+  const uint64_t at = static_cast<uint64_t>(header_length_) +
+                      static_cast<uint64_t>(first - 1) * static_cast<uint64_t>(record_length_);
+  const size_t want = static_cast<size_t>(n) * static_cast<size_t>(record_length_);
+  const size_t got = handle_.ReadAt(at, window_.data(), want);
+  const uint32_t whole = static_cast<uint32_t>(got / static_cast<size_t>(record_length_));
+  for (uint32_t i = 0; i < whole; ++i) {
+    window_recnos_[i] = first + i;
+    if (Crypt.Active())
+      Crypt.Decrypt(first + i, window_.data() + static_cast<size_t>(i) * record_length_,
+                    record_length_);
+  }
+  window_filled_ = static_cast<int>(whole);
+}
+
+void TVKSmartDBF::LoadWindowCentred(uint32_t recno) {
+  const uint32_t half = static_cast<uint32_t>(window_capacity_ / 2);
+  LoadWindowAt(recno > half ? recno - half : 1, false);
+}
+
+const uint8_t* TVKSmartDBF::WindowRecord(uint32_t recno) {
+  if (window_filled_ == 0 || recno < window_recnos_[0] ||
+      recno > window_recnos_[static_cast<size_t>(window_filled_ - 1)])
+    return nullptr;
+  return window_.data() + static_cast<size_t>(recno - window_recnos_[0]) * record_length_;
+}
+
+void TVKSmartDBF::RefreshWindow() {
+  if (cursor_ >= 1 && cursor_ <= cached_count_ + 1)
+    LoadWindowCentred(cursor_);
+  else
+    window_filled_ = 0;
+}
+
+bool TVKSmartDBF::ReadRecord(uint32_t recno, uint8_t* out) {
+  if (recno == 0) return false;
+  const uint64_t at = static_cast<uint64_t>(header_length_) +
+                      static_cast<uint64_t>(recno - 1) * static_cast<uint64_t>(record_length_);
+  if (handle_.ReadAt(at, out, static_cast<size_t>(record_length_)) !=
+      static_cast<size_t>(record_length_))
+    return false;
+  if (Crypt.Active()) Crypt.Decrypt(recno, out, record_length_);
+  return true;
+}
+
+void TVKSmartDBF::WriteRecord(uint32_t recno, const uint8_t* record) {
+  const uint64_t at = static_cast<uint64_t>(header_length_) +
+                      static_cast<uint64_t>(recno - 1) * static_cast<uint64_t>(record_length_);
+  try {
+    if (Crypt.Active()) {
+      std::vector<uint8_t> copy(record, record + record_length_);
+      Crypt.Encrypt(recno, copy.data(), record_length_);
+      handle_.WriteAt(at, copy.data(), copy.size());
+    } else {
+      handle_.WriteAt(at, record, static_cast<size_t>(record_length_));
+    }
+  } catch (const Exception&) {
+    RaiseWriteError();
+  }
+  // Keep the window's copy in step.
+  if (uint8_t* slot = const_cast<uint8_t*>(WindowRecord(recno)))
+    std::memcpy(slot, record, static_cast<size_t>(record_length_));
+}
+
+bool TVKSmartDBF::RecordVisible(const uint8_t* record, uint32_t recno) {
+  if (set_deleted_ && record[0] == dbf::kDeletedMark) return false;
+  if (!Filtered()) return true;
+  if (OnFilterRecord) {
+    auto& fb = Buf(*filter_buffer_);
+    fb.data.assign(record, record + record_length_);
+    fb.recno = recno;
+    if (!PassesFilterEvent(fb)) return false;
+  }
+  return FilterExpressionAccepts(record, recno);
+}
+
+void TVKSmartDBF::FilterChanged() {}
+
+// ---- cursor hooks ----------------------------------------------------------------
+
+std::unique_ptr<TRecordBuffer> TVKSmartDBF::AllocRecordBuffer() {
+  auto b = std::make_unique<TDbfBuffer>();
+  b->data.assign(static_cast<size_t>(std::max(record_length_, 1)), ' ');
+  return b;
+}
+
+void TVKSmartDBF::InternalFirst() {
+  cursor_ = 0;
+  LoadWindowAt(1, false);
+}
+
+void TVKSmartDBF::InternalLast() {
+  cached_count_ = PhysicalRecordCount();
+  cursor_ = cached_count_ + 1;
+  LoadWindowAt(cached_count_, true);
+}
+
+TGetResult TVKSmartDBF::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
+  auto fill = [&](const uint8_t* p, uint32_t r) {
+    auto& b = Buf(buffer);
+    b.data.assign(p, p + record_length_);
+    b.recno = r;
+    b.flag = TBookmarkFlag::bfCurrent;
+  };
+  switch (mode) {
+    case TGetMode::gmCurrent: {
+      const uint32_t r = cursor_;
+      if (r < 1) return TGetResult::grError;
+      if (r > cached_count_) cached_count_ = PhysicalRecordCount();
+      if (r > cached_count_) return TGetResult::grError;
+      const uint8_t* p = WindowRecord(r);
+      if (!p) {
+        LoadWindowCentred(r);
+        p = WindowRecord(r);
+      }
+      if (!p || !RecordVisible(p, r)) return TGetResult::grError;
+      fill(p, r);
+      return TGetResult::grOK;
+    }
+    case TGetMode::gmNext: {
+      uint32_t r = cursor_ + 1;
+      for (;;) {
+        if (r > cached_count_) cached_count_ = PhysicalRecordCount();
+        if (r > cached_count_) {
+          cursor_ = cached_count_ + 1;
+          return TGetResult::grEOF;
+        }
+        const uint8_t* p = WindowRecord(r);
+        if (!p) {
+          LoadWindowAt(r, false);
+          p = WindowRecord(r);
+          if (!p) {
+            cursor_ = cached_count_ + 1;
+            return TGetResult::grEOF;
+          }
+        }
+        if (RecordVisible(p, r)) {
+          cursor_ = r;
+          fill(p, r);
+          return TGetResult::grOK;
+        }
+        ++r;
+      }
+    }
+    case TGetMode::gmPrior: {
+      if (cursor_ > cached_count_ + 1) cursor_ = cached_count_ + 1;
+      uint32_t r = cursor_ == 0 ? 0 : cursor_ - 1;
+      while (r >= 1) {
+        const uint8_t* p = WindowRecord(r);
+        if (!p) {
+          LoadWindowAt(r, true);
+          p = WindowRecord(r);
+          if (!p) break;
+        }
+        if (RecordVisible(p, r)) {
+          cursor_ = r;
+          fill(p, r);
+          return TGetResult::grOK;
+        }
+        --r;
+      }
+      cursor_ = 0;
+      return TGetResult::grBOF;
+    }
+  }
+  return TGetResult::grError;
+}
+
+void TVKSmartDBF::InternalSetToRecord(const TRecordBuffer& buffer) {
+  const auto& b = Buf(buffer);
+  if (b.flag != TBookmarkFlag::bfInserted && b.recno != 0) cursor_ = b.recno;
+}
+
+TBookmark TVKSmartDBF::RecNoBookmark(uint32_t recno) {
+  TBookmark b(4);
+  dbf::PutU32(b.data(), recno);
+  return b;
+}
+
+uint32_t TVKSmartDBF::BookmarkRecNo(const TBookmark& bookmark) {
+  return bookmark.size() == 4 ? dbf::GetU32(bookmark.data()) : 0;
+}
+
+TBookmark TVKSmartDBF::GetBookmarkData(const TRecordBuffer& buffer) const {
+  return RecNoBookmark(Buf(buffer).recno);
+}
+
+TBookmarkFlag TVKSmartDBF::GetBookmarkFlag(const TRecordBuffer& buffer) const {
+  return Buf(buffer).flag;
+}
+
+void TVKSmartDBF::InternalGotoBookmark(const TBookmark& bookmark) {
+  const uint32_t r = BookmarkRecNo(bookmark);
+  if (r == 0) throw EDatabaseError("Record not found");
+  cursor_ = r;
+  if (!WindowRecord(r)) LoadWindowCentred(r);
+}
+
+bool TVKSmartDBF::BookmarkValid(const TBookmark& bookmark) {
+  const uint32_t r = BookmarkRecNo(bookmark);
+  return r != 0 && IsCursorOpen() && r <= PhysicalRecordCount();
+}
+
+int TVKSmartDBF::CompareBookmarks(const TBookmark& a, const TBookmark& b) const {
+  const bool ma = a.size() != 4, mb = b.size() != 4;
+  if (ma && mb) return 0;
+  if (ma) return -1;
+  if (mb) return 1;
+  const uint32_t ra = BookmarkRecNo(a), rb = BookmarkRecNo(b);
+  return ra < rb ? -1 : (ra > rb ? 1 : 0);
+}
+
+uint32_t TVKSmartDBF::BufferRecNo() const {
+  if (!Active() || !IsCursorOpen()) return 0;
+  return Buf(ActiveBuffer()).recno;
+}
+
+int TVKSmartDBF::RecNo() const {
+  if (!Active() || IsEmpty()) return -1;
+  if (State() == TDataSetState::dsInsert) return -1;
+  const uint32_t r = Buf(ActiveBuffer()).recno;
+  return r == 0 ? -1 : static_cast<int>(r);
+}
+
+void TVKSmartDBF::SetRecNo(int value) {
+  if (!Active() || value < 1) return;
+  const uint32_t r = static_cast<uint32_t>(value);
+  if (r > PhysicalRecordCount()) return;
+  std::vector<uint8_t> probe(static_cast<size_t>(record_length_));
+  if (!ReadRecord(r, probe.data()) || !RecordVisible(probe.data(), r)) return;
+  GotoBookmark(RecNoBookmark(r));
+}
+
+void TVKSmartDBF::InternalRefresh() {
+  cached_count_ = PhysicalRecordCount();
+  window_filled_ = 0;
+}
+
+// ---- field access ----------------------------------------------------------------
+
+bool TVKSmartDBF::GetFieldData(const TField& field, const TRecordBuffer& buffer,
+                               TValue& value) const {
+  const auto* def = static_cast<const TVKDBFFieldDef*>(field.Tag);
+  if (!def) return false;
+  const auto& b = Buf(buffer);
+  if (def->Offset + def->Width > static_cast<int>(b.data.size())) return false;
+  if (IsMemoPointerField(*def, dbf_version_)) {
+    if (dbf_version_ == xVisualFoxPro && def->CanStoreNull() &&
+        IsNullBitSet(*def, b.data.data(), Codec()))
+      return false;
+    return GetMemoValue(*def, b.data.data(), value);
+  }
+  return DecodeField(*def, b.data.data(), Codec(), value);
+}
+
+void TVKSmartDBF::SetFieldData(TField& field, TRecordBuffer& buffer, const TValue& value) {
+  auto* def = static_cast<TVKDBFFieldDef*>(field.Tag);
+  if (!def) return;
+  auto& b = Buf(buffer);
+  if (def->Offset + def->Width > static_cast<int>(b.data.size())) return;
+  if (IsMemoPointerField(*def, dbf_version_)) {
+    SetMemoValue(*def, b.data.data(), value);
+    return;
+  }
+  EncodeField(*def, b.data.data(), Codec(), value);
+}
+
+void TVKSmartDBF::SetMemoValue(const TVKDBFFieldDef& def, uint8_t*, const TValue&) {
+  throw Exception("TVKSmartDBF: memo field " + def.Name + " cannot be written: no memo file");
+}
+
+// ---- editing ---------------------------------------------------------------------
+
+void TVKSmartDBF::InternalInitRecord(TRecordBuffer& buffer) {
+  auto& b = Buf(buffer);
+  b.data.assign(static_cast<size_t>(record_length_), ' ');
+  InitBlankRecord(DBFFieldDefs, b.data.data(), record_length_, dbf_version_);
+  b.recno = 0;
+  b.flag = TBookmarkFlag::bfInserted;
+}
+
+void TVKSmartDBF::InternalEdit() {
+  const auto& b = Buf(ActiveBuffer());
+  IndexesBeforeEdit(b.data.data(), b.recno);
+}
+
+void TVKSmartDBF::InternalPost() {
+  if (State() == TDataSetState::dsInsert) {
+    InternalAddRecord();
+    return;
+  }
+  auto& b = Buf(ActiveBuffer());
+  const uint32_t r = b.recno;
+  const bool had_lock = locked_.count(r) > 0;
+  if (!LockRecordNoReload(r)) throw Exception("TVKSmartDBF.InternalPost: Can not lock DBF record.");
+  try {
+    WriteRecord(r, b.data.data());
+    IndexesAfterPost(b.data.data(), r);
+    cursor_ = r;
+    if (!FastPostRecord) RefreshWindow();
+  } catch (...) {
+    if (!had_lock) RUnLock(r);
+    throw;
+  }
+  if (!had_lock) RUnLock(r);
+}
+
+void TVKSmartDBF::AssignAutoIncrements(uint8_t* record) {
+  for (auto& def : DBFFieldDefs) {
+    const bool autoinc = def.field_type == '+' ||
+                         (dbf_version_ == xVisualFoxPro && def.field_type == 'I' &&
+                          def.AutoIncrement());
+    if (!autoinc) continue;
+    ReloadDescriptor(def);
+    const int64_t v = def.NativeNextAutoInc;
+    const int step = dbf_version_ == xBaseV || dbf_version_ == xBaseVII ? 1 : def.NativeStepAutoInc;
+    def.NativeNextAutoInc = static_cast<uint32_t>(v + step);
+    SaveDescriptor(def);
+    EncodeIntegerBytes(def, record, dbf_version_, v);
+  }
+}
+
+void TVKSmartDBF::InternalAddRecord() {
+  if (!LockHeader())
+    throw Exception("TVKSmartDBF.InternalAddRecord: Can not lock DBF header.");
+  auto& b = Buf(ActiveBuffer());
+  try {
+    if (has_autoinc_) AssignAutoIncrements(b.data.data());
+    if (add_buffered_) {
+      if (add_count_ >= add_capacity_) FlushAddBuffer();
+      std::memcpy(add_buffer_.data() + static_cast<size_t>(add_count_) * record_length_,
+                  b.data.data(), static_cast<size_t>(record_length_));
+      ++add_count_;
+      b.recno = PhysicalRecordCount() + static_cast<uint32_t>(add_count_);
+      b.flag = TBookmarkFlag::bfCurrent;
+      UnlockHeader();
+      return;
+    }
+    const uint32_t count = PhysicalRecordCount();
+    if (count == UINT32_MAX) throw Exception("TVKSmartDBF.InternalAddRecord: the table is full");
+    const uint32_t r = count + 1;
+    const bool had_lock = locked_.count(r) > 0;
+    if (!LockRecordNoReload(r))
+      throw Exception("TVKSmartDBF.InternalAddRecord: Can not lock DBF record.");
+    try {
+      WriteRecord(r, b.data.data());
+      header_.SetRecordCount(r);
+      WriteHeader();
+      cached_count_ = r;
+      b.recno = r;
+      b.flag = TBookmarkFlag::bfCurrent;
+      cursor_ = r;
+      IndexesAfterAppend(b.data.data(), r);
+      if (!FastPostRecord) LoadWindowCentred(r);
+    } catch (...) {
+      if (!had_lock) RUnLock(r);
+      throw;
+    }
+    if (!had_lock) RUnLock(r);
+  } catch (...) {
+    UnlockHeader();
+    throw;
+  }
+  UnlockHeader();
+}
+
+void TVKSmartDBF::BeginAddBuffered(int count) {
+  if (add_buffered_) return;
+  add_buffered_ = true;
+  add_capacity_ = std::max(count, 1);
+  add_buffer_.assign(static_cast<size_t>(add_capacity_) * static_cast<size_t>(record_length_), 0);
+  add_count_ = 0;
+}
+
+void TVKSmartDBF::EndAddBuffered() {
+  if (!add_buffered_) return;
+  if (add_count_ > 0) FlushAddBuffer();
+  add_buffered_ = false;
+  add_buffer_.clear();
+  add_buffer_.shrink_to_fit();
+}
+
+void TVKSmartDBF::FlushAddBuffer() {
+  if (add_count_ == 0) return;
+  if (!LockHeader()) throw Exception("TVKSmartDBF.FlushAddBuffer: Can not lock DBF header.");
+  try {
+    const uint32_t count = PhysicalRecordCount();
+    const uint64_t at = static_cast<uint64_t>(header_length_) +
+                        static_cast<uint64_t>(count) * static_cast<uint64_t>(record_length_);
+    const size_t bytes = static_cast<size_t>(add_count_) * static_cast<size_t>(record_length_);
+    if (Crypt.Active())
+      for (int i = 0; i < add_count_; ++i)
+        Crypt.Encrypt(count + 1 + static_cast<uint32_t>(i),
+                      add_buffer_.data() + static_cast<size_t>(i) * record_length_, record_length_);
+    try {
+      handle_.WriteAt(at, add_buffer_.data(), bytes);
+    } catch (const Exception&) {
+      RaiseWriteError();
+    }
+    header_.SetRecordCount(count + static_cast<uint32_t>(add_count_));
+    WriteHeader();
+    cached_count_ = count + static_cast<uint32_t>(add_count_);
+    const int n = add_count_;
+    add_count_ = 0;
+    for (int i = 0; i < n; ++i) {
+      uint8_t* rec = add_buffer_.data() + static_cast<size_t>(i) * record_length_;
+      if (Crypt.Active()) Crypt.Decrypt(count + 1 + static_cast<uint32_t>(i), rec, record_length_);
+      IndexesAfterAppend(rec, count + 1 + static_cast<uint32_t>(i));
+    }
+  } catch (...) {
+    UnlockHeader();
+    throw;
+  }
+  UnlockHeader();
+}
+
+// ---- deletion --------------------------------------------------------------------
+
+bool TVKSmartDBF::GetDeleted() const {
+  if (!Active() || IsEmpty()) return false;
+  const auto& b = Buf(ActiveBuffer());
+  return !b.data.empty() && b.data[0] == dbf::kDeletedMark;
+}
+
+void TVKSmartDBF::SetDeletedFlag(bool deleted) {
+  if (State() == TDataSetState::dsBrowse) Edit();
+  auto& b = Buf(ActiveBuffer());
+  b.data[0] = deleted ? dbf::kDeletedMark : dbf::kLiveMark;
+  SetModified(true);
+  DataEvent(TDataEvent::deRecordChange);
+}
+
+void TVKSmartDBF::DeleteRecallRecord(bool deleted) {
+  CheckActive();
+  if (IsEmpty()) throw EDatabaseError("Cannot perform this operation on an empty dataset");
+  CheckBrowseMode();
+  auto& b = Buf(ActiveBuffer());
+  const uint32_t r = b.recno;
+  const bool had_lock = locked_.count(r) > 0;
+  if (!LockRecordNoReload(r)) throw Exception("TVKSmartDBF.InternalPost: Can not lock DBF record.");
+  try {
+    b.data[0] = deleted ? dbf::kDeletedMark : dbf::kLiveMark;
+    WriteRecord(r, b.data.data());
+  } catch (...) {
+    if (!had_lock) RUnLock(r);
+    throw;
+  }
+  if (!had_lock) RUnLock(r);
+  if (!FastPostRecord) {
+    cursor_ = r;
+    RefreshWindow();
+    Resync();
+    SetModified(true);
+    DataEvent(TDataEvent::deDataSetChange);
+  }
+}
+
+void TVKSmartDBF::InternalDelete() {
+  auto& b = Buf(ActiveBuffer());
+  const uint32_t r = b.recno;
+  const bool had_lock = locked_.count(r) > 0;
+  if (!LockRecordNoReload(r)) throw Exception("TVKSmartDBF.InternalPost: Can not lock DBF record.");
+  try {
+    b.data[0] = dbf::kDeletedMark;
+    WriteRecord(r, b.data.data());
+    cursor_ = r;
+    if (!FastPostRecord) RefreshWindow();
+  } catch (...) {
+    if (!had_lock) RUnLock(r);
+    throw;
+  }
+  if (!had_lock) RUnLock(r);
+}

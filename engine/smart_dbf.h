@@ -1,0 +1,275 @@
+// TVKSmartDBF: the table dataset over one DBF file.
+//
+// Records are read through a read window of BufferSize bytes (whole records). The record
+// count always comes from the file size. Lock policy: with ShareExclusive or ShareDenyWrite
+// every lock is granted at once; otherwise the regions of LockProtocol are locked with up to
+// WaitBusyRes attempts about 1 ms apart. Each kind of lock operation is serialised by a
+// mutex of its own.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dataset/dataset.h"
+#include "engine/dbf_field_def.h"
+#include "engine/dbf_format.h"
+#include "engine/field_codec.h"
+#include "engine/proxy_stream.h"
+#include "platform/codepage.h"
+
+enum LockProtocolType { lpNone, lpDB4Lock, lpClipperLock, lpFoxLock, lpClipperForFoxLob };
+
+enum TCryptMethod { cmNone, cmXOR, cmGost, cmGost1, cmCustomer };
+
+class TVKSmartDBF;
+
+// The record cipher hook: records pass Encrypt before they are written and Decrypt after
+// they are read, with the record number as context.
+class TVKDBFCrypt {
+ public:
+  using TCryptEvent = std::function<void(TVKSmartDBF&, uint32_t context, uint8_t* buff, int size)>;
+  bool Active() const { return active_; }
+  void SetActive(bool on);
+  TCryptMethod CryptMethod = cmNone;
+  std::string Password;
+  TCryptEvent OnEncrypt, OnDecrypt;
+  std::function<void(TVKSmartDBF&)> OnCryptActivate, OnCryptDeActivate;
+
+  void Encrypt(uint32_t context, uint8_t* buff, int size);
+  void Decrypt(uint32_t context, uint8_t* buff, int size);
+
+ private:
+  friend class TVKSmartDBF;
+  TVKSmartDBF* owner_ = nullptr;
+  bool active_ = false;
+};
+
+class TVKSmartDBF : public TDataSet {
+ public:
+  TVKSmartDBF();
+  ~TVKSmartDBF() override;
+
+  // ---- properties (take effect at the next open unless said otherwise) ----
+  std::string DBFFileName;
+  xBaseVersion DbfVersion() const { return dbf_version_; }
+  void SetDbfVersion(xBaseVersion v);
+  TAccessMode AccessMode{16};
+  TProxyStreamType StorageType = pstFile;
+  TStream* OuterStream = nullptr;  // for pstOuterStream
+  bool OEM() const { return oem_; }
+  void SetOEM(bool on);
+  bool SetDeleted() const { return set_deleted_; }
+  void SetSetDeleted(bool on);
+  bool FastPostRecord = false;
+  bool TrimInLocate = false;
+  bool TrimCType = false;
+  TLocateOptions LookupOptions = 0;
+  int BufferSize = 4096;
+  int WaitBusyRes = 3000;
+  int LobBlockSize() const { return lob_block_size_; }
+  void SetLobBlockSize(int size) { lob_block_size_ = size / 128 * 128; }
+  LockProtocolType LockProtocol() const { return lock_protocol_; }
+  void SetLockProtocol(LockProtocolType p);
+  LockProtocolType LobLockProtocol() const { return lob_lock_protocol_; }
+  void SetLobLockProtocol(LockProtocolType p);
+  uint8_t FoxTableFlag = 0;
+  TVKDBFCrypt Crypt;
+  TVKDBFFieldDefs DBFFieldDefs;
+  // The ANSI/OEM pair used when OEM is on; chosen from the code page byte at open.
+  TCodePagePair CodePages;
+
+  // ---- events ----
+  std::function<void(TVKSmartDBF&, uint32_t nRecNo, int& ExitCode)> OnDBEval;
+  TProxyStream::TLockHandler OnOuterStreamLock, OnOuterStreamUnlock;
+
+  // ---- state of the open table ----
+  const dbf::DBF_HEAD& Header() const { return header_; }
+  int RecordLength() const { return record_length_; }
+  int HeaderLength() const { return header_length_; }
+  int MemoKind() const { return memo_kind_; }
+  TProxyStream& Handle() { return handle_; }
+
+  // ---- navigation ----
+  int RecNo() const override;
+  void SetRecNo(int value) override;
+  int RecordCount() override;
+  bool BookmarkValid(const TBookmark& bookmark) override;
+  int CompareBookmarks(const TBookmark& a, const TBookmark& b) const override;
+  static TBookmark RecNoBookmark(uint32_t recno);
+  static uint32_t BookmarkRecNo(const TBookmark& bookmark);
+
+  // ---- records ----
+  bool GetDeleted() const;
+  void SetDeletedFlag(bool deleted);
+  void DeleteRecord() { DeleteRecallRecord(true); }
+  void RecallRecord() { DeleteRecallRecord(false); }
+  virtual void DeleteRecallRecord(bool deleted);
+  void BeginAddBuffered(int count);
+  void EndAddBuffered();
+  void DBEval();
+  bool Locate(const std::string& key_fields, const std::vector<TValue>& values,
+              TLocateOptions options) override;
+  std::vector<TValue> Lookup(const std::string& key_fields, const std::vector<TValue>& values,
+                             const std::string& result_fields) override;
+
+  // ---- autoincrement counters (by field name or 0-based number) ----
+  bool SetAutoInc(const std::string& field, uint32_t value);
+  int64_t GetCurrentAutoInc(const std::string& field);
+  int64_t GetNextAutoInc(const std::string& field);
+  bool SetStepAutoInc(const std::string& field, uint8_t step);
+  bool SetNativeAutoInc(const std::string& field, uint32_t value);
+  int64_t GetCurrentNativeAutoInc(const std::string& field);
+  int64_t GetNextNativeAutoInc(const std::string& field);
+  bool SetNativeStepAutoInc(const std::string& field, uint8_t step);
+  int64_t GetNativeStepAutoInc(const std::string& field);
+
+  // ---- locks ----
+  bool RLock();
+  bool RLock(uint32_t recno);
+  bool RUnLock();
+  bool RUnLock(uint32_t recno);
+  bool IsRLock(uint32_t recno);
+  bool FLock();
+  bool UnLock();
+  bool LockHeader();
+  bool UnlockHeader();
+  bool LockLobHeader();
+  bool UnlockLobHeader();
+  bool UnlockAllRecords();
+  bool HeaderLocked() const { return header_locked_; }
+  bool TableLocked() const { return table_locked_; }
+  const std::set<uint32_t>& LockedRecords() const { return locked_; }
+
+  // The record number of a record buffer handed out by this dataset.
+  uint32_t BufferRecNo() const;
+
+ protected:
+  std::unique_ptr<TRecordBuffer> AllocRecordBuffer() override;
+  void InternalOpen() override;
+  void InternalClose() override;
+  void InternalFirst() override;
+  void InternalLast() override;
+  TGetResult GetRecord(TRecordBuffer& buffer, TGetMode mode) override;
+  void InternalSetToRecord(const TRecordBuffer& buffer) override;
+  TBookmark GetBookmarkData(const TRecordBuffer& buffer) const override;
+  void InternalGotoBookmark(const TBookmark& bookmark) override;
+  TBookmarkFlag GetBookmarkFlag(const TRecordBuffer& buffer) const override;
+  void InternalInitRecord(TRecordBuffer& buffer) override;
+  void InternalEdit() override;
+  void InternalPost() override;
+  void InternalDelete() override;
+  void InternalRefresh() override;
+  bool GetFieldData(const TField& field, const TRecordBuffer& buffer,
+                    TValue& value) const override;
+  void SetFieldData(TField& field, TRecordBuffer& buffer, const TValue& value) override;
+  void CreateFields() override;
+  void FilterChanged() override;
+
+  // Hooks for the memo and index layers.
+  virtual void OpenMemoFile() {}
+  virtual void CloseMemoFile() {}
+  virtual bool GetMemoValue(const TVKDBFFieldDef&, const uint8_t*, TValue&) const {
+    return false;
+  }
+  virtual void SetMemoValue(const TVKDBFFieldDef& def, uint8_t* record, const TValue& value);
+  virtual void OpenIndexes() {}
+  virtual void CloseIndexes() {}
+  virtual void FlushIndexes() {}
+  // Called around posts and appends so that indexes can follow key changes.
+  virtual void IndexesBeforeEdit(const uint8_t* /*record*/, uint32_t /*recno*/) {}
+  virtual void IndexesAfterPost(const uint8_t* /*record*/, uint32_t /*recno*/) {}
+  virtual void IndexesAfterAppend(const uint8_t* /*record*/, uint32_t /*recno*/) {}
+  // Filter expression test of a record (the expression language plugs in here).
+  virtual bool FilterExpressionAccepts(const uint8_t* /*record*/, uint32_t /*recno*/) {
+    return true;
+  }
+
+  // Visibility of a record: OnFilterRecord, the filter expression and SetDeleted.
+  bool RecordVisible(const uint8_t* record, uint32_t recno);
+  // Reads a record into `out` (record length bytes); false when it does not exist.
+  bool ReadRecord(uint32_t recno, uint8_t* out);
+  void WriteRecord(uint32_t recno, const uint8_t* record);
+  void WriteHeader();
+  void ReadHeader();
+  uint32_t PhysicalRecordCount();
+  TCodecContext Codec() const;
+  bool LocksSkipped() const { return AccessMode.LocksSkipped(); }
+  [[noreturn]] void RaiseWriteError() const;
+
+ private:
+  struct TWindow;
+  void ReadStructure();
+  void CheckTypesForDialect();
+  void LoadWindowAt(uint32_t first, bool from_back);
+  void LoadWindowCentred(uint32_t recno);
+  const uint8_t* WindowRecord(uint32_t recno);
+  void RefreshWindow();
+  void InternalAddRecord();
+  void FlushAddBuffer();
+  void AssignAutoIncrements(uint8_t* record);
+  bool LockRegion(TProxyStream& stream, uint64_t offset, uint64_t length);
+  bool UnlockRegion(TProxyStream& stream, uint64_t offset, uint64_t length);
+  bool RecordRegion(uint32_t recno, uint64_t& offset, uint64_t& length) const;
+  bool HeaderRegion(LockProtocolType p, uint64_t& offset, uint64_t& length) const;
+  bool TableRegion(uint64_t& offset, uint64_t& length) const;
+  bool LockRecordNoReload(uint32_t recno);
+  // Reads or writes the descriptor of a field from/to the file under the header lock.
+  TVKDBFFieldDef* AutoIncField(const std::string& field);
+  void ReloadDescriptor(TVKDBFFieldDef& def);
+  void SaveDescriptor(const TVKDBFFieldDef& def);
+  bool ScanForMatch(const std::vector<TField*>& keys, const std::vector<TValue>& values,
+                    TLocateOptions options, uint32_t& found);
+
+  xBaseVersion dbf_version_ = xBaseIII;
+  bool oem_ = false;
+  bool set_deleted_ = false;
+  int lob_block_size_ = 512;
+  LockProtocolType lock_protocol_ = lpNone;
+  LockProtocolType lob_lock_protocol_ = lpNone;
+
+  TProxyStream handle_;
+  dbf::DBF_HEAD header_;
+  int header_length_ = 0;
+  int record_length_ = 0;
+  int memo_kind_ = 0;
+  int null_flags_offset_ = -1;
+  int null_flags_length_ = 0;
+  bool has_autoinc_ = false;
+
+  // Read window.
+  std::vector<uint8_t> window_;
+  std::vector<uint32_t> window_recnos_;
+  int window_capacity_ = 0;
+  int window_filled_ = 0;
+  uint32_t cursor_ = 0;  // current record; 0 before the first, count + 1 after the last
+  uint32_t cached_count_ = 0;
+
+  std::vector<uint8_t> scan_record_;
+  std::vector<uint8_t> filter_record_;
+  std::unique_ptr<TRecordBuffer> filter_buffer_;
+
+  // Buffered append.
+  bool add_buffered_ = false;
+  int add_capacity_ = 0;
+  std::vector<uint8_t> add_buffer_;
+  int add_count_ = 0;
+
+  // Locks.
+  std::set<uint32_t> locked_;
+  bool header_locked_ = false;
+  bool table_locked_ = false;
+  bool lob_header_locked_ = false;
+  std::mutex record_lock_mutex_, record_unlock_mutex_, table_lock_mutex_, table_unlock_mutex_,
+      header_lock_mutex_, header_unlock_mutex_, lob_lock_mutex_, lob_unlock_mutex_;
+};
+
+// TVKDBFNTX: the table dataset with NTX indexes; the class every window uses.
+class TVKDBFNTX : public TVKSmartDBF {
+ public:
+  TVKDBFNTX();
+};
