@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds a release tree and runs the table engine benchmarks (figures go to bench/README.md).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+scripts/build.sh --release
+B=build-release
+mkdir -p "$B/bench-data"
+T="$B/bench-data/bench_1000000.dbf"
+[ -f "$T" ] || "$B/bench/bench-gen" "$T" 1000000
+cat "$T" > /dev/null  # warm the page cache
+"$B/bench/bench_table_engine" --benchmark_min_time=1
+echo "== varnel-cli dump --json (whole table)"
+/usr/bin/time -f "elapsed %e s, max RSS %M KB" "$B/cli/varnel-cli" dump --json "$T" > /dev/null
+echo "== browsing (open, first, last, middle)"
+/usr/bin/time -f "elapsed %e s, max RSS %M KB" "$B/bench/bench_browse" "$T"

@@ -1,0 +1,45 @@
+// varnel-cli: the table engine without windows, for scripts, conversions and benchmarks.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/table_commands.h"
+#include "platform/exception.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: varnel-cli COMMAND [OPTIONS]\n"
+    "\n"
+    "Commands:\n"
+    "  info TABLE [--json]      header facts and field list of a DBF table\n"
+    "  dump TABLE [--json] [--codepage auto|win|dos|NNN]\n"
+    "                           every record in file order, deleted ones included\n"
+    "\n"
+    "Exit status: 0 success, 1 failure (message on stderr), 2 usage error.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    std::fputs(kUsage, args.empty() ? stderr : stdout);
+    return args.empty() ? 2 : 0;
+  }
+  const std::string command = args[0];
+  args.erase(args.begin());
+  try {
+    if (command == "info") return RunInfo(args);
+    if (command == "dump") return RunDump(args);
+    throw UsageError{"unknown command \"" + command + "\""};
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "varnel-cli: %s\n\n%s", e.message.c_str(), kUsage);
+    return 2;
+  } catch (const Exception& e) {
+    std::fprintf(stderr, "varnel-cli: %s\n", e.what());
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "varnel-cli: %s\n", e.what());
+    return 1;
+  }
+}
