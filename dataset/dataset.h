@@ -208,6 +208,12 @@ class TDataSet {
   static std::vector<std::string> SplitFieldList(const std::string& list);
 
   TRecordBuffer& ActiveBuffer() const { return *active_; }
+  // The buffer fields read now: a temporary state's buffer, else the active record
+  // (nullptr when there is none).
+  const TRecordBuffer* CurrentBuffer() const {
+    if (temp_buffer_) return temp_buffer_;
+    return has_record_ || state_ == TDataSetState::dsInsert ? active_.get() : nullptr;
+  }
   bool HasRecord() const { return has_record_; }
   void SetState(TDataSetState state);
   // Makes `buffer` the active buffer for the scope of a temporary state (filter checks,

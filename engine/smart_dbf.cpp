@@ -796,8 +796,10 @@ void TVKSmartDBF::FlushAddBuffer() {
 // ---- deletion --------------------------------------------------------------------
 
 bool TVKSmartDBF::GetDeleted() const {
-  if (!Active() || IsEmpty()) return false;
-  const auto& b = Buf(ActiveBuffer());
+  if (!Active()) return false;
+  const TRecordBuffer* cur = CurrentBuffer();
+  if (!cur) return false;
+  const auto& b = Buf(*cur);
   return !b.data.empty() && b.data[0] == dbf::kDeletedMark;
 }
 
