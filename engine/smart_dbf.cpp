@@ -259,6 +259,7 @@ void TVKSmartDBF::InternalOpen() {
   locked_.clear();
   header_locked_ = table_locked_ = lob_header_locked_ = false;
   CloseMemoFile();
+  if (StorageType == pstFile) RecoverInterruptedPack(DBFFileName);
   handle_.FileName = DBFFileName;
   handle_.AccessMode = AccessMode;
   handle_.StreamType = StorageType;
@@ -644,10 +645,6 @@ void TVKSmartDBF::SetFieldData(TField& field, TRecordBuffer& buffer, const TValu
   EncodeField(*def, b.data.data(), Codec(), value);
 }
 
-void TVKSmartDBF::SetMemoValue(const TVKDBFFieldDef& def, uint8_t*, const TValue&) {
-  throw Exception("TVKSmartDBF: memo field " + def.Name + " cannot be written: no memo file");
-}
-
 // ---- editing ---------------------------------------------------------------------
 
 void TVKSmartDBF::InternalInitRecord(TRecordBuffer& buffer) {
@@ -674,6 +671,7 @@ void TVKSmartDBF::InternalPost() {
   if (!LockRecordNoReload(r)) throw Exception("TVKSmartDBF.InternalPost: Can not lock DBF record.");
   try {
     WriteRecord(r, b.data.data());
+    ApplyPendingFrees();
     IndexesAfterPost(b.data.data(), r);
     cursor_ = r;
     if (!FastPostRecord) RefreshWindow();
@@ -723,6 +721,7 @@ void TVKSmartDBF::InternalAddRecord() {
       throw Exception("TVKSmartDBF.InternalAddRecord: Can not lock DBF record.");
     try {
       WriteRecord(r, b.data.data());
+      ApplyPendingFrees();
       header_.SetRecordCount(r);
       WriteHeader();
       cached_count_ = r;

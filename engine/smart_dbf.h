@@ -19,6 +19,7 @@
 #include "engine/dbf_field_def.h"
 #include "engine/dbf_format.h"
 #include "engine/field_codec.h"
+#include "engine/memo_file.h"
 #include "engine/proxy_stream.h"
 #include "platform/codepage.h"
 
@@ -27,6 +28,31 @@ enum LockProtocolType { lpNone, lpDB4Lock, lpClipperLock, lpFoxLock, lpClipperFo
 enum TCryptMethod { cmNone, cmXOR, cmGost, cmGost1, cmCustomer };
 
 class TVKSmartDBF;
+
+enum class TBlobStreamMode { bmRead, bmWrite, bmReadWrite };
+
+// The value of one memo field held in memory. Writing, resizing or clearing marks it
+// changed; Save() stores a changed value through the dataset's SaveToDBT.
+class TVKDBTStream : public TMemoryStream {
+ public:
+  TVKDBTStream(TVKSmartDBF& dataset, TField& field) : dataset_(dataset), field_(field) {}
+  void WriteAt(uint64_t offset, const void* buffer, size_t n) override {
+    TMemoryStream::WriteAt(offset, buffer, n);
+    Changed = true;
+  }
+  void SetSize(uint64_t size) override {
+    TMemoryStream::SetSize(size);
+    Changed = true;
+  }
+  std::string Text() const { return std::string(Data().begin(), Data().end()); }
+  void Save();
+  bool Changed = false;
+  TField& Field() const { return field_; }
+
+ private:
+  TVKSmartDBF& dataset_;
+  TField& field_;
+};
 
 // The record cipher hook: records pass Encrypt before they are written and Decrypt after
 // they are read, with the record number as context.
@@ -148,6 +174,28 @@ class TVKSmartDBF : public TDataSet {
   // The record number of a record buffer handed out by this dataset.
   uint32_t BufferRecNo() const;
 
+  // ---- memo values ----
+  TVKLobHandler* GetLobHandler() const { return lob_ && lob_->IsOpen() ? lob_.get() : nullptr; }
+  std::unique_ptr<TVKDBTStream> CreateBlobStream(TField& field, TBlobStreamMode mode);
+  void SaveToDBT(TVKDBTStream& stream, TField& field);
+  void SaveOnTheSamePlaceToDBT(TVKDBTStream& stream, TField& field);
+  // Text memo (converted under OEM) or binary value.
+  bool IsTextMemo(const TVKDBFFieldDef& def) const;
+
+  // ---- creation and maintenance ----
+  // Creates the table files described by DBFFileName, DbfVersion, DBFFieldDefs, FoxTableFlag
+  // and LobBlockSize. The dataset must be closed and stays closed.
+  void CreateTable();
+  // Removes deleted records and compacts the memo file. The packed table and memo are
+  // written to temporary files beside the originals and replace them only when complete.
+  void Pack(bool temp_in_table_folder = true);
+  void Truncate();
+  void Zap() { Truncate(); }
+  // Completes a pack that was interrupted after its files were complete (called at open).
+  static void RecoverInterruptedPack(const std::string& table_path);
+  // Failure injection for tests: called before each write of Pack with its ordinal.
+  std::function<void(int write_number)> OnPackWrite;
+
  protected:
   std::unique_ptr<TRecordBuffer> AllocRecordBuffer() override;
   void InternalOpen() override;
@@ -170,13 +218,16 @@ class TVKSmartDBF : public TDataSet {
   void CreateFields() override;
   void FilterChanged() override;
 
-  // Hooks for the memo and index layers.
-  virtual void OpenMemoFile() {}
-  virtual void CloseMemoFile() {}
-  virtual bool GetMemoValue(const TVKDBFFieldDef&, const uint8_t*, TValue&) const {
-    return false;
-  }
+  // Memo file.
+  virtual void OpenMemoFile();
+  virtual void CloseMemoFile();
+  virtual bool GetMemoValue(const TVKDBFFieldDef& def, const uint8_t* record, TValue& value) const;
   virtual void SetMemoValue(const TVKDBFFieldDef& def, uint8_t* record, const TValue& value);
+  void InternalCancel() override { pending_frees_.clear(); }
+  void ApplyPendingFrees();
+  // Hooks for the index layer.
+  virtual void IndexesBeginRebuild() {}
+  virtual void IndexesEndRebuild() {}
   virtual void OpenIndexes() {}
   virtual void CloseIndexes() {}
   virtual void FlushIndexes() {}
@@ -217,6 +268,7 @@ class TVKSmartDBF : public TDataSet {
   bool RecordRegion(uint32_t recno, uint64_t& offset, uint64_t& length) const;
   bool HeaderRegion(LockProtocolType p, uint64_t& offset, uint64_t& length) const;
   bool TableRegion(uint64_t& offset, uint64_t& length) const;
+  bool LobHeaderRegion(uint64_t& offset, uint64_t& length) const;
   bool LockRecordNoReload(uint32_t recno);
   // Reads or writes the descriptor of a field from/to the file under the header lock.
   TVKDBFFieldDef* AutoIncField(const std::string& field);
@@ -225,6 +277,13 @@ class TVKSmartDBF : public TDataSet {
   bool ScanForMatch(const std::vector<TField*>& keys, const std::vector<TValue>& values,
                     TLocateOptions options, uint32_t& found);
 
+  void CheckCreateDefinitions();
+  void WriteMemoValueRaw(const TVKDBFFieldDef& def, uint8_t* record, std::string bytes,
+                         bool in_place);
+  std::string ReadMemoBytes(uint32_t block) const;
+
+  std::unique_ptr<TVKLobHandler> lob_;
+  std::vector<uint32_t> pending_frees_;
   xBaseVersion dbf_version_ = xBaseIII;
   bool oem_ = false;
   bool set_deleted_ = false;

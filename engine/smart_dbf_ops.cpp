@@ -35,6 +35,15 @@ bool TVKSmartDBF::HeaderRegion(LockProtocolType p, uint64_t& offset, uint64_t& l
   return false;
 }
 
+bool TVKSmartDBF::LobHeaderRegion(uint64_t& offset, uint64_t& length) const {
+  if (lob_lock_protocol_ == lpFoxLock) {
+    offset = 0x40000000ull;
+    length = 1;
+    return true;
+  }
+  return HeaderRegion(lob_lock_protocol_, offset, length);
+}
+
 bool TVKSmartDBF::TableRegion(uint64_t& offset, uint64_t& length) const {
   switch (lock_protocol_) {
     case lpNone: return false;
@@ -173,13 +182,22 @@ bool TVKSmartDBF::UnlockHeader() {
 
 bool TVKSmartDBF::LockLobHeader() {
   std::lock_guard<std::mutex> guard(lob_lock_mutex_);
-  lob_header_locked_ = true;  // the memo file brings its own region with it
+  if (lob_header_locked_) return true;
+  uint64_t off, len;
+  if (lob_ && lob_->IsOpen() && !LocksSkipped() && LobHeaderRegion(off, len) &&
+      !LockRegion(lob_->Stream(), off, len))
+    return false;
+  lob_header_locked_ = true;
   return true;
 }
 
 bool TVKSmartDBF::UnlockLobHeader() {
   std::lock_guard<std::mutex> guard(lob_unlock_mutex_);
+  if (!lob_header_locked_) return true;
   lob_header_locked_ = false;
+  uint64_t off, len;
+  if (lob_ && lob_->IsOpen() && !LocksSkipped() && LobHeaderRegion(off, len))
+    return UnlockRegion(lob_->Stream(), off, len);
   return true;
 }
 

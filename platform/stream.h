@@ -31,6 +31,7 @@ class TMemoryStream : public TStream {
   uint64_t Size() override { return data_.size(); }
   void SetSize(uint64_t size) override;
   std::vector<uint8_t>& Data() { return data_; }
+  const std::vector<uint8_t>& Data() const { return data_; }
 
  private:
   std::vector<uint8_t> data_;
