@@ -292,9 +292,12 @@ bool DecodeExtended(const TVKDBFFieldDef& def, const uint8_t* p, const TCodecCon
     case dbftD1: case dbftD1_N: case dbftD1_NB:  // TDateTime serial
       out = TValue::FromDateTime(BitsToDouble(GetLE(v, 8)));
       return true;
-    case dbftD2: case dbftD2_N: case dbftD2_NB:  // milliseconds, 0001-01-01 = day 1
-      out = TValue::FromDateTime(TimestampMsToSerial(BitsToDouble(GetLE(v, 8))));
+    case dbftD2: case dbftD2_N: case dbftD2_NB: {  // milliseconds, 0001-01-01 = day 1
+      const double ms = BitsToDouble(GetLE(v, 8));
+      if (!std::isfinite(ms) || ms < 0 || ms > 4e14) return false;  // beyond 9999-12-31
+      out = TValue::FromDateTime(TimestampMsToSerial(ms));
       return true;
+    }
     case dbftD3: case dbftD3_N: case dbftD3_NB: {  // seconds, 0001-01-01 = day 1
       const int64_t secs = static_cast<int64_t>(GetLE(v, 6));
       out = TValue::FromDateTime(DayAndMsToSerial(secs / 86400, secs % 86400 * 1000));
