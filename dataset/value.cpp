@@ -52,7 +52,7 @@ bool TextToFloat(const std::string& text, double& out) {
   if (t.empty()) return false;
   const char* b = t.data();
   const char* e = b + t.size();
-  if (*b == '+') ++b;
+  if (*b == '+' && ++b != e && *b == '-') return false;  // no "+-5"
   if (b == e) return false;
   auto r = std::from_chars(b, e, out);
   return r.ec == std::errc() && r.ptr == e;
@@ -63,7 +63,7 @@ bool TextToInteger(const std::string& text, int64_t& out) {
   if (t.empty()) return false;
   const char* b = t.data();
   const char* e = b + t.size();
-  if (*b == '+') ++b;
+  if (*b == '+' && ++b != e && *b == '-') return false;  // no "+-5"
   if (b == e) return false;
   auto r = std::from_chars(b, e, out);
   return r.ec == std::errc() && r.ptr == e;
