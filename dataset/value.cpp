@@ -160,7 +160,11 @@ int64_t TValue::AsInteger() const {
     case TValueKind::Null: return 0;
     case TValueKind::Boolean: return b_ ? 1 : 0;
     case TValueKind::Integer: return i_;
-    case TValueKind::Currency: return i_ / 10000;
+    case TValueKind::Currency: {
+      // Rounded half away from zero, as a float of the same value is.
+      const int64_t whole = i_ / 10000, rest = i_ % 10000;
+      return rest >= 5000 ? whole + 1 : rest <= -5000 ? whole - 1 : whole;
+    }
     case TValueKind::Float:
     case TValueKind::Date:
     case TValueKind::Time:
