@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -35,6 +36,29 @@ std::string CurrencyText(int64_t scaled) {
 
 [[noreturn]] void BadConversion(const std::string& text, const char* to) {
   throw Exception("'" + text + "' is not a valid " + to);
+}
+
+// HH:MM[:SS[.fff]] up to the end of the text; ms of the day. Fraction digits past the
+// third are dropped.
+bool ReadTimeOfDay(const char* p, int& ms) {
+  int h = 0, mi = 0, s = 0, frac = 0, used = 0;
+  if (std::sscanf(p, "%2d:%2d%n", &h, &mi, &used) != 2) return false;
+  p += used;
+  if (*p == ':') {
+    used = 0;
+    if (std::sscanf(p + 1, "%2d%n", &s, &used) != 1) return false;
+    p += 1 + used;
+    if (*p == '.') {
+      int digits = 0;
+      for (++p; *p >= '0' && *p <= '9'; ++p, ++digits)
+        if (digits < 3) frac = frac * 10 + (*p - '0');
+      if (digits == 0) return false;
+      for (; digits < 3; ++digits) frac *= 10;
+    }
+  }
+  if (*p != '\0' || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59) return false;
+  ms = ((h * 60 + mi) * 60 + s) * 1000 + frac;
+  return true;
 }
 
 }  // namespace
@@ -225,17 +249,23 @@ double TValue::AsDateTime() const {
   switch (kind_) {
     case TValueKind::String:
     case TValueKind::Blob: {
-      // ISO forms: YYYY-MM-DD[ HH:MM[:SS[.mmm]]] or YYYYMMDD
+      // ISO forms: YYYY-MM-DD[( |T)HH:MM[:SS[.fff]]], YYYYMMDD, or a time of day alone.
       std::string t = Trimmed(str_);
       if (t.empty()) return 0;
-      int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
-      int n = std::sscanf(t.c_str(), "%4d-%2d-%2d%*[ T]%2d:%2d:%2d.%3d", &y, &mo, &d, &h, &mi,
-                          &s, &ms);
-      if (n < 3 && t.size() == 8) n = std::sscanf(t.c_str(), "%4d%2d%2d", &y, &mo, &d);
-      if (n < 3 || !IsValidDate(y, mo, d) || h > 23 || mi > 59 || s > 59 || h < 0 || mi < 0 ||
-          s < 0 || ms < 0)
-        BadConversion(str_, "date");
-      return DayAndMsToSerial(DayNumber(y, mo, d), ((h * 60 + mi) * 60 + s) * 1000 + ms);
+      int y = 0, mo = 0, d = 0, ms = 0, used = 0;
+      const char* p = t.c_str();
+      bool ok;
+      if (std::sscanf(p, "%4d-%2d-%2d%n", &y, &mo, &d, &used) == 3) {
+        p += used;
+        ok = *p == '\0' || ((*p == ' ' || *p == 'T') && ReadTimeOfDay(p + 1, ms));
+      } else if (t.size() == 8 && t.find_first_not_of("0123456789") == std::string::npos) {
+        ok = std::sscanf(p, "%4d%2d%2d", &y, &mo, &d) == 3;
+      } else {
+        y = 1899, mo = 12, d = 30;  // the failed date scan may have set some of them
+        ok = ReadTimeOfDay(p, ms);
+      }
+      if (!ok || !IsValidDate(y, mo, d)) BadConversion(str_, "date");
+      return DayAndMsToSerial(DayNumber(y, mo, d), ms);
     }
     default: return AsFloat();
   }
