@@ -1,6 +1,7 @@
 // In-memory table over a vector of rows.
 #include "dataset/mem_table.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -203,7 +204,7 @@ void TMemTable::SetFieldData(TField& field, TRecordBuffer& buffer, const TValue&
   else if (t == TFieldType::ftBoolean)
     b.values[i] = TValue::FromBoolean(value.AsBoolean());
   else if (t == TFieldType::ftDate)
-    b.values[i] = TValue::FromDate(value.AsDateTime());
+    b.values[i] = TValue::FromDate(std::trunc(value.AsDateTime()));  // the day only
   else if (t == TFieldType::ftTime)
     b.values[i] = TValue::FromTime(value.AsDateTime());
   else if (IsDateTimeType(t))
