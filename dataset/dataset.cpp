@@ -39,7 +39,8 @@ std::vector<std::string> TDataSet::SplitFieldList(const std::string& list) {
 TDataSet::TDataSet() = default;
 
 TDataSet::~TDataSet() {
-  for (auto* s : sources_) s->SetDataSet(nullptr);
+  // Each source detaches itself from sources_.
+  while (!sources_.empty()) sources_.back()->SetDataSet(nullptr);
 }
 
 // ---- opening and closing ---------------------------------------------------------
