@@ -260,6 +260,11 @@ int TDataSet::MoveBy(int distance) {
   int moved = 0;
   const TGetMode mode = distance > 0 ? TGetMode::gmNext : TGetMode::gmPrior;
   int steps = distance > 0 ? distance : -distance;
+  // Moving away from an end leaves it: Bof and Eof together mean an empty dataset.
+  if (mode == TGetMode::gmNext)
+    bof_ = false;
+  else
+    eof_ = false;
   InternalSetToRecord(*active_);
   while (steps-- > 0) {
     if (GetRecord(*scratch_, mode) == TGetResult::grOK) {
@@ -499,14 +504,29 @@ void TDataSet::CheckBrowseMode() {
 
 void TDataSet::SetFiltered(bool on) {
   if (filtered_ == on) return;
+  if (Active()) CheckBrowseMode();
   filtered_ = on;
-  FilterChanged();
+  try {
+    FilterChanged();
+  } catch (...) {
+    filtered_ = !on;  // a filter that does not compile leaves the previous state
+    FilterChanged();
+    throw;
+  }
   if (Active()) First();
 }
 
 void TDataSet::SetFilterText(const std::string& text) {
+  if (Active()) CheckBrowseMode();
+  const std::string previous = Filter;
   Filter = text;
-  FilterChanged();
+  try {
+    FilterChanged();
+  } catch (...) {
+    Filter = previous;
+    FilterChanged();
+    throw;
+  }
   if (Active() && filtered_) First();
 }
 
