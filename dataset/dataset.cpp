@@ -389,11 +389,12 @@ void TDataSet::BeginInsert() {
   InternalInitRecord(*active_);
   CalculateFields(*active_);
   InternalInsert();
-  modified_ = false;
   SetState(TDataSetState::dsInsert);
   if (OnNewRecord) {
     OnNewRecord(*this);
   }
+  // Defaults alone do not make the record worth posting when the user moves away.
+  modified_ = false;
   DataEvent(TDataEvent::deDataSetChange);
   DoNotify(AfterInsert);
   DoNotify(AfterScroll);
