@@ -426,6 +426,7 @@ void TDataSet::Post() {
   }
   before_edit_.reset();
   SetState(TDataSetState::dsBrowse);
+  modified_ = false;
   has_record_ = true;
   Resync();
   InternalAfterPost();
