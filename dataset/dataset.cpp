@@ -188,6 +188,8 @@ void TDataSet::SetFieldValue(TField& field, const TValue& value) {
     return;
   }
   SetFieldData(field, *buf, value);
+  // Calculated fields follow the record being edited.
+  if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) CalculateFields(*buf);
   if (state_ != TDataSetState::dsCalcFields && state_ != TDataSetState::dsFilter) {
     modified_ = true;
     FieldValueChanged(field);
