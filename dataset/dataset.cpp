@@ -600,12 +600,14 @@ bool TDataSet::Locate(const std::string& key_fields, const std::vector<TValue>& 
 std::vector<TValue> TDataSet::Lookup(const std::string& key_fields,
                                      const std::vector<TValue>& values,
                                      const std::string& result_fields) {
+  std::vector<TField*> results;  // resolved first: an unknown name must not move the cursor
+  for (const auto& n : SplitFieldList(result_fields)) results.push_back(FieldByName(n));
   const TBookmark start = GetBookmark();
   std::vector<TValue> out;
   DisableControls();
   try {
     if (Locate(key_fields, values, 0)) {
-      for (const auto& n : SplitFieldList(result_fields)) out.push_back(FieldByName(n)->Value());
+      for (TField* f : results) out.push_back(f->Value());
     }
     if (!start.empty()) GotoBookmark(start);
   } catch (...) {
