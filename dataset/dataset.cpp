@@ -565,7 +565,8 @@ bool TDataSet::FieldValueMatches(const TField& field, const TValue& wanted,
     if (options & loPartialKey) return a.compare(0, b.size(), b) == 0;
     return a == b;
   }
-  if (have.IsNumeric() || have.Kind() == TValueKind::Boolean || have.IsDateLike())
+  if (have.IsDateLike()) return have.AsDateTime() == wanted.AsDateTime();  // ISO text too
+  if (have.IsNumeric() || have.Kind() == TValueKind::Boolean)
     return have.AsFloat() == wanted.AsFloat();
   return have.AsString() == wanted.AsString();
 }
