@@ -13,8 +13,13 @@ const char kUsage[] =
     "\n"
     "Commands:\n"
     "  info TABLE [--json]      header facts and field list of a DBF table\n"
-    "  dump TABLE [--json] [--codepage auto|win|dos|NNN]\n"
+    "  dump TABLE [--json] [--codepage auto|win|dos|NNN] [--filter EXPR]\n"
     "                           every record in file order, deleted ones included\n"
+    "  create TABLE --dialect NAME --field NAME:TYPE:LENGTH[:DECIMALS][:null] ...\n"
+    "                           a new empty table (dialects: Clipper, BaseIII, BaseIV,\n"
+    "                           BaseV, BaseVII, FoxPro, VisualFoxPro)\n"
+    "  pack TABLE               remove deleted records and compact the memo file\n"
+    "  zap TABLE                remove all records\n"
     "\n"
     "Exit status: 0 success, 1 failure (message on stderr), 2 usage error.\n";
 
@@ -31,6 +36,9 @@ int main(int argc, char** argv) {
   try {
     if (command == "info") return RunInfo(args);
     if (command == "dump") return RunDump(args);
+    if (command == "create") return RunCreate(args);
+    if (command == "pack") return RunPack(args);
+    if (command == "zap") return RunZap(args);
     throw UsageError{"unknown command \"" + command + "\""};
   } catch (const UsageError& e) {
     std::fprintf(stderr, "varnel-cli: %s\n\n%s", e.message.c_str(), kUsage);

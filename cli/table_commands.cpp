@@ -17,6 +17,7 @@ struct TOptions {
   std::string table;
   bool json = false;
   std::string codepage = "auto";
+  std::string filter;
 };
 
 TOptions ParseOptions(const std::vector<std::string>& args, bool with_codepage) {
@@ -30,6 +31,9 @@ TOptions ParseOptions(const std::vector<std::string>& args, bool with_codepage) 
       o.codepage = args[++i];
     } else if (with_codepage && a.rfind("--codepage=", 0) == 0) {
       o.codepage = a.substr(11);
+    } else if (with_codepage && a == "--filter") {
+      if (i + 1 >= args.size()) throw UsageError{"--filter needs an expression"};
+      o.filter = args[++i];
     } else if (!a.empty() && a[0] == '-') {
       throw UsageError{"unknown option \"" + a + "\""};
     } else if (o.table.empty()) {
@@ -243,7 +247,7 @@ int RunDump(const std::vector<std::string>& args) {
     out += "\n";
   }
   bool first = true;
-  t->OnDBEval = [&](TVKSmartDBF& ds, uint32_t recno, int&) {
+  auto emit = [&](TVKSmartDBF& ds, uint32_t recno) {
     if (o.json) {
       out += first ? "\n" : ",\n";
       first = false;
@@ -266,7 +270,14 @@ int RunDump(const std::vector<std::string>& args) {
     }
     if (out.size() > (1 << 20)) Flush(out);
   };
-  t->DBEval();
+  if (o.filter.empty()) {
+    t->OnDBEval = [&](TVKSmartDBF& ds, uint32_t recno, int&) { emit(ds, recno); };
+    t->DBEval();
+  } else {
+    t->SetFilterText(o.filter);
+    t->SetFiltered(true);
+    for (t->First(); !t->Eof(); t->Next()) emit(*t, static_cast<uint32_t>(t->RecNo()));
+  }
   if (o.json) out += "\n]}\n";
   Flush(out);
   return 0;

@@ -142,6 +142,9 @@ class TDataSet {
                                      const std::vector<TValue>& values,
                                      const std::string& result_fields);
 
+  // Splits a ";"-separated field list, trimming blanks.
+  static std::vector<std::string> SplitFieldList(const std::string& list);
+
   // Data links.
   void DisableControls();
   void EnableControls();
@@ -205,7 +208,6 @@ class TDataSet {
   // Does the field's value in the active buffer match a searched value (Locate rules)?
   static bool FieldValueMatches(const TField& field, const TValue& wanted,
                                 TLocateOptions options, bool trim);
-  static std::vector<std::string> SplitFieldList(const std::string& list);
 
   TRecordBuffer& ActiveBuffer() const { return *active_; }
   // The buffer fields read now: a temporary state's buffer, else the active record

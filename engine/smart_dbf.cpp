@@ -295,6 +295,7 @@ void TVKSmartDBF::InternalOpen() {
     OpenIndexes();
     cached_count_ = PhysicalRecordCount();
     cursor_ = 0;
+    filter_expr_.reset();
   } catch (...) {
     CloseIndexes();
     CloseMemoFile();
@@ -312,6 +313,8 @@ void TVKSmartDBF::CreateFields() {
     f->Tag = &def;
     if (def.field_type == '+') f->ReadOnly = true;
   }
+  // The filter expression refers to the field objects just made.
+  FilterChanged();
 }
 
 void TVKSmartDBF::InternalClose() {
@@ -444,17 +447,42 @@ void TVKSmartDBF::WriteRecord(uint32_t recno, const uint8_t* record) {
 
 bool TVKSmartDBF::RecordVisible(const uint8_t* record, uint32_t recno) {
   if (set_deleted_ && record[0] == dbf::kDeletedMark) return false;
-  if (!Filtered()) return true;
-  if (OnFilterRecord) {
-    auto& fb = Buf(*filter_buffer_);
-    fb.data.assign(record, record + record_length_);
-    fb.recno = recno;
-    if (!PassesFilterEvent(fb)) return false;
-  }
-  return FilterExpressionAccepts(record, recno);
+  if (!Filtered() || (!OnFilterRecord && !filter_expr_)) return true;
+  auto& fb = Buf(*filter_buffer_);
+  std::memcpy(fb.data.data(), record, static_cast<size_t>(record_length_));
+  fb.recno = recno;
+  if (OnFilterRecord && !PassesFilterEvent(fb)) return false;
+  return FilterExpressionAccepts();
 }
 
-void TVKSmartDBF::FilterChanged() {}
+bool TVKSmartDBF::FilterExpressionAccepts() {
+  if (!filter_expr_) return true;
+  TTempState temp(*this, TDataSetState::dsFilter, filter_buffer_.get());
+  // Expressions see C fields untrimmed.
+  const bool trim = TrimCType;
+  TrimCType = false;
+  try {
+    const bool ok = filter_expr_->ExecuteBoolean();
+    TrimCType = trim;
+    return ok;
+  } catch (...) {
+    TrimCType = trim;
+    throw;
+  }
+}
+
+void TVKSmartDBF::FilterChanged() {
+  if (!Filtered() || Filter.find_first_not_of(' ') == std::string::npos || !IsCursorOpen()) {
+    filter_expr_.reset();
+    return;
+  }
+  auto expr = std::make_unique<TVKDBFExprParser>(*this);
+  // Compiled without the check evaluation; the first scan evaluates it.
+  expr->SetExprParams1(Filter, FilterOptions);
+  if (expr->ResultType() != TExprData::edBoolean)
+    throw EDatabaseError("Incorrectly formed filter expression");
+  filter_expr_ = std::move(expr);
+}
 
 // ---- cursor hooks ----------------------------------------------------------------
 

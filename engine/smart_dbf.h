@@ -18,6 +18,7 @@
 #include "dataset/dataset.h"
 #include "engine/dbf_field_def.h"
 #include "engine/dbf_format.h"
+#include "engine/expr_parser.h"
 #include "engine/field_codec.h"
 #include "engine/memo_file.h"
 #include "engine/proxy_stream.h"
@@ -94,6 +95,7 @@ class TVKSmartDBF : public TDataSet {
   bool FastPostRecord = false;
   bool TrimInLocate = false;
   bool TrimCType = false;
+  TFilterOptions FilterOptions = 0;
   TLocateOptions LookupOptions = 0;
   int BufferSize = 4096;
   int WaitBusyRes = 3000;
@@ -235,10 +237,8 @@ class TVKSmartDBF : public TDataSet {
   virtual void IndexesBeforeEdit(const uint8_t* /*record*/, uint32_t /*recno*/) {}
   virtual void IndexesAfterPost(const uint8_t* /*record*/, uint32_t /*recno*/) {}
   virtual void IndexesAfterAppend(const uint8_t* /*record*/, uint32_t /*recno*/) {}
-  // Filter expression test of a record (the expression language plugs in here).
-  virtual bool FilterExpressionAccepts(const uint8_t* /*record*/, uint32_t /*recno*/) {
-    return true;
-  }
+  // Filter expression test of the record in the filter buffer.
+  virtual bool FilterExpressionAccepts();
 
   // Visibility of a record: OnFilterRecord, the filter expression and SetDeleted.
   bool RecordVisible(const uint8_t* record, uint32_t recno);
@@ -282,6 +282,7 @@ class TVKSmartDBF : public TDataSet {
                          bool in_place);
   std::string ReadMemoBytes(uint32_t block) const;
 
+  std::unique_ptr<TVKDBFExprParser> filter_expr_;
   std::unique_ptr<TVKLobHandler> lob_;
   std::vector<uint32_t> pending_frees_;
   xBaseVersion dbf_version_ = xBaseIII;
