@@ -151,8 +151,8 @@ uint32_t TVKLobHandler::AllocateDb4(uint32_t needed) {
   uint32_t cur = dbf::GetU32(head);
   // Each run is visited once at most; a longer walk means a cycle in a damaged file.
   for (uint64_t steps = 0; steps <= end_block + 1u; ++steps) {
-    if (cur == 0) break;
-    if (cur >= end_block) {  // the end of the data: append there
+    if (cur == 0 || cur > end_block) break;  // a link past the end is damage
+    if (cur == end_block) {  // the end of the data: append there
       uint8_t link[4];
       dbf::PutU32(link, cur + needed);
       stream_.WriteAt(prev, link, 4);
