@@ -94,7 +94,9 @@ void TVKSmartDBF::CheckCreateDefinitions() {
     if ((t == 'N' || t == 'F') && def.dec > 0 && def.dec >= def.len)
       throw Exception("TVKSmartDBF.CreateTable: Field \"" + def.Name +
                       "\" has more decimals than its length allows!");
-    if (t == 'C' && (def.len < 0 || def.len > 255 || def.dec < 0 || def.dec > 255))
+    // Length and decimals are one descriptor byte each (for C, the two halves of the length).
+    if ((t == 'C' || t == 'N' || t == 'F' || t == 'E') &&
+        (def.len < 0 || def.len > 255 || def.dec < 0 || def.dec > 255))
       throw Exception("TVKSmartDBF.CreateTable: Field \"" + def.Name + "\" is too long!");
     record_length += static_cast<uint64_t>(FieldWidth(def, v));
   }
@@ -102,7 +104,9 @@ void TVKSmartDBF::CheckCreateDefinitions() {
   for (const auto& def : DBFFieldDefs)
     if (def.field_type != '0' && def.CanStoreNull()) ++nullable;
   if (v == xVisualFoxPro && nullable > 0) record_length += static_cast<uint64_t>((nullable + 7) / 8);
-  const uint64_t n = static_cast<uint64_t>(DBFFieldDefs.Count()) + 1;
+  // _NULLFLAGS is the one descriptor the engine adds.
+  const uint64_t n = static_cast<uint64_t>(DBFFieldDefs.Count()) +
+                     (v == xVisualFoxPro && nullable > 0 ? 1 : 0);
   const uint64_t header_length = long_form ? 32 + 36 + 48 * n + 2
                                  : v == xVisualFoxPro ? 32 + 32 * n + 2 + dbf::kVfpFooterSize
                                                       : 32 + 32 * n + 2;
