@@ -243,13 +243,12 @@ void TVKSmartDBF::CreateTable() {
     return;
   }
   // Files: written beside the target and renamed over it when complete.
-  const std::string tmp_table = MakeTempFile(
-      std::filesystem::path(DBFFileName).parent_path().string().empty()
-          ? "."
-          : std::filesystem::path(DBFFileName).parent_path().string(),
-      "VKT", ".tmp");
-  std::string tmp_memo;
+  std::string tmp_table, tmp_memo;
   try {
+    tmp_table = MakeTempFile(std::filesystem::path(DBFFileName).parent_path().string().empty()
+                                 ? "."
+                                 : std::filesystem::path(DBFFileName).parent_path().string(),
+                             "VKT", ".tmp");
     {
       auto f = FileStream::Create(tmp_table);
       f->WriteAt(0, file.data(), file.size());
@@ -268,7 +267,7 @@ void TVKSmartDBF::CreateTable() {
     }
     RenameOver(tmp_table, DBFFileName);
   } catch (...) {
-    DeleteFileIfExists(tmp_table);
+    if (!tmp_table.empty()) DeleteFileIfExists(tmp_table);
     if (!tmp_memo.empty()) DeleteFileIfExists(tmp_memo);
     throw Exception("TVKSmartDBF.CreateTable: Create error");
   }
