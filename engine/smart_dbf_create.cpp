@@ -280,14 +280,23 @@ void TVKSmartDBF::RecoverInterruptedPack(const std::string& table_path) {
   const std::string journal = JournalPath(table_path);
   if (!FileExists(journal)) return;
   std::ifstream in(journal);
-  std::string tmp_table, tmp_memo, memo;
+  std::string tmp_table, tmp_memo, memo, end;
   std::getline(in, tmp_table);
   std::getline(in, tmp_memo);
   std::getline(in, memo);
+  std::getline(in, end);
   in.close();
-  // The journal is written only once both temporary files are complete.
-  if (!tmp_memo.empty() && FileExists(tmp_memo)) RenameOver(tmp_memo, memo);
-  if (!tmp_table.empty() && FileExists(tmp_table)) RenameOver(tmp_table, table_path);
+  // The journal is written only once both temporary files are complete, and the renames
+  // start only once it is complete: a journal without its end line moved nothing.
+  // All its files live beside the table, whatever folder the pack was run from.
+  const std::filesystem::path folder = std::filesystem::path(table_path).parent_path();
+  auto beside = [&folder](const std::string& name) {
+    return (folder / std::filesystem::path(name).filename()).string();
+  };
+  if (end == "end" && !tmp_table.empty() && !tmp_memo.empty() && !memo.empty()) {
+    if (FileExists(beside(tmp_memo))) RenameOver(beside(tmp_memo), beside(memo));
+    if (FileExists(beside(tmp_table))) RenameOver(beside(tmp_table), table_path);
+  }
   SyncFolderOf(table_path);
   DeleteFileIfExists(journal);
 }
@@ -413,7 +422,7 @@ void TVKSmartDBF::Pack(bool /*temp_in_table_folder*/) {
     const std::string journal = JournalPath(DBFFileName);
     if (!tmp_memo.empty()) {
       std::ofstream j(journal, std::ios::trunc);
-      j << tmp_table << "\n" << tmp_memo << "\n" << memo_path << "\n";
+      j << tmp_table << "\n" << tmp_memo << "\n" << memo_path << "\nend\n";
       j.close();
       if (!j) {
         DeleteFileIfExists(tmp_table);
