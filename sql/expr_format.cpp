@@ -234,7 +234,11 @@ std::string FormatFloatSection(const std::string& f, double value) {
   while (static_cast<int>(frac_part.size()) > min_frac && !frac_part.empty() &&
          frac_part.back() == '0')
     frac_part.pop_back();
-  while (static_cast<int>(int_part.size()) < int_zeros) int_part.insert(0, "0");
+  if (static_cast<int>(int_part.size()) < int_zeros) {
+    std::string padded(static_cast<size_t>(int_zeros) - int_part.size(), '0');
+    padded += int_part;
+    int_part.swap(padded);
+  }
   if (thousands && int_part.size() > 3) {
     std::string g;
     size_t n = int_part.size();
@@ -409,8 +413,19 @@ std::string FormatText(const std::string& format, const std::vector<TExprValue>&
           size_t dot = piece.find('.');
           size_t end = dot == std::string::npos ? piece.size() : dot;
           size_t start = piece[0] == '-' ? 1 : 0;
-          for (size_t k = end; k > start + 3; k -= 3) piece.insert(k - 3, ",");
-          if (t == 'M') piece = piece[0] == '-' ? "-$" + piece.substr(1) : "$" + piece;
+          std::string grouped(piece, 0, start);
+          for (size_t k = start; k < end; ++k) {
+            grouped += piece[k];
+            if (k + 1 < end && (end - k - 1) % 3 == 0) grouped += ',';
+          }
+          grouped.append(piece, end);
+          piece.swap(grouped);
+          if (t == 'M') {
+            bool negative = piece[0] == '-';
+            std::string money = negative ? "-$" : "$";
+            money.append(piece, negative ? 1 : 0);
+            piece.swap(money);
+          }
         }
         break;
       }
