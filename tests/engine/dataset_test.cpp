@@ -598,4 +598,77 @@ TEST_F(TableTest, EveryTypeRoundTripsThroughTheDataset) {
   }
 }
 
+TEST_F(TableTest, FilterEventHidesRecords) {
+  auto ds = OpenTable(NumberedTable(dir, 30));
+  ds->OnFilterRecord = [](TDataSet& d, bool& accept) {
+    accept = d.FieldByName("ID")->AsInteger() % 7 == 0;
+  };
+  ds->SetFiltered(true);
+  EXPECT_EQ(ForwardIds(*ds), (std::vector<int>{7, 14, 21, 28}));
+  EXPECT_EQ(BackwardIds(*ds), (std::vector<int>{28, 21, 14, 7}));
+  ds->SetRecNo(21);
+  ds->SetRecNo(10);  // filtered out: no move
+  EXPECT_EQ(ds->RecNo(), 21);
+  EXPECT_EQ(ds->RecordCount(), 30);
+  ds->SetFiltered(false);
+  EXPECT_EQ(ForwardIds(*ds).size(), 30u);
+}
+
+TEST_F(TableTest, SetDeletedFlagIsWrittenByThePost) {
+  const std::string path = NumberedTable(dir, 3);
+  auto ds = OpenTable(path);
+  ds->SetRecNo(2);
+  ds->SetDeletedFlag(true);
+  EXPECT_EQ(ds->State(), TDataSetState::dsEdit);
+  EXPECT_TRUE(ds->GetDeleted());
+  EXPECT_EQ(ReadFile(path)[kHl + kRl], ' ');
+  ds->Post();
+  EXPECT_EQ(ReadFile(path)[kHl + kRl], '*');
+}
+
+// Two datasets sharing a table: each sees the other's appends, as the count comes from the
+// file size on every call.
+TEST_F(TableTest, SharedAppendsFromTwoDatasets) {
+  const std::string path = NumberedTable(dir, 2);
+  auto a = OpenTable(path, 66);
+  auto b = OpenTable(path, 66);
+  a->Append();
+  a->FieldByName("ID")->SetAsInteger(3);
+  a->Post();
+  EXPECT_EQ(b->RecordCount(), 3);
+  b->Append();
+  b->FieldByName("ID")->SetAsInteger(4);
+  b->Post();
+  EXPECT_EQ(b->RecNo(), 4);
+  EXPECT_EQ(a->RecordCount(), 4);
+  a->Refresh();
+  EXPECT_EQ(ForwardIds(*a), Range(1, 4));
+  EXPECT_EQ(static_cast<uint8_t>(ReadFile(path)[4]), 4);
+  a.reset();
+  b.reset();
+  const std::string bytes = ReadFile(path);
+  EXPECT_EQ(bytes.size(), static_cast<size_t>(kHl + 4 * kRl + 1));
+  EXPECT_EQ(bytes.back(), '\x1A');
+}
+
+TEST_F(TableTest, EngineAutoIncrementCounter) {
+  TDbfBuilder b(xBaseIII);
+  TFieldSpec f;
+  f.name = "N";
+  f.type = 'N';
+  f.len = 5;
+  f.next_autoinc = 41;
+  b.Field(f);
+  const std::string path = b.WriteTo(dir.File("c.dbf"));
+  auto ds = OpenTable(path);
+  EXPECT_EQ(ds->GetCurrentAutoInc("N"), 41);
+  EXPECT_EQ(ds->GetNextAutoInc("N"), 41);
+  EXPECT_EQ(ds->GetNextAutoInc("0"), 42);  // by field number
+  EXPECT_TRUE(ds->SetAutoInc("N", 100));
+  EXPECT_EQ(ds->GetCurrentAutoInc("n"), 100);
+  EXPECT_FALSE(ds->SetAutoInc("MISSING", 1));
+  EXPECT_EQ(Hex(ReadFile(path).substr(32 + 24, 4)), "64 00 00 00");
+  EXPECT_FALSE(ds->HeaderLocked());
+}
+
 }  // namespace
