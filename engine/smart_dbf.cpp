@@ -499,6 +499,10 @@ void TVKSmartDBF::InternalFirst() {
 
 void TVKSmartDBF::InternalLast() {
   cached_count_ = PhysicalRecordCount();
+  if (OrderActive()) {
+    cursor_ = kAfterLast;
+    return;
+  }
   cursor_ = cached_count_ + 1;
   LoadWindowAt(cached_count_, true);
 }
@@ -526,6 +530,12 @@ TGetResult TVKSmartDBF::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
       return TGetResult::grOK;
     }
     case TGetMode::gmNext: {
+      if (OrderActive()) return OrderedGet(buffer, true);
+      if (cursor_ > cached_count_) cached_count_ = PhysicalRecordCount();
+      if (cursor_ > cached_count_) {
+        cursor_ = cached_count_ + 1;
+        return TGetResult::grEOF;
+      }
       uint32_t r = cursor_ + 1;
       for (;;) {
         if (r > cached_count_) cached_count_ = PhysicalRecordCount();
@@ -551,6 +561,7 @@ TGetResult TVKSmartDBF::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
       }
     }
     case TGetMode::gmPrior: {
+      if (OrderActive()) return OrderedGet(buffer, false);
       if (cursor_ > cached_count_ + 1) cursor_ = cached_count_ + 1;
       uint32_t r = cursor_ == 0 ? 0 : cursor_ - 1;
       while (r >= 1) {
@@ -572,6 +583,107 @@ TGetResult TVKSmartDBF::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
     }
   }
   return TGetResult::grError;
+}
+
+TGetResult TVKSmartDBF::OrderedGet(TRecordBuffer& buffer, bool forward) {
+  auto& b = Buf(buffer);
+  std::vector<uint8_t>& rec = order_record_;
+  rec.resize(static_cast<size_t>(record_length_));
+  cached_count_ = PhysicalRecordCount();
+  uint32_t r;
+  if (forward) {
+    if (cursor_ == kAfterLast) return TGetResult::grEOF;
+    r = cursor_ == 0 ? OrderFirst()
+                     : (ReadRecord(cursor_, rec.data()) ? OrderNext(cursor_, rec.data()) : 0);
+  } else {
+    if (cursor_ == 0) return TGetResult::grBOF;
+    r = cursor_ == kAfterLast ? OrderLast()
+                              : (ReadRecord(cursor_, rec.data()) ? OrderPrior(cursor_, rec.data()) : 0);
+  }
+  // Each step visits a new index entry, so the walk ends after at most count + 1 steps.
+  for (uint64_t steps = 0; r != 0 && steps <= static_cast<uint64_t>(cached_count_) + 1; ++steps) {
+    if (r <= cached_count_ && ReadRecord(r, rec.data()) && RecordVisible(rec.data(), r)) {
+      cursor_ = r;
+      b.data.assign(rec.begin(), rec.end());
+      b.recno = r;
+      b.flag = TBookmarkFlag::bfCurrent;
+      return TGetResult::grOK;
+    }
+    if (r > cached_count_ || !ReadRecord(r, rec.data())) break;
+    r = forward ? OrderNext(r, rec.data()) : OrderPrior(r, rec.data());
+  }
+  cursor_ = forward ? kAfterLast : 0;
+  return forward ? TGetResult::grEOF : TGetResult::grBOF;
+}
+
+TValue TVKSmartDBF::EvaluateOn(TVKDBFExprParser& expr, const uint8_t* record, uint32_t recno) {
+  auto scan = AllocRecordBuffer();
+  auto& b = Buf(*scan);
+  std::memcpy(b.data.data(), record, static_cast<size_t>(record_length_));
+  b.recno = recno;
+  TTempState temp(*this, TDataSetState::dsFilter, scan.get());
+  const bool trim = TrimCType;
+  TrimCType = false;
+  try {
+    TValue v = expr.Execute();
+    TrimCType = trim;
+    return v;
+  } catch (...) {
+    TrimCType = trim;
+    throw;
+  }
+}
+
+std::string TVKSmartDBF::EvaluateKeyOn(TVKDBFExprParser& expr, const uint8_t* record,
+                                       uint32_t recno) {
+  auto scan = AllocRecordBuffer();
+  auto& b = Buf(*scan);
+  std::memcpy(b.data.data(), record, static_cast<size_t>(record_length_));
+  b.recno = recno;
+  TTempState temp(*this, TDataSetState::dsFilter, scan.get());
+  const bool trim = TrimCType;
+  TrimCType = false;
+  try {
+    std::string k = expr.EvaluteKey();
+    TrimCType = trim;
+    return k;
+  } catch (...) {
+    TrimCType = trim;
+    throw;
+  }
+}
+
+void TVKSmartDBF::ReindexAll() {
+  CheckBrowseMode();
+  if (!LockHeader()) throw Exception("TVKSmartDBF.ReindexAll: Can not lock DBF header.");
+  try {
+    const int k = BufferSize / record_length_;
+    if (k <= 0) throw Exception("TVKSmartDBF.ReindexAll: Record size too large");
+    IndexesBeginRebuild();
+    const int per_read = std::max(k, (1 << 18) / record_length_);
+    std::vector<uint8_t> chunk(static_cast<size_t>(per_read) * record_length_);
+    const uint32_t count = PhysicalRecordCount();
+    for (uint32_t first = 1; first <= count;) {
+      const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(per_read), count - first + 1);
+      const uint64_t at = static_cast<uint64_t>(header_length_) +
+                          static_cast<uint64_t>(first - 1) * static_cast<uint64_t>(record_length_);
+      const size_t got = handle_.ReadAt(at, chunk.data(), static_cast<size_t>(n) * record_length_);
+      const uint32_t whole = static_cast<uint32_t>(got / static_cast<size_t>(record_length_));
+      if (whole == 0) break;
+      for (uint32_t i = 0; i < whole; ++i) {
+        uint8_t* rec = chunk.data() + static_cast<size_t>(i) * record_length_;
+        if (Crypt.Active()) Crypt.Decrypt(first + i, rec, record_length_);
+        IndexesAfterAppend(rec, first + i);
+      }
+      first += whole;
+    }
+    IndexesEndRebuild();
+  } catch (...) {
+    UnlockHeader();
+    throw;
+  }
+  UnlockHeader();
+  First();
 }
 
 void TVKSmartDBF::InternalSetToRecord(const TRecordBuffer& buffer) {

@@ -193,6 +193,8 @@ class TVKSmartDBF : public TDataSet {
   void Pack(bool temp_in_table_folder = true);
   void Truncate();
   void Zap() { Truncate(); }
+  // Rebuilds every open index from the records, deleted ones included.
+  void ReindexAll();
   // Completes a pack that was interrupted after its files were complete (called at open).
   static void RecoverInterruptedPack(const std::string& table_path);
   // Failure injection for tests: called before each write of Pack with its ordinal.
@@ -227,7 +229,18 @@ class TVKSmartDBF : public TDataSet {
   virtual void SetMemoValue(const TVKDBFFieldDef& def, uint8_t* record, const TValue& value);
   void InternalCancel() override { pending_frees_.clear(); }
   void ApplyPendingFrees();
+  // Record order of the active index (the index layer overrides these). Next and prior get
+  // the current record's number and bytes; 0 means there is no record in that direction.
+  virtual bool OrderActive() const { return false; }
+  virtual uint32_t OrderFirst() { return 0; }
+  virtual uint32_t OrderLast() { return 0; }
+  virtual uint32_t OrderNext(uint32_t /*recno*/, const uint8_t* /*record*/) { return 0; }
+  virtual uint32_t OrderPrior(uint32_t /*recno*/, const uint8_t* /*record*/) { return 0; }
+  // Evaluates an expression with `record` as the current record.
+  TValue EvaluateOn(TVKDBFExprParser& expr, const uint8_t* record, uint32_t recno);
+  std::string EvaluateKeyOn(TVKDBFExprParser& expr, const uint8_t* record, uint32_t recno);
   // Hooks for the index layer.
+  virtual bool HasIndexes() const { return false; }
   virtual void IndexesBeginRebuild() {}
   virtual void IndexesEndRebuild() {}
   virtual void OpenIndexes() {}
@@ -256,6 +269,7 @@ class TVKSmartDBF : public TDataSet {
   struct TWindow;
   void ReadStructure();
   void CheckTypesForDialect();
+  TGetResult OrderedGet(TRecordBuffer& buffer, bool forward);
   void LoadWindowAt(uint32_t first, bool from_back);
   void LoadWindowCentred(uint32_t recno);
   const uint8_t* WindowRecord(uint32_t recno);
@@ -306,7 +320,10 @@ class TVKSmartDBF : public TDataSet {
   std::vector<uint32_t> window_recnos_;
   int window_capacity_ = 0;
   int window_filled_ = 0;
-  uint32_t cursor_ = 0;  // current record; 0 before the first, count + 1 after the last
+  // Current record; 0 before the first, count + 1 (kAfterLast in index order) after the last.
+  uint32_t cursor_ = 0;
+  static constexpr uint32_t kAfterLast = UINT32_MAX;
+  std::vector<uint8_t> order_record_;
   uint32_t cached_count_ = 0;
 
   std::vector<uint8_t> scan_record_;
@@ -328,8 +345,5 @@ class TVKSmartDBF : public TDataSet {
       header_lock_mutex_, header_unlock_mutex_, lob_lock_mutex_, lob_unlock_mutex_;
 };
 
-// TVKDBFNTX: the table dataset with NTX indexes; the class every window uses.
-class TVKDBFNTX : public TVKSmartDBF {
- public:
-  TVKDBFNTX();
-};
+// The class every window uses, the table dataset with its NTX indexes.
+#include "engine/dbf_ntx.h"

@@ -476,9 +476,3 @@ std::vector<TValue> TVKSmartDBF::Lookup(const std::string& key_fields,
   return out;
 }
 
-// ---- TVKDBFNTX -------------------------------------------------------------------
-
-TVKDBFNTX::TVKDBFNTX() {
-  SetLockProtocol(lpClipperLock);
-  SetLobLockProtocol(lpClipperLock);
-}
