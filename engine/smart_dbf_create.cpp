@@ -190,6 +190,9 @@ void TVKSmartDBF::CreateTable() {
       std::memcpy(d.data(), name.data(), std::min(name.size(), dbf::shortdesc::kMaxName));
       d[dbf::shortdesc::kType] = static_cast<uint8_t>(t);
       d[dbf::shortdesc::kExtType] = t == 'E' ? def.extend_type : 0;
+      // Visual FoxPro readers take a field's place in the record from bytes 12..15.
+      if (v == xVisualFoxPro && t != 'E')
+        dbf::PutU32(&d[dbf::shortdesc::kExtType], static_cast<uint32_t>(def.Offset));
       d[dbf::shortdesc::kLen] = static_cast<uint8_t>(def.len);
       d[dbf::shortdesc::kDec] = static_cast<uint8_t>(def.dec);
       d[dbf::shortdesc::kFlags] = def.FieldFlag;
