@@ -1,0 +1,153 @@
+// varnel-cli create, pack, zap and dump of memo values, run as a separate process.
+#include <sys/wait.h>
+
+#include <cstdio>
+
+#include "tests/maintenance/maintenance_support.h"
+
+namespace {
+
+struct TRun {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+TRun Cli(const TTempDir& dir, const std::vector<std::string>& args) {
+  std::string cmd = Quote(VARNEL_BINARY_DIR "/cli/varnel-cli");
+  for (const auto& a : args) cmd += " " + Quote(a);
+  const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
+  cmd += " >" + Quote(out) + " 2>" + Quote(err);
+  const int raw = std::system(cmd.c_str());
+  TRun r;
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = ReadBytes(out);
+  r.err = ReadBytes(err);
+  std::remove(out.c_str());
+  std::remove(err.c_str());
+  return r;
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  TTempDir dir;
+};
+
+TEST_F(CliTest, CreateFillPackDumpZap) {
+  const std::string path = dir.File("c.dbf");
+  TRun r = Cli(dir, {"create", path, "--dialect", "BaseIV", "--field", "ID:N:4", "--field",
+                     "TITLE:C:300", "--field", "NOTES:M", "--field", "DATA:B"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string f = ReadBytes(path);
+  EXPECT_EQ(Byte(f, 0), 0x8B);
+  EXPECT_EQ(LeU16(f, 8), 32 + 4 * 32 + 2);
+  EXPECT_EQ(LeU16(f, 10), 1 + 4 + 300 + 10 + 10);
+  EXPECT_EQ(Byte(f, 32 + 32 + 16), 300 & 0xFF);
+  EXPECT_EQ(Byte(f, 32 + 32 + 17), 1);
+  EXPECT_EQ(ReadBytes(dir.File("c.dbt")).size(), 512u);
+  {
+    auto t = OpenTable(path);
+    for (int i = 1; i <= 5; ++i) {
+      t->Append();
+      t->FieldByName("ID")->SetAsInteger(i);
+      SetCell(*t, Text("NOTES", "line " + std::to_string(i) + "\nsecond line"));
+      SetCell(*t, Blob("DATA", std::string("\x00\x01\xFE", 3) + static_cast<char>(i)));
+      t->Post();
+    }
+    for (int rec : {2, 4}) {
+      t->SetRecNo(rec);
+      t->DeleteRecord();
+    }
+  }
+  r = Cli(dir, {"dump", path});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("line 3 second line\t0001fe03"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\t*\t"), std::string::npos) << "deleted records are listed";
+  r = Cli(dir, {"dump", path, "--json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\"line 5\\nsecond line\", \"0001fe05\""), std::string::npos) << r.out;
+
+  r = Cli(dir, {"pack", path});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "3 records, 2 removed\n");
+  r = Cli(dir, {"dump", path});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("line 2"), std::string::npos);
+  EXPECT_NE(r.out.find("3\t\t5\t"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("\t*\t"), std::string::npos);
+
+  r = Cli(dir, {"zap", path});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadBytes(path).size(), 32u + 4 * 32 + 2);
+  EXPECT_EQ(ReadBytes(dir.File("c.dbt")).size(), 512u);
+  r = Cli(dir, {"dump", path});
+  EXPECT_EQ(r.out, "RECNO\tDEL\tID\tTITLE\tNOTES\tDATA\n");
+}
+
+TEST_F(CliTest, CreateEveryDialectByName) {
+  const std::pair<const char*, uint8_t> dialects[] = {
+      {"Clipper", 0x83}, {"BaseIII", 0x83}, {"BaseIV", 0x8B},      {"BaseV", 0x8C},
+      {"BaseVII", 0x8C}, {"FoxPro", 0xF5},  {"VisualFoxPro", 0x30}};
+  for (const auto& [name, version] : dialects) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.File(std::string(name) + ".dbf");
+    const TRun r =
+        Cli(dir, {"create", path, "--dialect", name, "--field", "A:C:5:null", "--field", "M:M"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string f = ReadBytes(path);
+    EXPECT_EQ(Byte(f, 0), version);
+    if (std::string(name) == "VisualFoxPro") {
+      EXPECT_EQ(Byte(f, 28), dbf::kHasGotMemo);
+      EXPECT_EQ(f.substr(32 + 64, 10), "_NULLFLAGS");
+    }
+  }
+}
+
+TEST_F(CliTest, ExitCodesAndMessages) {
+  const std::string path = dir.File("e.dbf");
+  struct TCase {
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // part of stderr
+  };
+  const TCase cases[] = {
+      {{"create", path, "--field", "A:C:5"}, 2, "missing --dialect"},
+      {{"create", path, "--dialect", "BaseX", "--field", "A:C:5"}, 2, "unknown dialect \"BaseX\""},
+      {{"create", path, "--dialect", "BaseIII"}, 2, "at least one --field is needed"},
+      {{"create", path, "--dialect", "BaseIII", "--field", "A"}, 2, "--field needs"},
+      {{"create", path, "--dialect", "BaseIII", "--field", "A:C:x"}, 2, "bad length \"x\""},
+      {{"create", path, "--dialect", "BaseIII", "--field", "A:N:300"}, 2, "above 255"},
+      {{"create", "--dialect", "BaseIII", "--field", "A:C:5"}, 2, "missing TABLE"},
+      {{"create", path, "--dialect", "BaseIII", "--field", "A:B"},
+       1,
+       "varnel-cli: TVKSmartDBF.CreateTable: DBF Version must be greater then xBaseIV for field "
+       "type \"B\" or \"G\"!"},
+      {{"create", path, "--dialect", "BaseIII", "--field", "A:C:5", "--field", "a:L"},
+       1,
+       "is used twice!"},
+      {{"pack", dir.File("missing.dbf")}, 1, "varnel-cli: TVKSmartDBF.InternalOpen"},
+      {{"zap", dir.File("missing.dbf")}, 1, "varnel-cli: TVKSmartDBF.InternalOpen"},
+      {{"pack"}, 2, "missing TABLE"},
+      {{"zap", path, "extra"}, 2, "unexpected argument \"extra\""},
+      {{"dump", VARNEL_FIXTURES "/bad_memo/fox_block_type_2.dbf"},
+       1,
+       "varnel-cli: TVKSmartDBF: Lob stream read block error!"},
+      {{"dump", VARNEL_FIXTURES "/bad_memo/db4_block_size_0.dbf"}, 1, "block size is 0"},
+  };
+  for (const auto& c : cases) {
+    std::string label;
+    for (const auto& a : c.args) label += a + " ";
+    SCOPED_TRACE(label);
+    const TRun r = Cli(dir, c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_FALSE(FileExists(path)) << "nothing created on error";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,397 @@
+// CreateTable: the header, descriptors, terminator and memo file of every dialect, the
+// Visual FoxPro null flags, and definitions refused before any file is written.
+#include <ctime>
+#include <filesystem>
+
+#include "tests/maintenance/maintenance_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct TDialectCase {
+  xBaseVersion dialect;
+  uint8_t version_plain, version_memo;
+  const char* memo_ext;  // extension of the memo file
+  int memo_size;         // length of a new memo file
+};
+
+const TDialectCase kDialects[] = {
+    {xUnknown, 0x03, 0x83, ".dbt", 12}, {xClipper, 0x03, 0x83, ".dbt", 12},
+    {xBaseIII, 0x03, 0x83, ".dbt", 12}, {xBaseIV, 0x03, 0x8B, ".dbt", 512},
+    {xBaseV, 0x04, 0x8C, ".dbt", 512},  {xBaseVII, 0x04, 0x8C, ".dbt", 512},
+    {xFoxPro, 0x03, 0xF5, ".fpt", 512}, {xVisualFoxPro, 0x30, 0x30, ".fpt", 512},
+};
+
+bool LongForm(xBaseVersion v) {
+  return v == xBaseV || v == xBaseVII;
+}
+
+size_t ExpectedHeaderLength(xBaseVersion v, size_t n) {
+  if (LongForm(v)) return 32 + 36 + 48 * n + 2;
+  if (v == xVisualFoxPro) return 32 + 32 * n + 2 + 263;
+  return 32 + 32 * n + 2;
+}
+
+class CreateTableTest : public ::testing::TestWithParam<TDialectCase> {
+ protected:
+  TTempDir dir;
+};
+
+TEST_P(CreateTableTest, HeaderDescriptorsAndTerminator) {
+  const TDialectCase c = GetParam();
+  const std::string path = dir.File("t.dbf");
+  CreateTableFile(path, c.dialect,
+                  {{"name", 'C', 300}, {"ID", 'N', 7, 2}, {"BORN", 'D', 3}, {"OK", 'L'}});
+  const std::string f = ReadBytes(path);
+  const size_t hl = ExpectedHeaderLength(c.dialect, 4);
+  ASSERT_EQ(f.size(), hl) << "an empty table is its header";
+  EXPECT_EQ(Byte(f, 0), c.version_plain);
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  EXPECT_EQ(Byte(f, 1), tm.tm_year) << "years since 1900";
+  EXPECT_EQ(Byte(f, 2), tm.tm_mon + 1);
+  EXPECT_EQ(Byte(f, 3), tm.tm_mday);
+  EXPECT_EQ(LeU32(f, 4), 0u);
+  EXPECT_EQ(LeU16(f, 8), hl);
+  EXPECT_EQ(LeU16(f, 10), 1 + 300 + 7 + 8 + 1);
+  EXPECT_EQ(f.substr(12, 16), std::string(16, '\0'));
+  EXPECT_EQ(Byte(f, 28), 0);
+  EXPECT_EQ(Byte(f, 29), 0);
+  const size_t desc = LongForm(c.dialect) ? 48 : 32;
+  const size_t first = LongForm(c.dialect) ? 68 : 32;
+  if (LongForm(c.dialect)) {
+    EXPECT_EQ(f.substr(32, 36), std::string(36, '\0'));
+  }
+  const size_t end = first + 4 * desc;
+  EXPECT_EQ(Byte(f, end), 0x0D);
+  EXPECT_EQ(Byte(f, end + 1), 0x1A);
+  if (c.dialect == xVisualFoxPro) {
+    EXPECT_EQ(f.substr(end + 2), std::string(263, '\0'));
+  }
+  // Descriptor of "name" C(300): name as given, length split over two bytes.
+  const size_t type_at = LongForm(c.dialect) ? 32 : 11;
+  const size_t len_at = LongForm(c.dialect) ? 33 : 16;
+  EXPECT_EQ(f.substr(first, 5), std::string("name\0", 5));
+  EXPECT_EQ(f[first + type_at], 'C');
+  EXPECT_EQ(Byte(f, first + len_at), 300 & 0xFF);
+  EXPECT_EQ(Byte(f, first + len_at + 1), 1);
+  // N(7,2) as given; D and L get their fixed lengths whatever was asked.
+  EXPECT_EQ(Byte(f, first + desc + len_at), 7);
+  EXPECT_EQ(Byte(f, first + desc + len_at + 1), 2);
+  EXPECT_EQ(Byte(f, first + 2 * desc + len_at), 8);
+  EXPECT_EQ(Byte(f, first + 3 * desc + len_at), 1);
+  if (c.dialect == xVisualFoxPro) {
+    EXPECT_EQ(LeU32(f, first + 12), 1u) << "place of the field in the record";
+    EXPECT_EQ(LeU32(f, first + desc + 12), 301u);
+  }
+  if (!LongForm(c.dialect)) {
+    EXPECT_EQ(LeU32(f, first + 19), 1u) << "next native autoincrement";
+    EXPECT_EQ(Byte(f, first + 23), 1) << "autoincrement step";
+  } else {
+    EXPECT_EQ(LeU32(f, first + 42), 1u);
+  }
+  EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"t.dbf"}) << "no memo, no temp";
+
+  auto t = OpenTable(path);
+  EXPECT_EQ(t->RecordCount(), 0);
+  EXPECT_EQ(t->FieldCount(), 4);
+  EXPECT_EQ(t->FieldByName("NAME")->Size(), 300);
+  AppendRow(*t, {Text("NAME", "x")});
+  EXPECT_EQ(t->RecordCount(), 1);
+}
+
+TEST_P(CreateTableTest, MemoVersionByteAndMemoHeader) {
+  const TDialectCase c = GetParam();
+  const std::string path = dir.File("m.dbf");
+  CreateTableFile(path, c.dialect, {{"ID", 'N', 4}, {"NOTES", 'M'}});
+  const std::string f = ReadBytes(path);
+  EXPECT_EQ(Byte(f, 0), c.version_memo);
+  EXPECT_EQ(Byte(f, 28), c.dialect == xVisualFoxPro ? dbf::kHasGotMemo : 0);
+  const size_t memo_width = c.dialect == xVisualFoxPro ? 4 : 10;
+  EXPECT_EQ(LeU16(f, 10), 1 + 4 + memo_width);
+  const std::string memo_path = dir.File(std::string("m") + c.memo_ext);
+  ASSERT_TRUE(FileExists(memo_path));
+  const std::string m = ReadBytes(memo_path);
+  ASSERT_EQ(m.size(), static_cast<size_t>(c.memo_size));
+  if (c.memo_size == 12) {
+    EXPECT_EQ(m, "This is Lob!");
+  } else if (std::string(c.memo_ext) == ".dbt") {
+    EXPECT_EQ(LeU32(m, 0), 1u) << "first free block";
+    EXPECT_EQ(LeU32(m, 4), 0u);
+    EXPECT_EQ(LeU16(m, 20), 512);
+    EXPECT_EQ(m.substr(22), std::string(490, '\0'));
+  } else {
+    EXPECT_EQ(m.substr(0, 8), std::string("\0\0\0\x01\0\0\x02\0", 8));
+    EXPECT_EQ(m.substr(8), std::string(504, '\0'));
+  }
+  EXPECT_EQ(FolderEntries(dir.Path()).size(), 2u) << "table and memo, no temporary files";
+  auto t = OpenTable(path);
+  EXPECT_NE(t->GetLobHandler(), nullptr);
+  AppendRow(*t, {Text("NOTES", "first memo")});
+  t->Close();
+  t->Open();
+  EXPECT_EQ(Cell(*t, "NOTES"), "first memo");
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialects, CreateTableTest, ::testing::ValuesIn(kDialects),
+                         [](const auto& info) {
+                           return std::string(DialectName(info.param.dialect));
+                         });
+
+TEST(CreateTable, BinaryAndGeneralFieldsInDBaseIVGetAMemoFile) {
+  for (char type : {'B', 'G'}) {
+    TTempDir dir;
+    const std::string path = dir.File("b.dbf");
+    CreateTableFile(path, xBaseIV, {{"ID", 'N', 4}, {"DATA", type}});
+    EXPECT_EQ(Byte(ReadBytes(path), 0), 0x8B) << type;
+    EXPECT_EQ(ReadBytes(dir.File("b.dbt")).size(), 512u) << type;
+    auto t = OpenTable(path);
+    AppendRow(*t, {Blob("DATA", BinaryOf(700))});
+    t->First();
+    EXPECT_EQ(Cell(*t, "DATA"), BinaryOf(700)) << type;
+  }
+}
+
+TEST(CreateTable, VisualFoxProNullFlags) {
+  TTempDir dir;
+  const std::string path = dir.File("n.dbf");
+  std::vector<TNewField> fields;
+  for (int i = 0; i < 9; ++i)
+    fields.push_back({"F" + std::to_string(i), 'C', 3, 0, dbf::kFlagCanStoreNull});
+  fields.push_back({"PLAIN", 'N', 5});
+  CreateTableFile(path, xVisualFoxPro, fields);
+  const std::string f = ReadBytes(path);
+  const size_t n = 11;  // ten user fields and _NULLFLAGS
+  EXPECT_EQ(LeU16(f, 8), 32 + 32 * n + 2 + 263);
+  EXPECT_EQ(f.size(), 32 + 32 * n + 2 + 263);
+  EXPECT_EQ(LeU16(f, 10), 1 + 9 * 3 + 5 + 2);
+  const size_t d = 32 + 32 * 10;
+  EXPECT_EQ(f.substr(d, 11), std::string("_NULLFLAGS\0", 11));
+  EXPECT_EQ(f[d + 11], '0');
+  EXPECT_EQ(Byte(f, d + 16), 2);
+  EXPECT_EQ(Byte(f, d + 18), dbf::kFlagSystem | dbf::kFlagBinaryColumn);
+  EXPECT_EQ(Byte(f, 32 + 18), dbf::kFlagCanStoreNull);
+
+  // A dataset reused for a second creation does not stack a second _NULLFLAGS.
+  TVKDBFNTX t;
+  t.DBFFileName = dir.File("n2.dbf");
+  t.SetDbfVersion(xVisualFoxPro);
+  DefineFields(t, fields);
+  t.CreateTable();
+  t.DBFFileName = dir.File("n3.dbf");
+  t.CreateTable();
+  EXPECT_TRUE(SameBytes(ReadBytes(dir.File("n3.dbf")), ReadBytes(dir.File("n2.dbf"))));
+  EXPECT_EQ(LeU16(ReadBytes(dir.File("n3.dbf")), 8), 32 + 32 * n + 2 + 263);
+
+  auto ds = OpenTable(path);
+  AppendRow(*ds, {Text("F8", "abc")});
+  ds->First();
+  EXPECT_TRUE(ds->FieldByName("F0")->IsNull());
+  EXPECT_EQ(ds->FieldByName("F8")->AsString(), "abc");
+  const std::string rec = RecordBytes(path, 1);
+  EXPECT_EQ(Byte(rec, rec.size() - 2), 0xFF);
+  EXPECT_EQ(Byte(rec, rec.size() - 1), 0xFE) << "bit 0 of the second byte is F8";
+}
+
+TEST(CreateTable, BinaryColumnFlagOnIntegerDoubleAndTimestamp) {
+  TTempDir dir;
+  const std::string path = dir.File("i.dbf");
+  CreateTableFile(path, xBaseVII, {{"I", 'I'}, {"A", '+'}, {"O", 'O'}, {"T", '@'}, {"C", 'C', 2}});
+  const std::string f = ReadBytes(path);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Byte(f, 68 + 48 * i + 37), dbf::kFlagBinaryColumn) << i;
+  EXPECT_EQ(Byte(f, 68 + 48 * 4 + 37), 0);
+  EXPECT_EQ(LeU16(f, 10), 1 + 4 + 4 + 8 + 8 + 2);
+}
+
+TEST(CreateTable, LargestHeaderAndRecordAreAccepted) {
+  TTempDir dir;
+  // 2046 short descriptors: 32 + 32 * 2046 + 2 = 65506 bytes of header.
+  std::vector<TNewField> many;
+  for (int i = 0; i < 2046; ++i) many.push_back({"F" + std::to_string(i), 'L'});
+  CreateTableFile(dir.File("wide.dbf"), xBaseIII, many);
+  EXPECT_EQ(LeU16(ReadBytes(dir.File("wide.dbf")), 8), 65506);
+  // Visual FoxPro without nullable fields has no _NULLFLAGS: 32 + 32 * 2038 + 2 + 263 = 65513.
+  many.resize(2038);
+  CreateTableFile(dir.File("wide_vfp.dbf"), xVisualFoxPro, many);
+  EXPECT_EQ(LeU16(ReadBytes(dir.File("wide_vfp.dbf")), 8), 65513);
+  // Record length 65535: the deletion byte, C(65000) and C(534).
+  CreateTableFile(dir.File("long.dbf"), xBaseIII, {{"A", 'C', 65000}, {"B", 'C', 534}});
+  EXPECT_EQ(LeU16(ReadBytes(dir.File("long.dbf")), 10), 65535);
+  TVKDBFNTX t;
+  t.DBFFileName = dir.File("long.dbf");
+  t.AccessMode = TAccessMode(18);
+  t.BufferSize = 1 << 17;
+  t.Open();
+  AppendRow(t, {Text("B", "end")});
+  t.First();
+  EXPECT_EQ(t.FieldByName("B")->AsString().substr(0, 3), "end");
+}
+
+// ---- definitions refused ---------------------------------------------------------
+
+struct TErrorCase {
+  const char* label;
+  xBaseVersion dialect;
+  std::vector<TNewField> fields;
+  std::string message;
+};
+
+std::vector<TErrorCase> ErrorCases() {
+  const std::string cr = "TVKSmartDBF.CreateTable: ";
+  std::vector<TNewField> too_many;
+  for (int i = 0; i < 2047; ++i) too_many.push_back({"F" + std::to_string(i), 'L'});
+  std::vector<TNewField> vfp_too_many;  // 2038 + _NULLFLAGS: 32 + 32 * 2039 + 2 + 263 > 65535
+  for (int i = 0; i < 2038; ++i)
+    vfp_too_many.push_back({"F" + std::to_string(i), 'L', 0, 0, dbf::kFlagCanStoreNull});
+  return {
+      {"NoField", xBaseIII, {}, cr + "You should define one field at least to create table!"},
+      {"YInBaseVII",
+       xBaseVII,
+       {{"Y", 'Y'}},
+       cr + "DBF Version must be xFoxPro or greater for field type \"Y\"!"},
+      {"TInBaseIV",
+       xBaseIV,
+       {{"T", 'T'}},
+       cr + "DBF Version must be xFoxPro or greater for field type \"T\"!"},
+      {"PInBaseVII",
+       xBaseVII,
+       {{"P", 'P'}},
+       cr + "DBF Version must be xFoxPro or greater for field type \"P\"!"},
+      {"FInClipper",
+       xClipper,
+       {{"F", 'F', 8, 2}},
+       cr + "DBF Version must be greater then xBaseIII for field type \"F\"!"},
+      {"FInUnknown",
+       xUnknown,
+       {{"F", 'F', 8, 2}},
+       cr + "DBF Version must be greater then xBaseIII for field type \"F\"!"},
+      {"BInBaseIII",
+       xBaseIII,
+       {{"B", 'B'}},
+       cr + "DBF Version must be greater then xBaseIV for field type \"B\" or \"G\"!"},
+      {"GInClipper",
+       xClipper,
+       {{"G", 'G'}},
+       cr + "DBF Version must be greater then xBaseIV for field type \"B\" or \"G\"!"},
+      {"IInBaseIV",
+       xBaseIV,
+       {{"I", 'I'}},
+       cr + "DBF Version must be greater then xBaseVII for fields \"I\", \"+\", \"O\", \"@\"!"},
+      {"PlusInBaseV",
+       xBaseV,
+       {{"A", '+'}},
+       cr + "DBF Version must be greater then xBaseVII for fields \"I\", \"+\", \"O\", \"@\"!"},
+      {"OInBaseIII",
+       xBaseIII,
+       {{"O", 'O'}},
+       cr + "DBF Version must be greater then xBaseVII for fields \"I\", \"+\", \"O\", \"@\"!"},
+      {"AtInClipper",
+       xClipper,
+       {{"A", '@'}},
+       cr + "DBF Version must be greater then xBaseVII for fields \"I\", \"+\", \"O\", \"@\"!"},
+      {"UnknownType", xBaseIII, {{"A", 'X', 4}}, "Field_type incarect!"},
+      {"ExtendUndefined", xBaseIII, {{"A", 'E', 4, 0, 0}}, "Extend_type incarect!"},
+      {"EmptyName", xBaseIII, {{"OK", 'L'}, {"", 'L'}}, cr + "A field has no name!"},
+      {"NameWithDash",
+       xBaseIII,
+       {{"A-B", 'L'}},
+       cr + "Field name \"A-B\" has a character that is not allowed!"},
+      {"NameStartsWithDigit",
+       xBaseIV,
+       {{"1AB", 'L'}},
+       cr + "Field name \"1AB\" has a character that is not allowed!"},
+      {"NameWithBlank",
+       xFoxPro,
+       {{"A B", 'L'}},
+       cr + "Field name \"A B\" has a character that is not allowed!"},
+      {"DuplicateIgnoringCase",
+       xBaseIII,
+       {{"name", 'L'}, {"NAME", 'C', 3}},
+       cr + "Field name \"NAME\" is used twice!"},
+      {"DuplicateAfterCut",
+       xBaseIII,
+       {{"LONGNAME_01", 'L'}, {"LONGNAME_02", 'L'}},
+       cr + "Field name \"LONGNAME_0\" is used twice!"},
+      {"CLengthZero", xBaseIII, {{"C", 'C', 0}}, cr + "Field \"C\" has length 0!"},
+      {"NLengthZero", xBaseIII, {{"N", 'N', 0}}, cr + "Field \"N\" has length 0!"},
+      {"TooManyDecimals",
+       xBaseIII,
+       {{"N", 'N', 4, 4}},
+       cr + "Field \"N\" has more decimals than its length allows!"},
+      {"NLongerThanItsByte", xBaseIII, {{"N", 'N', 300}}, cr + "Field \"N\" is too long!"},
+      {"RecordTooLong",
+       xBaseIII,
+       {{"A", 'C', 65535}, {"B", 'L'}},
+       cr + "The record length 65537 exceeds 65535 bytes!"},
+      {"HeaderTooLong", xBaseIII, too_many,
+       cr + "Too many fields: the header exceeds 65535 bytes!"},
+      {"VfpHeaderTooLong", xVisualFoxPro, vfp_too_many,
+       cr + "Too many fields: the header exceeds 65535 bytes!"},
+  };
+}
+
+class CreateTableErrorTest : public ::testing::TestWithParam<TErrorCase> {};
+
+TEST_P(CreateTableErrorTest, RefusedBeforeAnyFileIsWritten) {
+  const TErrorCase& c = GetParam();
+  TTempDir dir;
+  TVKDBFNTX t;
+  t.DBFFileName = dir.File("e.dbf");
+  t.SetDbfVersion(c.dialect);
+  DefineFields(t, c.fields);
+  // The extended case needs the undefined subtype.
+  for (auto& d : t.DBFFieldDefs)
+    if (d.field_type == 'E') d.extend_type = dbftUndefined;
+  EXPECT_EQ(ErrorOf([&] { t.CreateTable(); }), c.message);
+  EXPECT_TRUE(FolderEntries(dir.Path()).empty());
+  // An existing table of that name is left as it was.
+  WriteBytes(dir.File("e.dbf"), "old bytes");
+  WriteBytes(dir.File("e.dbt"), "old memo");
+  EXPECT_EQ(ErrorOf([&] { t.CreateTable(); }), c.message);
+  EXPECT_EQ(ReadBytes(dir.File("e.dbf")), "old bytes");
+  EXPECT_EQ(ReadBytes(dir.File("e.dbt")), "old memo");
+  EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"e.dbf", "e.dbt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CreateTableErrorTest, ::testing::ValuesIn(ErrorCases()),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(CreateTable, RefusedWhileOpenAndInAMissingFolder) {
+  TTempDir dir;
+  const std::string path = dir.File("o.dbf");
+  CreateTableFile(path, xBaseIII, {{"A", 'L'}});
+  auto t = OpenTable(path);
+  EXPECT_EQ(ErrorOf([&] { t->CreateTable(); }),
+            "TVKSmartDBF.CreateTable: Can not create table while dataset is open");
+  t->Close();
+
+  TVKDBFNTX m;
+  m.DBFFileName = dir.File("no/such/folder/x.dbf");
+  DefineFields(m, {{"A", 'L'}});
+  EXPECT_EQ(ErrorOf([&] { m.CreateTable(); }), "TVKSmartDBF.CreateTable: Create error");
+}
+
+TEST(CreateTable, ReplacesAnExistingTable) {
+  TTempDir dir;
+  const std::string path = dir.File("r.dbf");
+  CreateTableFile(path, xBaseIII, {{"A", 'C', 5}, {"M", 'M'}});
+  {
+    auto t = OpenTable(path);
+    AppendRow(*t, {Text("A", "x"), Text("M", "memo")});
+  }
+  CreateTableFile(path, xBaseIII, {{"A", 'C', 5}, {"M", 'M'}});
+  EXPECT_EQ(ReadBytes(path).size(), 32u + 64 + 2);
+  EXPECT_EQ(ReadBytes(dir.File("r.dbt")), "This is Lob!");
+  EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"r.dbf", "r.dbt"}));
+}
+
+}  // namespace
