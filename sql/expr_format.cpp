@@ -46,8 +46,8 @@ namespace {
 
 void AppendDateTime(std::string& out, const std::string& f, double serial, int depth) {
   int year, month, day, hour, minute, second, ms;
-  DecodeDate(serial, year, month, day);
-  DecodeTime(serial, hour, minute, second, ms);
+  SqlDecodeDate(serial, year, month, day);
+  SqlDecodeTime(serial, hour, minute, second, ms);
   bool last_was_hour = false;
   // Whether an am/pm marker follows: hours are then shown on a 12-hour clock.
   bool twelve = false;
@@ -91,9 +91,9 @@ void AppendDateTime(std::string& out, const std::string& f, double serial, int d
         else if (run == 2)
           out += Pad2(day);
         else if (run == 3)
-          out += kShortDays[DayOfWeek(serial) - 1];
+          out += kShortDays[SqlDayOfWeek(serial) - 1];
         else if (run == 4)
-          out += kLongDays[DayOfWeek(serial) - 1];
+          out += kLongDays[SqlDayOfWeek(serial) - 1];
         else if (depth == 0 && run == 5)
           AppendDateTime(out, "m/d/yyyy", serial, 1);
         else if (depth == 0)
@@ -286,7 +286,7 @@ std::string FormatFloatSection(const std::string& f, double value) {
     }
     out += c;
   }
-  if (!number_done && f.empty()) out = FloatToStr(value);
+  if (!number_done && f.empty()) out = SqlFloatToStr(value);
   return out;
 }
 
@@ -299,8 +299,8 @@ std::string FormatDateTimeText(const std::string& format, double serial) {
 }
 
 std::string FormatFloatText(const std::string& format, double value) {
-  if (!std::isfinite(value)) return FloatToStr(value);
-  if (format.empty()) return FloatToStr(value);
+  if (!std::isfinite(value)) return SqlFloatToStr(value);
+  if (format.empty()) return SqlFloatToStr(value);
   // Sections: positive;negative;zero.
   std::vector<std::string> sections(1);
   char quote = 0;
@@ -403,7 +403,7 @@ std::string FormatText(const std::string& format, const std::vector<TExprValue>&
         if (t == 'E') {
           std::snprintf(b, sizeof b, "%.*E", std::max(p - 1, 0), v);
         } else if (t == 'G') {
-          piece = FloatToStr(v);
+          piece = SqlFloatToStr(v);
           break;
         } else {
           std::snprintf(b, sizeof b, "%.*f", p, v);

@@ -11,7 +11,7 @@
 namespace {
 
 [[noreturn]] void InvalidParameter(const char* name) {
-  throw EExpression(FormatMessage("Invalid parameter to %s", name));
+  throw EExpression(SqlFormatMessage("Invalid parameter to %s", name));
 }
 
 // Delphi-style Copy: 1-based start, clamped; a count past the end stops at the end.
@@ -232,9 +232,9 @@ int32_t TMathExpression::GetAsInteger() {
   Check();
   switch (kind_) {
     case mfTrunc:
-      return TruncToInt(Param(0)->GetAsFloat());
+      return SqlTruncToInt(Param(0)->GetAsFloat());
     case mfRound:
-      return RoundToInt(Param(0)->GetAsFloat());
+      return SqlRoundToInt(Param(0)->GetAsFloat());
     case mfAbs:
       if (Param(0)->GetExprType() == ttInteger || Param(0)->GetExprType() == ttBoolean) {
         int64_t v = Param(0)->GetAsInteger();
@@ -242,7 +242,7 @@ int32_t TMathExpression::GetAsInteger() {
         if (v > INT32_MAX) throw EExpression("Integer overflow");
         return static_cast<int32_t>(v);
       }
-      return TruncToInt(std::fabs(Param(0)->GetAsFloat()));
+      return SqlTruncToInt(std::fabs(Param(0)->GetAsFloat()));
     default:
       return 0;  // a float-typed function does not convert itself
   }
@@ -275,9 +275,9 @@ int32_t TTypeCast::GetAsInteger() {
   TExpression* e = Param(0);
   switch (e->GetExprType()) {
     case ttFloat:
-      return TruncToInt(e->GetAsFloat());
+      return SqlTruncToInt(e->GetAsFloat());
     case ttString:
-      return StrToInt(e->GetAsString());
+      return SqlStrToInt(e->GetAsString());
     default:
       return e->GetAsInteger();
   }
@@ -435,13 +435,13 @@ std::string TCaseWhenElseExpr::GetAsString() {
 double TCaseWhenElseExpr::GetAsFloat() {
   TExpression* e = Chosen();
   if (e) return e->GetAsFloat();
-  return type_ == ttString ? StrToFloat("") : 0;
+  return type_ == ttString ? SqlStrToFloat("") : 0;
 }
 
 int32_t TCaseWhenElseExpr::GetAsInteger() {
   TExpression* e = Chosen();
   if (e) return e->GetAsInteger();
-  return type_ == ttString ? StrToInt("") : 0;
+  return type_ == ttString ? SqlStrToInt("") : 0;
 }
 
 bool TCaseWhenElseExpr::GetAsBoolean() {
@@ -489,11 +489,11 @@ int32_t TDecodeDateTimeExpr::GetAsInteger() {
   double serial = Param(0)->GetAsFloat();
   if (kind_ <= dkDay) {
     int y, m, d;
-    DecodeDate(serial, y, m, d);
+    SqlDecodeDate(serial, y, m, d);
     return kind_ == dkYear ? y : kind_ == dkMonth ? m : d;
   }
   int h, n, s, ms;
-  DecodeTime(serial, h, n, s, ms);
+  SqlDecodeTime(serial, h, n, s, ms);
   return kind_ == dkHour ? h : kind_ == dkMin ? n : kind_ == dkSec ? s : ms;
 }
 
@@ -573,7 +573,7 @@ bool TSourceFieldExpr::GetAsBoolean() {
 // ---- NOW, SQLTRIM, ROUNDDEC, ISNULL
 
 double TNowExpr::GetAsFloat() {
-  return NowSerial();
+  return SqlNowSerial();
 }
 
 TSQLTrimExpr::TSQLTrimExpr(TParameterList params) : TFunction(std::move(params)) {

@@ -156,7 +156,7 @@ class TExprParseRun {
         while (i < s.size() && std::isxdigit(static_cast<unsigned char>(s[i]))) ++i;
         t.raw = s.substr(start, i - start);
         int32_t v;
-        if (i == start + 1 || !TryStrToInt(t.raw, v)) {
+        if (i == start + 1 || !SqlTryStrToInt(t.raw, v)) {
           // Values beyond 32 bits still read as a number.
           double d = 0;
           if (i == start + 1) ErrorAt("syntax error", t.line, t.column, t.raw);
@@ -201,7 +201,7 @@ class TExprParseRun {
         t.raw = s.substr(start, i - start);
         std::string inner = s.substr(start + 1, end - start - 1);
         double serial;
-        if (!TryStrToDateTime(inner, serial))
+        if (!SqlTryStrToDateTime(inner, serial))
           throw EExpression("'" + inner + "' is not a valid date");
         t.kind = Tok::Number;
         t.number = serial;
@@ -249,12 +249,12 @@ class TExprParseRun {
     t.raw = s.substr(start, i - start);
     if (is_float) {
       t.kind = Tok::Number;
-      if (!TryStrToFloat(t.raw, t.number)) ErrorAt("syntax error", t.line, t.column, t.raw);
+      if (!SqlTryStrToFloat(t.raw, t.number)) ErrorAt("syntax error", t.line, t.column, t.raw);
       return;
     }
     // Integers beyond 32 bits become float literals.
     double d = 0;
-    TryStrToFloat(t.raw, d);
+    SqlTryStrToFloat(t.raw, d);
     if (d >= -2147483648.0 && d <= 2147483647.0) {
       t.kind = Tok::Integer;
       t.integer = static_cast<int64_t>(d);
@@ -484,7 +484,8 @@ class TExprParseRun {
           ++pos_;
           const TExprValue* v = p_.params_ ? p_.params_->Find(name) : nullptr;
           if (!v)
-            throw EExpression(FormatMessage("Parameter %s not found in the list of params", name));
+            throw EExpression(
+                SqlFormatMessage("Parameter %s not found in the list of params", name));
           return std::make_unique<TExplicitParamExpr>(v);
         }
         break;
@@ -574,7 +575,7 @@ class TExprParseRun {
         return Checked(sub.Run());
       }
     }
-    throw EExpression(FormatMessage("Unknown Identifier %s", t.raw));
+    throw EExpression(SqlFormatMessage("Unknown Identifier %s", t.raw));
   }
 
   TExprPtr ParseIdentifier() {
@@ -612,9 +613,9 @@ class TExprParseRun {
       if (TFieldSource* column = analizer->FindResultSetColumn(table + "." + name))
         return std::make_unique<TResultSetFieldExpr>(column);
       if (!analizer->HasDataSet(table))
-        throw EExpression(FormatMessage("DataSet %s doesn't exists", table));
+        throw EExpression(SqlFormatMessage("DataSet %s doesn't exists", table));
       TFieldSource* field = analizer->FindField(table, name);
-      if (!field) throw EExpression(FormatMessage("Field Name %s not found", name));
+      if (!field) throw EExpression(SqlFormatMessage("Field Name %s not found", name));
       p_.tables_read_[Upper(table)]++;
       if (!p_.base_field_ && Upper(analizer->BaseTable()) == Upper(table)) p_.base_field_ = field;
       return std::make_unique<TFieldExpr>(field, table, name);
@@ -659,7 +660,7 @@ class TExprParseRun {
     if (table.empty()) {
       if (TExprPtr e = BuiltIn(upper, args)) return e;
     }
-    throw EExpression(FormatMessage("Unknown Identifier %s", identifier));
+    throw EExpression(SqlFormatMessage("Unknown Identifier %s", identifier));
   }
 
   static TExprPtr BuiltIn(const std::string& n, TParameterList& args) {

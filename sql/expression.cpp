@@ -11,11 +11,11 @@ namespace {
 
 [[noreturn]] void CannotRead(TExprType from, const char* to) {
   throw EExpression(
-      FormatMessage((std::string("Cannot read %s as ") + to).c_str(), ExprTypeName(from)));
+      SqlFormatMessage((std::string("Cannot read %s as ") + to).c_str(), ExprTypeName(from)));
 }
 
 [[noreturn]] void InternalError(TOperator op) {
-  throw EExpression(FormatMessage("Internal parser error. Code %d", static_cast<long long>(op)));
+  throw EExpression(SqlFormatMessage("Internal parser error. Code %d", static_cast<long long>(op)));
 }
 
 int32_t CheckedInt(int64_t v) {
@@ -91,7 +91,7 @@ std::string TExpression::GetMaxString() {
 std::string TExpression::GetAsString() {
   switch (GetExprType()) {
     case ttFloat:
-      return FloatToStr(GetAsFloat());
+      return SqlFloatToStr(GetAsFloat());
     case ttInteger:
       return std::to_string(GetAsInteger());
     case ttBoolean:
@@ -105,7 +105,7 @@ std::string TExpression::GetAsString() {
 double TExpression::GetAsFloat() {
   switch (GetExprType()) {
     case ttString:
-      return StrToFloat(GetAsString());
+      return SqlStrToFloat(GetAsString());
     case ttInteger:
       return GetAsInteger();
     case ttBoolean:
@@ -119,7 +119,7 @@ double TExpression::GetAsFloat() {
 int32_t TExpression::GetAsInteger() {
   switch (GetExprType()) {
     case ttString:
-      return StrToInt(GetAsString());
+      return SqlStrToInt(GetAsString());
     case ttBoolean:
       return GetAsBoolean() ? 1 : 0;
     case ttFloat:
@@ -164,7 +164,7 @@ std::string ValueAsString(const TExprValue& v) {
     case ttString:
       return v.AsString;
     case ttFloat:
-      return FloatToStr(v.AsFloat);
+      return SqlFloatToStr(v.AsFloat);
     case ttInteger:
       return std::to_string(v.AsInteger);
     case ttBoolean:
@@ -177,7 +177,7 @@ double ValueAsFloat(const TExprValue& v) {
   if (v.IsNull) return 0;
   switch (v.Type) {
     case ttString:
-      return StrToFloat(v.AsString);
+      return SqlStrToFloat(v.AsString);
     case ttFloat:
       return v.AsFloat;
     case ttInteger:
@@ -192,9 +192,9 @@ int32_t ValueAsInteger(const TExprValue& v) {
   if (v.IsNull) return 0;
   switch (v.Type) {
     case ttString:
-      return StrToInt(v.AsString);
+      return SqlStrToInt(v.AsString);
     case ttFloat:
-      return TruncToInt(v.AsFloat);
+      return SqlTruncToInt(v.AsFloat);
     case ttInteger:
       return v.AsInteger;
     case ttBoolean:

@@ -60,7 +60,7 @@ int64_t SerialDays(double serial) {
 
 }  // namespace
 
-std::string FloatToStr(double value) {
+std::string SqlFloatToStr(double value) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
   if (value == 0) return "0";
@@ -100,7 +100,7 @@ std::string FloatToStr(double value) {
   return out;
 }
 
-bool TryStrToFloat(std::string_view text, double& value) {
+bool SqlTryStrToFloat(std::string_view text, double& value) {
   std::string_view s = Trim(text);
   if (s.empty()) return false;
   bool negative = false;
@@ -138,7 +138,7 @@ bool TryStrToFloat(std::string_view text, double& value) {
   return true;
 }
 
-bool TryStrToInt(std::string_view text, int32_t& value) {
+bool SqlTryStrToInt(std::string_view text, int32_t& value) {
   std::string_view s = Trim(text);
   bool negative = false;
   if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
@@ -172,34 +172,34 @@ bool TryStrToInt(std::string_view text, int32_t& value) {
   return true;
 }
 
-double StrToFloat(std::string_view text) {
+double SqlStrToFloat(std::string_view text) {
   double v;
-  if (TryStrToFloat(text, v)) return v;
-  if (TryStrToDateTime(text, v)) return v;
+  if (SqlTryStrToFloat(text, v)) return v;
+  if (SqlTryStrToDateTime(text, v)) return v;
   throw EExpression("'" + std::string(text) + "' is not a valid date and time");
 }
 
-int32_t StrToInt(std::string_view text) {
+int32_t SqlStrToInt(std::string_view text) {
   int32_t v;
-  if (TryStrToInt(text, v)) return v;
+  if (SqlTryStrToInt(text, v)) return v;
   throw EExpression("'" + std::string(text) + "' is not a valid integer value");
 }
 
-int32_t TruncToInt(double value) {
+int32_t SqlTruncToInt(double value) {
   if (std::isnan(value)) throw EExpression("Invalid floating point operation");
   double t = std::trunc(value);
   if (t < -2147483648.0 || t > 2147483647.0) throw EExpression("Integer overflow");
   return static_cast<int32_t>(t);
 }
 
-int32_t RoundToInt(double value) {
+int32_t SqlRoundToInt(double value) {
   if (std::isnan(value)) throw EExpression("Invalid floating point operation");
   double r = std::nearbyint(value);  // default rounding mode: halves to even
   if (r < -2147483648.0 || r > 2147483647.0) throw EExpression("Integer overflow");
   return static_cast<int32_t>(r);
 }
 
-bool TryEncodeDate(int year, int month, int day, double& serial) {
+bool SqlTryEncodeDate(int year, int month, int day, double& serial) {
   if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
   static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -209,11 +209,11 @@ bool TryEncodeDate(int year, int month, int day, double& serial) {
   return true;
 }
 
-void DecodeDate(double serial, int& year, int& month, int& day) {
+void SqlDecodeDate(double serial, int& year, int& month, int& day) {
   CivilFromDays(SerialDays(serial) - kUnixToSerial, year, month, day);
 }
 
-void DecodeTime(double serial, int& hour, int& minute, int& second, int& ms) {
+void SqlDecodeTime(double serial, int& hour, int& minute, int& second, int& ms) {
   int64_t days = SerialDays(serial);
   double frac = std::fabs(serial - static_cast<double>(days));
   int64_t total = std::llround(frac * 86400000.0);
@@ -224,14 +224,14 @@ void DecodeTime(double serial, int& hour, int& minute, int& second, int& ms) {
   ms = static_cast<int>(total % 1000);
 }
 
-int DayOfWeek(double serial) {
+int SqlDayOfWeek(double serial) {
   int64_t days = SerialDays(serial);
   int64_t w = (days - 1) % 7;  // 1899-12-30 was a Saturday
   if (w < 0) w += 7;
   return static_cast<int>(w) + 1;
 }
 
-bool TryStrToDateTime(std::string_view text, double& serial) {
+bool SqlTryStrToDateTime(std::string_view text, double& serial) {
   std::string_view s = Trim(text);
   size_t i = 0;
   auto number = [&](int& out, int max_digits) {
@@ -262,7 +262,7 @@ bool TryStrToDateTime(std::string_view text, double& serial) {
       localtime_r(&now, &tm);
       y = tm.tm_year + 1900;
     }
-    if (!TryEncodeDate(y, m, d, date)) return false;
+    if (!SqlTryEncodeDate(y, m, d, date)) return false;
     have_date = true;
     while (i < s.size() && IsBlank(s[i])) ++i;
   } else {
@@ -301,14 +301,14 @@ bool TryStrToDateTime(std::string_view text, double& serial) {
   return true;
 }
 
-double NowSerial() {
+double SqlNowSerial() {
   timeval tv{};
   gettimeofday(&tv, nullptr);
   std::tm tm{};
   time_t secs = tv.tv_sec;
   localtime_r(&secs, &tm);
   double date = 0;
-  TryEncodeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, date);
+  SqlTryEncodeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, date);
   return date + (tm.tm_hour * 3600000.0 + tm.tm_min * 60000.0 + tm.tm_sec * 1000.0 +
                  static_cast<double>(tv.tv_usec / 1000)) /
                     86400000.0;

@@ -9,22 +9,22 @@
 #include <string_view>
 
 // General float text: 15 significant digits, no trailing zeros, "1E20" / "1E-5" beyond.
-std::string FloatToStr(double value);
-bool TryStrToFloat(std::string_view text, double& value);
-bool TryStrToInt(std::string_view text, int32_t& value);  // decimal or "$" hex, 32-bit
+std::string SqlFloatToStr(double value);
+bool SqlTryStrToFloat(std::string_view text, double& value);
+bool SqlTryStrToInt(std::string_view text, int32_t& value);  // decimal or "$" hex, 32-bit
 // Both raise EExpression with the run-time library's texts on failure.
-double StrToFloat(std::string_view text);  // float, else a date-time
-int32_t StrToInt(std::string_view text);
+double SqlStrToFloat(std::string_view text);  // float, else a date-time
+int32_t SqlStrToInt(std::string_view text);
 
 // Float to 32-bit integer; out of range or not a number raises EExpression.
-int32_t TruncToInt(double value);
-int32_t RoundToInt(double value);  // halves to the even neighbour
+int32_t SqlTruncToInt(double value);
+int32_t SqlRoundToInt(double value);  // halves to the even neighbour
 
 // Dates. Day serials count from 1899-12-30 = 0.
-bool TryEncodeDate(int year, int month, int day, double& serial);
-void DecodeDate(double serial, int& year, int& month, int& day);
-void DecodeTime(double serial, int& hour, int& minute, int& second, int& ms);
-int DayOfWeek(double serial);  // 1 = Sunday ... 7 = Saturday
+bool SqlTryEncodeDate(int year, int month, int day, double& serial);
+void SqlDecodeDate(double serial, int& year, int& month, int& day);
+void SqlDecodeTime(double serial, int& hour, int& minute, int& second, int& ms);
+int SqlDayOfWeek(double serial);  // 1 = Sunday ... 7 = Saturday
 // Reads "m/d/yyyy", "m/d/yyyy h:n[:s[.z]] [AM|PM]" or a time alone.
-bool TryStrToDateTime(std::string_view text, double& serial);
-double NowSerial();
+bool SqlTryStrToDateTime(std::string_view text, double& serial);
+double SqlNowSerial();

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-std::string FormatMessage(const char* pattern, const std::string& arg) {
+std::string SqlFormatMessage(const char* pattern, const std::string& arg) {
   std::string out;
   for (const char* p = pattern; *p; ++p) {
     if (p[0] == '%' && p[1] == 's') {
@@ -16,7 +16,7 @@ std::string FormatMessage(const char* pattern, const std::string& arg) {
   return out;
 }
 
-std::string FormatMessage(const char* pattern, long long arg) {
+std::string SqlFormatMessage(const char* pattern, long long arg) {
   std::string out;
   for (const char* p = pattern; *p; ++p) {
     if (p[0] == '%' && p[1] == 'd') {

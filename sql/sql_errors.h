@@ -17,5 +17,5 @@ class EExpression : public Exception {
 };
 
 // printf-style filling of the fixed message texts ("Field Name %s not found").
-std::string FormatMessage(const char* pattern, const std::string& arg);
-std::string FormatMessage(const char* pattern, long long arg);
+std::string SqlFormatMessage(const char* pattern, const std::string& arg);
+std::string SqlFormatMessage(const char* pattern, long long arg);

@@ -193,14 +193,14 @@ bool TryStrToDateWithFormat(const std::string& text, const std::string& format, 
   }
   if (!have_year) {
     int cy, cm, cd;
-    DecodeDate(NowSerial(), cy, cm, cd);
+    SqlDecodeDate(SqlNowSerial(), cy, cm, cd);
     y = cy;
   }
   double date;
-  if (!TryEncodeDate(y, m, d, date)) return false;
+  if (!SqlTryEncodeDate(y, m, d, date)) return false;
   while (i < text.size() && text[i] == ' ') ++i;
   double time = 0;
-  if (i < text.size() && !TryStrToDateTime(text.substr(i), time)) return false;
+  if (i < text.size() && !SqlTryStrToDateTime(text.substr(i), time)) return false;
   serial = date + time;
   return true;
 }
@@ -240,14 +240,14 @@ int TxqParser::ScanToken(int token, const char* text, int length, TSqlSem** valu
 }
 
 double TxqParser::NowValue() const {
-  return options_.Now ? options_.Now() : NowSerial();
+  return options_.Now ? options_.Now() : SqlNowSerial();
 }
 
 int TxqParser::ScanWord(const char* text, int length, TSqlSem** value) {
   std::string word(text, static_cast<size_t>(length));
   std::string upper = Upper(word);
   if (upper == "NOW") {
-    std::string number = FloatToStr(NowValue());
+    std::string number = SqlFloatToStr(NowValue());
     if (lexer_.where_mode) number = "DummyDate(" + number + ")";
     return ScanToken(TK_NUMBER, number.data(), static_cast<int>(number.size()), value);
   }
@@ -260,7 +260,7 @@ int TxqParser::ScanWord(const char* text, int length, TSqlSem** value) {
 
 int TxqParser::ScanHex(const char* text, int length, TSqlSem** value) {
   int32_t v;
-  if (!TryStrToInt(std::string(text, static_cast<size_t>(length)), v))
+  if (!SqlTryStrToInt(std::string(text, static_cast<size_t>(length)), v))
     return ScanToken(TK_ILLEGAL, text, length, value);
   std::string number = std::to_string(v);
   return ScanToken(TK_NUMBER, number.data(), static_cast<int>(number.size()), value);
@@ -276,7 +276,7 @@ int TxqParser::ScanDate(const char* text, int length, TSqlSem** value) {
     if (conversion_error_.empty()) conversion_error_ = "'" + inner + "' is not a valid date";
     return ScanToken(TK_ILLEGAL, text, length, value);
   }
-  std::string number = FloatToStr(serial);
+  std::string number = SqlFloatToStr(serial);
   if (lexer_.where_mode) number = "DummyDate(" + number + ")";
   return ScanToken(TK_NUMBER, number.data(), static_cast<int>(number.size()), value);
 }

@@ -469,13 +469,13 @@ TEST(ExprLike, LinearOnHostilePatterns) {
 }
 
 TEST(ExprConvert, FloatTexts) {
-  EXPECT_EQ(FloatToStr(1e20), "1E20");
-  EXPECT_EQ(FloatToStr(0.0001), "0.0001");
-  EXPECT_EQ(FloatToStr(0.00001), "1E-5");
-  EXPECT_EQ(FloatToStr(-1.5), "-1.5");
-  EXPECT_EQ(FloatToStr(123456789012345.0), "123456789012345");
-  EXPECT_EQ(FloatToStr(1234567890123456.0), "1.23456789012346E15");
-  EXPECT_EQ(FloatToStr(0.1 + 0.2), "0.3");
+  EXPECT_EQ(SqlFloatToStr(1e20), "1E20");
+  EXPECT_EQ(SqlFloatToStr(0.0001), "0.0001");
+  EXPECT_EQ(SqlFloatToStr(0.00001), "1E-5");
+  EXPECT_EQ(SqlFloatToStr(-1.5), "-1.5");
+  EXPECT_EQ(SqlFloatToStr(123456789012345.0), "123456789012345");
+  EXPECT_EQ(SqlFloatToStr(1234567890123456.0), "1.23456789012346E15");
+  EXPECT_EQ(SqlFloatToStr(0.1 + 0.2), "0.3");
 }
 
 }  // namespace

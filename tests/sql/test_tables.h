@@ -19,7 +19,7 @@ class TMemField : public TFieldSource {
   bool IsNull() const override { return Cur().IsNull; }
   std::string AsString() const override {
     const TExprValue& v = Cur();
-    return v.Type == ttString ? v.AsString : FloatToStr(v.AsFloat);
+    return v.Type == ttString ? v.AsString : SqlFloatToStr(v.AsFloat);
   }
   double AsFloat() const override {
     const TExprValue& v = Cur();
@@ -27,7 +27,7 @@ class TMemField : public TFieldSource {
   }
   int32_t AsInteger() const override {
     const TExprValue& v = Cur();
-    return v.Type == ttInteger ? v.AsInteger : TruncToInt(v.AsFloat);
+    return v.Type == ttInteger ? v.AsInteger : SqlTruncToInt(v.AsFloat);
   }
   bool AsBoolean() const override { return Cur().AsBoolean; }
 
