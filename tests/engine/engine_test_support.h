@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/dbf_ntx.h"
 #include "engine/smart_dbf.h"
 #include "tests/engine/dbf_builder.h"
 
