@@ -319,7 +319,7 @@ void TVKSmartDBF::Pack(bool /*temp_in_table_folder*/) {
   };
   // The temporary files live beside the table so that they can be renamed into place.
   std::string folder = std::filesystem::path(DBFFileName).parent_path().string();
-  if (folder.empty()) folder = ".";
+  if (folder.empty()) folder.push_back('.');  // not = ".": g++ 12 -O3 warns falsely (-Wrestrict)
   const bool files = StorageType == pstFile;
   std::string tmp_table, tmp_memo;
   std::unique_ptr<TStream> out_table;
