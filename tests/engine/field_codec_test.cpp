@@ -249,13 +249,20 @@ TEST(FieldCodec, RefusesValuesThatDoNotFit) {
       Exception);
 }
 
-TEST(FieldCodec, WideNumberKeepsItsFirstWidthCharacters) {
-  // TODO(engine): a number wider than its field is refused (or rounded to fewer decimals)
-  // instead of keeping its first width characters ("123456" in N(5) -> "12345",
-  // 123.45 in N(5,2) -> "123.4").
-  GTEST_SKIP() << "the engine refuses wide numbers instead of cutting them";
-  EXPECT_EQ(Encode(Def(xBaseIII, 'N', 5), TValue::FromInteger(123456), Ctx(xBaseIII)), "12345");
-  EXPECT_EQ(Encode(Def(xBaseIII, 'N', 5, 2), TValue::FromFloat(123.45), Ctx(xBaseIII)), "123.4");
+TEST(FieldCodec, WideNumbersAreNeverCut) {
+  // Cutting a number to its first width characters would store another number: a float
+  // gives up decimals first, and a number that still does not fit is refused.
+  EXPECT_EQ(Encode(Def(xBaseIII, 'N', 5, 2), TValue::FromFloat(123.45), Ctx(xBaseIII)), "123.5");
+  EXPECT_EQ(Encode(Def(xBaseIII, 'N', 5, 2), TValue::FromFloat(-12.345), Ctx(xBaseIII)), "-12.3");
+  EXPECT_EQ(Encode(Def(xBaseIII, 'N', 5, 2), TValue::FromFloat(12345.4), Ctx(xBaseIII)), "12345");
+  try {
+    Encode(Def(xBaseIII, 'N', 5), TValue::FromInteger(123456), Ctx(xBaseIII));
+    FAIL() << "a six-digit number was stored in N(5)";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("does not fit"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(Encode(Def(xBaseIII, 'N', 5, 2), TValue::FromFloat(123456.7), Ctx(xBaseIII)),
+               Exception);
 }
 
 TEST(FieldCodec, ClearingFollowsTheDialect) {
