@@ -8,6 +8,8 @@ PACKAGES=(
   bison flex
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-dbf python3-dbfread
+  qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+  xvfb xauth fonts-dejavu-core
   time
 )
 
