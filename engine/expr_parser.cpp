@@ -201,6 +201,8 @@ TValue TVKDBFExprParser::Eval(const TDBFExprNode& n) {
       const TValue l = Eval(*n.Left), r = Eval(*n.Right);
       if (l.IsNull() || r.IsNull()) return TValue::FromBoolean(false);
       std::string text = l.AsString(), pattern = r.AsString();
+      // An empty value matches "%" alone (not "" nor "%%").
+      if (text.empty()) return TValue::FromBoolean(pattern == "%");
       if (filter_options_ & foCaseInsensitive) {
         AnsiUpperInPlace(text, AnsiCodePage());
         AnsiUpperInPlace(pattern, AnsiCodePage());
