@@ -235,7 +235,12 @@ class TExprParseRun {
     bool leading_digits = IsDigit(s[i]);
     while (i < s.size() && IsDigit(s[i])) ++i;
     bool is_float = false;
-    if (i + 1 < s.size() && s[i] == '.' && IsDigit(s[i + 1])) {
+    if (leading_digits && i < s.size() && s[i] == '.' &&
+        (i + 1 >= s.size() || !IsWordChar(static_cast<unsigned char>(s[i + 1])))) {
+      // "1." as the SQL scanner passes it on: a number without fraction digits.
+      is_float = true;
+      ++i;
+    } else if (i + 1 < s.size() && s[i] == '.' && IsDigit(s[i + 1])) {
       is_float = true;
       ++i;
       while (i < s.size() && IsDigit(s[i])) ++i;
@@ -284,7 +289,7 @@ class TExprParseRun {
   // Guards recursion and tree depth against stack exhaustion.
   struct DepthGuard {
     explicit DepthGuard(TExprParseRun& r) : run(r) {
-      if (++run.nesting_ > TExprParser::kMaxDepth) run.SyntaxError("yyparse stack overflow");
+      if (++run.nesting_ > TExprParser::kMaxNesting) run.SyntaxError("yyparse stack overflow");
     }
     ~DepthGuard() { --run.nesting_; }
     TExprParseRun& run;

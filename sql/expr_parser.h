@@ -71,8 +71,11 @@ class TExprParser {
   bool HasVolatileFunction() const { return volatile_; }
   TFieldSource* BaseTableField() const { return base_field_; }
 
-  // Deepest tree accepted; deeper texts fail like a parser stack overflow.
-  static constexpr int kMaxDepth = 512;
+  // Deepest nesting of the text (grammar levels) and of the tree accepted; deeper texts
+  // fail like a parser stack overflow. Long operator chains (a long IN list becomes a
+  // chain of ORs) need a deep tree; parentheses nest about 140 deep.
+  static constexpr int kMaxNesting = 1000;
+  static constexpr int kMaxDepth = 4000;
 
  private:
   friend class TExprParseRun;

@@ -127,10 +127,28 @@ bool SqlTryStrToFloat(std::string_view text, double& value) {
   double v = 0;
   auto res = std::from_chars(s.data(), s.data() + s.size(), v);
   if (res.ec == std::errc::result_out_of_range) {
-    // Overflow gives infinity, underflow zero, as the hardware would.
-    v = (s.find_first_of("eE") != std::string_view::npos && s[s.find_first_of("eE") + 1] == '-')
-            ? 0.0
-            : HUGE_VAL;
+    // Overflow gives infinity, underflow zero, as the hardware would. The decimal
+    // exponent of the first significant digit tells which of the two happened.
+    long long exp10 = 0;
+    size_t e = s.find_first_of("eE");
+    if (e != std::string_view::npos) {
+      bool neg = s[e + 1] == '-';
+      size_t k = e + 1 + ((s[e + 1] == '+' || s[e + 1] == '-') ? 1 : 0);
+      for (; k < s.size(); ++k) exp10 = std::min(exp10 * 10 + (s[k] - '0'), 1000000LL);
+      if (neg) exp10 = -exp10;
+    }
+    std::string_view mantissa = s.substr(0, e);
+    size_t dot = mantissa.find('.');
+    std::string_view int_digits = mantissa.substr(0, dot);
+    size_t first = int_digits.find_first_not_of('0');
+    if (first != std::string_view::npos) {
+      exp10 += static_cast<long long>(int_digits.size() - first);
+    } else if (dot != std::string_view::npos) {
+      std::string_view frac = mantissa.substr(dot + 1);
+      size_t nz = frac.find_first_not_of('0');
+      exp10 -= static_cast<long long>(nz == std::string_view::npos ? frac.size() : nz);
+    }
+    v = exp10 > 0 ? HUGE_VAL : 0.0;
   } else if (res.ec != std::errc() || res.ptr != s.data() + s.size()) {
     return false;
   }

@@ -71,6 +71,7 @@ TEST(ExprEval, TableOfCases) {
       {"$FF", "Integer", "255"},
       {".5e+3", "Float", "500"},
       {"1.25", "Float", "1.25"},
+      {"(2.) * 2", "Float", "4"},
       {"'O''Brien'", "String", "O''Brien"},
       {"\"dq\"", "String", "dq"},
       {"/* c */ 1", "Integer", "1"},
@@ -476,6 +477,21 @@ TEST(ExprConvert, FloatTexts) {
   EXPECT_EQ(SqlFloatToStr(123456789012345.0), "123456789012345");
   EXPECT_EQ(SqlFloatToStr(1234567890123456.0), "1.23456789012346E15");
   EXPECT_EQ(SqlFloatToStr(0.1 + 0.2), "0.3");
+  double v = 1;
+  EXPECT_TRUE(SqlTryStrToFloat("0." + std::string(400, '0') + "1", v));
+  EXPECT_EQ(v, 0);
+  EXPECT_TRUE(SqlTryStrToFloat("1" + std::string(400, '0'), v));
+  EXPECT_TRUE(std::isinf(v));
+  EXPECT_TRUE(SqlTryStrToFloat("1e-400", v));
+  EXPECT_EQ(v, 0);
+  EXPECT_FALSE(SqlTryStrToFloat("1e", v));
+  EXPECT_FALSE(SqlTryStrToFloat("$10", v));
+  int32_t i = 0;
+  EXPECT_TRUE(SqlTryStrToInt("$FFFFFFFF", i));
+  EXPECT_EQ(i, -1);
+  EXPECT_FALSE(SqlTryStrToInt("2147483648", i));
+  EXPECT_TRUE(SqlTryStrToInt(" -2147483648 ", i));
+  EXPECT_EQ(i, INT32_MIN);
 }
 
 }  // namespace

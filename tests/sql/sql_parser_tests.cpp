@@ -446,6 +446,18 @@ TEST(SqlErrors, SyntaxErrorsAndPositions) {
   EXPECT_EQ(Parse("SELECT a FROM t WHERE x -- y")->WhereStr, "\\f\"x\" - -\\f\"y\"");
 }
 
+TEST(SqlEmit, LongInListCompilesAndEvaluates) {
+  std::string sql = "SELECT * FROM t WHERE 777 IN (";
+  for (int i = 0; i < 1000; ++i) sql += (i ? ", " : "") + std::to_string(i);
+  auto a = Parse(sql + ")");
+  TExprParser parser(nullptr, nullptr);
+  parser.ParseExpression(a->WhereStr);
+  EXPECT_TRUE(parser.Expression()->GetAsBoolean());
+  auto b = Parse("SELECT 1. FROM t");
+  parser.ParseExpression(b->ColumnList[0].ColumnExpr);
+  EXPECT_EQ(parser.Expression()->GetAsFloat(), 1.0);
+}
+
 TEST(SqlErrors, ExceptionTextAndDeepNesting) {
   TSqlAnalizer a;
   try {
