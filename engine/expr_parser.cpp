@@ -428,7 +428,11 @@ TValue TVKDBFExprParser::EvalFunction(const TDBFExprNode& n) {
       const std::string s = Trim(str(arg(0)), true, true);
       size_t k = 0;
       if (k < s.size() && (s[k] == '-' || s[k] == '+')) ++k;
-      while (k < s.size() && (std::isdigit(static_cast<unsigned char>(s[k])) || s[k] == '.')) ++k;
+      for (bool dot = false; k < s.size(); ++k) {  // the number ends at a second "."
+        const bool digit = std::isdigit(static_cast<unsigned char>(s[k])) != 0;
+        if (!digit && (s[k] != '.' || dot)) break;
+        dot = dot || s[k] == '.';
+      }
       double d = 0;
       if (!TextToFloat(s.substr(0, k), d)) d = 0;
       return TValue::FromFloat(d);
