@@ -59,10 +59,19 @@ std::string Trim(const std::string& s, bool left, bool right) {
   return s.substr(b, e - b);
 }
 
+// Fixed notation with halves rounded away from zero (printf rounds an exact half to even)
+// and no sign on a value that rounds to zero.
 std::string FixedText(double v, int decimals) {
+  const int dec = std::clamp(decimals, 0, 30);
+  const double scale = std::pow(10.0, dec);
+  const double scaled = std::fabs(v) * scale;
+  if (scaled < 1e15 && scaled - std::floor(scaled) == 0.5)
+    v = std::copysign((std::floor(scaled) + 1) / scale, v);
   char buf[400];
-  std::snprintf(buf, sizeof buf, "%.*f", std::clamp(decimals, 0, 30), v);
-  return buf;
+  std::snprintf(buf, sizeof buf, "%.*f", dec, v);
+  std::string s = buf;
+  if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+  return s;
 }
 
 // A value's text the way PADx writes it.
