@@ -5,6 +5,8 @@
 #include <climits>
 #include <cmath>
 
+#include "platform/case_map.h"
+#include "platform/codepage.h"
 #include "sql/sql_convert.h"
 #include "sql/sql_errors.h"
 
@@ -39,12 +41,13 @@ std::string TrimRight(const std::string& s) {
   return s.substr(0, n);
 }
 
-// Upper and lower case of the ASCII letters; other bytes are kept.
+// Upper and lower case by the rules of the system's ANSI code page.
 std::string ChangeCase(std::string s, bool upper) {
-  for (char& c : s) {
-    if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  static const int codepage = SystemCodePagePair().ansi;
+  if (upper)
+    AnsiUpperInPlace(s, codepage);
+  else
+    AnsiLowerInPlace(s, codepage);
   return s;
 }
 

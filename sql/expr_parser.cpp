@@ -801,3 +801,40 @@ std::string ReplaceFieldMarkers(const std::string& text,
   }
   return out;
 }
+
+std::string StripDateWrappers(const std::string& text) {
+  static const std::string kWrapper = "DummyDate(";
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == '\'' || c == '"') {
+      size_t k = i + 1;
+      while (k < text.size()) {
+        if (text[k] == c) {
+          if (k + 1 < text.size() && text[k + 1] == c) {
+            k += 2;
+            continue;
+          }
+          break;
+        }
+        ++k;
+      }
+      size_t end = std::min(k + 1, text.size());
+      out.append(text, i, end - i);
+      i = end;
+      continue;
+    }
+    if (text.compare(i, kWrapper.size(), kWrapper) == 0) {
+      size_t close = text.find(')', i + kWrapper.size());
+      if (close != std::string::npos) {
+        out.append(text, i + kWrapper.size(), close - i - kWrapper.size());
+        i = close + 1;
+        continue;
+      }
+    }
+    out += c;
+    ++i;
+  }
+  return out;
+}

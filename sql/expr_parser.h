@@ -91,6 +91,10 @@ class TExprParser {
   TFieldSource* base_field_ = nullptr;
 };
 
+// Removes the "DummyDate(" ... ")" wrappers the SQL scanner puts around NOW and date
+// literals in where-mode, leaving the serial numbers; quoted strings are left alone.
+std::string StripDateWrappers(const std::string& text);
+
 // Replaces every field-reference marker (a backslash, "f", the name in double quotes) of
 // an SQL-emitted expression text by what `replace` returns for the name; quoted strings
 // of the text are left alone.

@@ -446,6 +446,12 @@ TEST(SqlErrors, SyntaxErrorsAndPositions) {
   EXPECT_EQ(Parse("SELECT a FROM t WHERE x -- y")->WhereStr, "\\f\"x\" - -\\f\"y\"");
 }
 
+TEST(SqlEmit, DateWrappersStripBeforeParsing) {
+  auto a = Parse("SELECT * FROM t WHERE d > #1/2/2000# AND e = 'DummyDate(1)' AND f < NOW");
+  EXPECT_EQ(StripDateWrappers(a->WhereStr),
+            "\\f\"d\" > 36527 AND \\f\"e\" = 'DummyDate(1)' AND \\f\"f\" < 45000.5");
+}
+
 TEST(SqlEmit, LongInListCompilesAndEvaluates) {
   std::string sql = "SELECT * FROM t WHERE 777 IN (";
   for (int i = 0; i < 1000; ++i) sql += (i ? ", " : "") + std::to_string(i);
