@@ -199,6 +199,27 @@ TEST(Pack, EverythingDeletedAndNothingDeleted) {
   EXPECT_EQ(LeU32(ReadBytes(path), 4), 0u);
 }
 
+TEST(Pack, RefusalsLeaveTheFilesAlone) {
+  TTempDir dir;
+  // A damaged memo value stops the pack before anything is replaced.
+  const std::string src = std::string(VARNEL_FIXTURES) + "/bad_memo/db4_pointer_past_end";
+  const std::string path = dir.File("d.dbf");
+  fs::copy_file(src + ".dbf", path);
+  fs::copy_file(src + ".dbt", dir.File("d.dbt"));
+  const std::string table_bytes = ReadBytes(path), memo_bytes = ReadBytes(dir.File("d.dbt"));
+  {
+    auto t = OpenTable(path);
+    EXPECT_EQ(ErrorOf([&] { t->Pack(true); }), "TVKSmartDBF: Lob stream read block error!");
+    EXPECT_EQ(t->RecordCount(), 2);
+    // A read window smaller than one record.
+    t->BufferSize = t->RecordLength() - 1;
+    EXPECT_EQ(ErrorOf([&] { t->Pack(true); }), "TVKSmartDBF.Pack: Record size too large");
+  }
+  EXPECT_TRUE(SameBytes(ReadBytes(path), table_bytes));
+  EXPECT_TRUE(SameBytes(ReadBytes(dir.File("d.dbt")), memo_bytes));
+  EXPECT_EQ(Folder(dir.Path()), (std::vector<std::string>{"d.dbf", "d.dbt"}));
+}
+
 // ---- interrupted pack ------------------------------------------------------------
 
 class RecoveryTest : public ::testing::Test {
