@@ -1,0 +1,306 @@
+// TTableModel: rows of a table dataset served in blocks through a small decoded-row cache.
+#include "gui/table_model.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <algorithm>
+#include <exception>
+
+#include "engine/smart_dbf.h"
+#include "gui/text_codec.h"
+
+namespace {
+
+constexpr int kMemoPreviewBytes = 256;
+
+char TypeLetter(const TField* field) {
+  const auto* def = static_cast<const TVKDBFFieldDef*>(field->Tag);
+  return def ? def->field_type : 'C';
+}
+
+bool IsNumericLetter(char t, xBaseVersion dialect) {
+  return t == 'N' || t == 'F' || t == 'I' || t == 'O' || t == 'Y' || t == '+' ||
+         (t == 'B' && dialect == xVisualFoxPro);
+}
+
+// Puts the cursor back on the record it was on and enables the controls, on every path.
+class TCursorKeeper {
+ public:
+  explicit TCursorKeeper(TVKSmartDBF& ds) : ds_(ds), mark_(ds.GetBookmark()) {
+    ds_.DisableControls();
+  }
+  ~TCursorKeeper() {
+    try {
+      if (!mark_.empty()) ds_.GotoBookmark(mark_);
+    } catch (const std::exception&) {
+      // The record vanished (another process truncated the file): the cursor stays where
+      // the read left it, which the grid shows on its next repaint.
+    }
+    ds_.EnableControls();
+  }
+  TCursorKeeper(const TCursorKeeper&) = delete;
+  TCursorKeeper& operator=(const TCursorKeeper&) = delete;
+
+ private:
+  TVKSmartDBF& ds_;
+  TBookmark mark_;
+};
+
+}  // namespace
+
+TTableModel::TTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void TTableModel::SetDataSet(TVKSmartDBF* dataset) {
+  dataset_ = dataset;
+  Reload();
+}
+
+int TTableModel::TextCodePage() const {
+  return dataset_ ? dataset_->CodePages.ansi : 1252;
+}
+
+void TTableModel::Reload(bool ordered) {
+  beginResetModel();
+  cache_.clear();
+  columns_.clear();
+  type_letters_.clear();
+  recnos_.clear();
+  row_count_ = 0;
+  mapped_ = false;
+  if (dataset_ && dataset_->Active()) {
+    for (int i = 0; i < dataset_->FieldCount(); ++i) {
+      TField* f = dataset_->Fields(i);
+      if (!f->Visible) continue;
+      columns_.push_back(f);
+      type_letters_.push_back(TypeLetter(f));
+    }
+    mapped_ = ordered || dataset_->Filtered() || dataset_->SetDeleted();
+    if (mapped_) {
+      TCursorKeeper keep(*dataset_);
+      for (dataset_->First(); !dataset_->Eof(); dataset_->Next())
+        recnos_.push_back(static_cast<uint32_t>(dataset_->RecNo()));
+      row_count_ = static_cast<int>(recnos_.size());
+    } else {
+      row_count_ = std::max(0, dataset_->RecordCount());
+    }
+  }
+  endResetModel();
+}
+
+void TTableModel::InvalidateCache() {
+  cache_.clear();
+  if (row_count_ > 0 && !columns_.empty())
+    emit dataChanged(index(0, 0), index(row_count_ - 1, static_cast<int>(columns_.size()) - 1));
+  if (row_count_ > 0) emit headerDataChanged(Qt::Vertical, 0, row_count_ - 1);
+}
+
+void TTableModel::InvalidateRow(int row) {
+  cache_.remove_if([row](const TBlock& b) {
+    return row >= b.first && row < b.first + static_cast<int>(b.rows.size());
+  });
+  if (row >= 0 && row < row_count_ && !columns_.empty())
+    emit dataChanged(index(row, 0), index(row, static_cast<int>(columns_.size()) - 1));
+}
+
+uint32_t TTableModel::RecNoOfRow(int row) const {
+  if (row < 0 || row >= row_count_) return 0;
+  return mapped_ ? recnos_[static_cast<size_t>(row)] : static_cast<uint32_t>(row) + 1;
+}
+
+int TTableModel::RowOfRecNo(uint32_t recno) const {
+  if (recno == 0) return -1;
+  if (!mapped_)
+    return recno <= static_cast<uint32_t>(row_count_) ? static_cast<int>(recno) - 1 : -1;
+  const auto it = std::find(recnos_.begin(), recnos_.end(), recno);
+  return it == recnos_.end() ? -1 : static_cast<int>(it - recnos_.begin());
+}
+
+TField* TTableModel::FieldOfColumn(int column) const {
+  if (column < 0 || column >= static_cast<int>(columns_.size())) return nullptr;
+  return columns_[static_cast<size_t>(column)];
+}
+
+int TTableModel::ColumnOfField(const TField* field) const {
+  const auto it = std::find(columns_.begin(), columns_.end(), field);
+  return it == columns_.end() ? -1 : static_cast<int>(it - columns_.begin());
+}
+
+int TTableModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : row_count_;
+}
+
+int TTableModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+void TTableModel::ReadCurrentRow(TRow& out) const {
+  out.recno = static_cast<uint32_t>(dataset_->RecNo());
+  out.deleted = dataset_->GetDeleted();
+  out.cells.assign(columns_.size(), TCell{});
+  const int cp = TextCodePage();
+  for (size_t c = 0; c < columns_.size(); ++c) {
+    const TField* f = columns_[c];
+    TCell& cell = out.cells[c];
+    const TValue v = f->Value();
+    if (v.IsNull()) {
+      cell.kind = f->DataType() == TFieldType::ftMemo ? TCellKind::Memo
+                  : f->IsBlob()                       ? TCellKind::Blob
+                                                      : TCellKind::Null;
+      if (cell.kind == TCellKind::Null) cell.text = QString::fromLatin1(kNullText);
+      continue;
+    }
+    if (f->IsBlob()) {
+      if (f->DataType() != TFieldType::ftMemo || v.Kind() != TValueKind::String) {
+        cell.kind = TCellKind::Blob;  // pictures are drawn by the view, other bytes not at all
+        continue;
+      }
+      cell.kind = TCellKind::Memo;
+      std::string head = v.Bytes().substr(0, kMemoPreviewBytes);
+      std::replace_if(
+          head.begin(), head.end(), [](char ch) { return ch == '\r' || ch == '\n' || ch == '\t'; },
+          ' ');
+      cell.text = BytesToQString(head, cp);
+      continue;
+    }
+    if (v.Kind() == TValueKind::String)
+      cell.text = BytesToQString(v.Bytes(), cp);
+    else
+      cell.text = QString::fromStdString(f->DisplayText());
+    if (v.IsNumeric()) cell.negative = v.AsFloat() < 0;
+  }
+}
+
+void TTableModel::LoadBlock(int first) const {
+  TBlock block;
+  block.first = first;
+  const int last = std::min(row_count_, first + kBlockRows);
+  TCursorKeeper keep(*dataset_);
+  for (int row = first; row < last; ++row) {
+    const uint32_t want = RecNoOfRow(row);
+    // Consecutive rows are usually the cursor's next record; jump only when they are not.
+    if (row != first) dataset_->Next();
+    if (static_cast<uint32_t>(dataset_->RecNo()) != want) dataset_->SetRecNo(static_cast<int>(want));
+    if (static_cast<uint32_t>(dataset_->RecNo()) != want) break;
+    TRow r;
+    ReadCurrentRow(r);
+    block.rows.push_back(std::move(r));
+  }
+  cache_.push_front(std::move(block));
+  if (static_cast<int>(cache_.size()) > kCachedBlocks) cache_.pop_back();
+}
+
+const TTableModel::TRow* TTableModel::RowAt(int row) const {
+  if (!dataset_ || !dataset_->Active() || row < 0 || row >= row_count_) return nullptr;
+  for (auto it = cache_.begin(); it != cache_.end(); ++it) {
+    if (row >= it->first && row < it->first + static_cast<int>(it->rows.size())) {
+      if (it != cache_.begin()) cache_.splice(cache_.begin(), cache_, it);
+      return &cache_.front().rows[static_cast<size_t>(row - cache_.front().first)];
+    }
+  }
+  // The cursor cannot move while a record is edited; such rows are read after the post.
+  if (dataset_->State() != TDataSetState::dsBrowse) return nullptr;
+  try {
+    LoadBlock(row / kBlockRows * kBlockRows);
+  } catch (const std::exception&) {
+    return nullptr;  // an unreadable record shows empty cells; the caller has no way to report
+  }
+  const TBlock& b = cache_.front();
+  if (row - b.first >= static_cast<int>(b.rows.size())) return nullptr;
+  return &b.rows[static_cast<size_t>(row - b.first)];
+}
+
+QVariant TTableModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.column() >= static_cast<int>(columns_.size())) return {};
+  if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ForegroundRole &&
+      role != Qt::BackgroundRole && role != Qt::FontRole && role != Qt::TextAlignmentRole)
+    return {};
+  const size_t col = static_cast<size_t>(index.column());
+  if (role == Qt::TextAlignmentRole) {
+    const bool number =
+        IsNumericLetter(type_letters_[col], dataset_->DbfVersion()) && type_letters_[col] != 'B';
+    return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
+  }
+  const TRow* r = RowAt(index.row());
+  if (!r) return {};
+  const TCell& cell = r->cells[col];
+  switch (role) {
+    case Qt::DisplayRole:
+      return cell.text;
+    case Qt::EditRole:
+      return cell.kind == TCellKind::Value ? cell.text : QString();
+    case Qt::BackgroundRole:
+      if (r->deleted) return QBrush(QColor(255, 206, 206));
+      return {};
+    case Qt::FontRole:
+      if (cell.kind == TCellKind::Null) {
+        QFont font;
+        font.setItalic(true);
+        return font;
+      }
+      return {};
+    case Qt::ForegroundRole: {
+      if (cell.kind == TCellKind::Null) return QBrush(QColor(150, 150, 150));
+      const char t = type_letters_[col];
+      if (IsNumericLetter(t, dataset_->DbfVersion()))
+        return QBrush(cell.negative ? QColor(Qt::red) : QColor(Qt::blue));
+      if (t == 'C') return QBrush(QColor(0, 128, 0));
+      if (t == 'D' || t == 'T' || t == '@') return QBrush(QColor(119, 0, 0));
+      return {};
+    }
+    default:
+      return {};
+  }
+}
+
+QVariant TTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
+  if (orientation == Qt::Vertical) {
+    const uint32_t recno = RecNoOfRow(section);
+    return recno ? QVariant(static_cast<qulonglong>(recno)) : QVariant();
+  }
+  const TField* f = FieldOfColumn(section);
+  return f ? QVariant(QString::fromStdString(f->Label())) : QVariant();
+}
+
+Qt::ItemFlags TTableModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  Qt::ItemFlags fl = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+  const TField* f = FieldOfColumn(index.column());
+  // Memo and binary values are edited in the memo panel and the hex window, not in a cell.
+  if (f && !f->ReadOnly && !f->IsBlob() && dataset_ && dataset_->CanModify())
+    fl |= Qt::ItemIsEditable;
+  return fl;
+}
+
+bool TTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role != Qt::EditRole || !index.isValid() || !dataset_ || !dataset_->Active()) return false;
+  TField* f = FieldOfColumn(index.column());
+  const uint32_t recno = RecNoOfRow(index.row());
+  if (!f || f->ReadOnly || f->IsBlob() || recno == 0) return false;
+  const QString text = value.toString();
+  try {
+    if (static_cast<uint32_t>(dataset_->RecNo()) != recno)
+      dataset_->SetRecNo(static_cast<int>(recno));
+    if (static_cast<uint32_t>(dataset_->RecNo()) != recno) return false;
+    dataset_->Edit();
+    if (IsStringType(f->DataType()))
+      f->SetValue(TValue::FromString(QStringToBytes(text, TextCodePage())));
+    else
+      f->SetAsString(text.toStdString());
+    dataset_->Post();
+  } catch (const std::exception& e) {
+    try {
+      if (dataset_->State() == TDataSetState::dsEdit ||
+          dataset_->State() == TDataSetState::dsInsert)
+        dataset_->Cancel();
+    } catch (const std::exception&) {
+      // The failure being reported below already tells the user the edit was lost.
+    }
+    InvalidateRow(index.row());
+    emit EditFailed(QString::fromStdString(e.what()));
+    return false;
+  }
+  InvalidateRow(index.row());
+  return true;
+}

@@ -1,0 +1,91 @@
+// TTableModel: a table dataset as a QAbstractTableModel, for a QTableView of any size.
+//
+// Row i maps to a record number: in physical order row i is record i + 1 and nothing is
+// read up front; with a filter, hidden deleted records or an index order, one pass builds
+// the vector of record numbers. Cells are read in blocks of consecutive rows into a small
+// cache of decoded rows; reading a block moves the dataset's cursor with its controls
+// disabled and puts it back on the record it was on. Text goes through the ANSI code page
+// of the table's pair (with the dataset's OEM switch on the dataset has already turned DOS
+// bytes into ANSI ones). Edits go through Edit, SetValue and Post; a failed post is
+// cancelled and reported through EditFailed for the caller to show.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <cstdint>
+#include <list>
+#include <vector>
+
+class TVKSmartDBF;
+class TField;
+
+class TTableModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  // The value of a cell in the NULL state shows as this text (drawn greyed).
+  static constexpr const char* kNullText = "NULL";
+  static constexpr int kBlockRows = 64;
+  static constexpr int kCachedBlocks = 16;
+
+  explicit TTableModel(QObject* parent = nullptr);
+
+  // The dataset shown (not owned); nullptr shows nothing.
+  void SetDataSet(TVKSmartDBF* dataset);
+  TVKSmartDBF* DataSet() const { return dataset_; }
+  // Rebuilds columns and rows after the dataset opened, closed, was filtered or reordered.
+  // `ordered` says an index order is active (the row map is then built by one pass).
+  void Reload(bool ordered = false);
+  // Drops the decoded rows (code page switch, a record changed behind the model's back).
+  void InvalidateCache();
+  // Drops one row's decoded values and repaints it.
+  void InvalidateRow(int row);
+
+  uint32_t RecNoOfRow(int row) const;
+  int RowOfRecNo(uint32_t recno) const;  // -1 when the record is not shown
+  TField* FieldOfColumn(int column) const;
+  int ColumnOfField(const TField* field) const;
+  // The code page string bytes are decoded with.
+  int TextCodePage() const;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+ signals:
+  void EditFailed(const QString& message);
+
+ private:
+  enum class TCellKind : uint8_t { Value, Null, Memo, Blob };
+  struct TCell {
+    QString text;  // display text (memo: first part, line breaks as blanks)
+    TCellKind kind = TCellKind::Value;
+    bool negative = false;
+  };
+  struct TRow {
+    uint32_t recno = 0;
+    bool deleted = false;
+    std::vector<TCell> cells;
+  };
+  struct TBlock {
+    int first = 0;  // first row
+    std::vector<TRow> rows;
+  };
+
+  const TRow* RowAt(int row) const;
+  void LoadBlock(int first) const;
+  void ReadCurrentRow(TRow& out) const;
+  QString EditText(int row, int column) const;
+
+  TVKSmartDBF* dataset_ = nullptr;
+  std::vector<TField*> columns_;
+  std::vector<char> type_letters_;
+  bool mapped_ = false;
+  std::vector<uint32_t> recnos_;  // row -> record number when mapped_
+  int row_count_ = 0;
+  mutable std::list<TBlock> cache_;  // most recently used first
+};

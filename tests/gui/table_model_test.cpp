@@ -1,0 +1,151 @@
+// The table model over a table dataset: rows mapped to records without reading the table
+// whole, decoded cells, NULL and deleted records, editing through post, and the viewer
+// code page changing how the same bytes read.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QBrush>
+#include <QStringList>
+#include <filesystem>
+#include <memory>
+
+#include "engine/dbf_ntx.h"
+#include "gui/table_model.h"
+#include "gui/text_codec.h"
+#include "tests/engine/dbf_builder.h"
+
+namespace {
+
+class TableModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "gui_test_XXXXXX");
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    ds_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  // 200 records: ID = recno (NULL in record 7), NAME = "N<recno>", record 3 deleted.
+  // Header code page 0x65 (866 Russian MS-DOS): the pair is 1251/866.
+  std::string MakeTable() {
+    TDbfBuilder b(xBaseIII);
+    b.CodePage(0x65).Field("ID", 'N', 5).Field("NAME", 'C', 10).Field("BORN", 'D', 8);
+    for (int i = 1; i <= 200; ++i)
+      b.Values({i == 7 ? "" : std::to_string(i), "N" + std::to_string(i), "20240131"}, i == 3);
+    return b.WriteTo(dir_ + "/t.dbf");
+  }
+  void Open(const std::string& path) {
+    ds_ = std::make_unique<TVKDBFNTX>();
+    ds_->DBFFileName = path;
+    ds_->AccessMode = TAccessMode(18);
+    ds_->Open();
+    model_.SetDataSet(ds_.get());
+  }
+  QString Text(int row, int col) { return model_.data(model_.index(row, col)).toString(); }
+
+  std::string dir_;
+  std::unique_ptr<TVKDBFNTX> ds_;
+  TTableModel model_;
+};
+
+TEST_F(TableModelTest, PhysicalOrderServesAnyRowAndLeavesTheCursorAlone) {
+  Open(MakeTable());
+  ASSERT_EQ(model_.rowCount(), 200);
+  ASSERT_EQ(model_.columnCount(), 3);
+  EXPECT_EQ(model_.headerData(1, Qt::Horizontal).toString(), "NAME");
+  ds_->SetRecNo(50);
+  EXPECT_EQ(Text(0, 0), "1");
+  EXPECT_EQ(Text(199, 1).trimmed(), "N200");
+  EXPECT_EQ(Text(130, 1).trimmed(), "N131");  // a block in the middle
+  EXPECT_EQ(Text(63, 1).trimmed(), "N64");    // last row of a block
+  EXPECT_EQ(Text(64, 1).trimmed(), "N65");    // first row of the next
+  EXPECT_EQ(ds_->RecNo(), 50);
+  EXPECT_EQ(model_.headerData(199, Qt::Vertical).toULongLong(), 200u);
+  EXPECT_EQ(model_.RecNoOfRow(41), 42u);
+  EXPECT_EQ(model_.RowOfRecNo(42), 41);
+  EXPECT_EQ(model_.RowOfRecNo(201), -1);
+  EXPECT_FALSE(model_.data(model_.index(200, 0)).isValid());
+}
+
+TEST_F(TableModelTest, NullAndDeletedAreShownDistinctly) {
+  Open(MakeTable());
+  EXPECT_EQ(Text(6, 0), TTableModel::kNullText);
+  EXPECT_EQ(model_.data(model_.index(6, 0), Qt::EditRole).toString(), "");
+  EXPECT_NE(model_.data(model_.index(6, 0), Qt::ForegroundRole),
+            model_.data(model_.index(5, 0), Qt::ForegroundRole));
+  const QVariant deleted = model_.data(model_.index(2, 1), Qt::BackgroundRole);
+  ASSERT_TRUE(deleted.isValid());
+  EXPECT_EQ(deleted.value<QBrush>().color(), QColor(255, 206, 206));
+  EXPECT_FALSE(model_.data(model_.index(3, 1), Qt::BackgroundRole).isValid());
+}
+
+TEST_F(TableModelTest, FilterMapsRowsToRecordNumbers) {
+  Open(MakeTable());
+  ds_->SetFilterText("ID>195");
+  ds_->SetFiltered(true);
+  model_.Reload();
+  ASSERT_EQ(model_.rowCount(), 5);
+  EXPECT_EQ(model_.headerData(0, Qt::Vertical).toULongLong(), 196u);
+  EXPECT_EQ(Text(4, 1).trimmed(), "N200");
+  EXPECT_EQ(model_.RowOfRecNo(198), 2);
+  EXPECT_EQ(model_.RowOfRecNo(10), -1);
+  ds_->SetFiltered(false);
+  model_.Reload();
+  EXPECT_EQ(model_.rowCount(), 200);
+}
+
+TEST_F(TableModelTest, EditPostsToTheFileAndAFailedPostIsCancelledAndReported) {
+  const std::string path = MakeTable();
+  Open(path);
+  QStringList failures;
+  QObject::connect(&model_, &TTableModel::EditFailed,
+                   [&](const QString& message) { failures << message; });
+  ASSERT_TRUE(model_.setData(model_.index(99, 1), QString("Changed")));
+  ASSERT_TRUE(model_.setData(model_.index(99, 0), QString("-42")));
+  EXPECT_EQ(Text(99, 1).trimmed(), "Changed");
+  EXPECT_EQ(Text(99, 0), "-42");
+  EXPECT_EQ(failures.count(), 0);
+
+  EXPECT_FALSE(model_.setData(model_.index(10, 0), QString("abc")));
+  ASSERT_EQ(failures.count(), 1);
+  EXPECT_FALSE(failures.at(0).isEmpty());
+  EXPECT_EQ(ds_->State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(Text(10, 0), "11");
+
+  ds_->Close();
+  TDbfBuilder expected_layout(xBaseIII);
+  expected_layout.Field("ID", 'N', 5).Field("NAME", 'C', 10).Field("BORN", 'D', 8);
+  const std::string file = ReadFile(path);
+  const size_t rec = static_cast<size_t>(expected_layout.HeaderLength()) +
+                     99 * static_cast<size_t>(expected_layout.RecordLength());
+  EXPECT_EQ(file.substr(rec, 16), std::string(" "
+                                              "  -42"
+                                              "Changed   "));  // flag, ID, NAME
+  const size_t rec11 = static_cast<size_t>(expected_layout.HeaderLength()) +
+                       10 * static_cast<size_t>(expected_layout.RecordLength());
+  EXPECT_EQ(file.substr(rec11 + 1, 5), std::string("   11"));
+}
+
+TEST_F(TableModelTest, ViewerCodePageChangesHowTheSameBytesRead) {
+  TDbfBuilder b(xBaseIII);
+  b.CodePage(0x65).Field("NAME", 'C', 6);
+  b.Raw("\x8F\xE0\xA8\xA2\xA5\xE2");  // "Привет" in code page 866
+  const std::string path = b.WriteTo(dir_ + "/cp.dbf");
+  Open(path);
+  const QString as_win = Text(0, 0);
+  EXPECT_EQ(as_win, BytesToQString("\x8F\xE0\xA8\xA2\xA5\xE2", 1251));
+  ds_->SetOEM(true);
+  model_.InvalidateCache();
+  EXPECT_EQ(Text(0, 0), QString::fromUtf8("Привет"));
+  // Typed under DOS, the text is stored in 866.
+  ASSERT_TRUE(model_.setData(model_.index(0, 0), QString::fromUtf8("Мир")));
+  ds_->Close();
+  const std::string file = ReadFile(path);
+  EXPECT_EQ(file.substr(static_cast<size_t>(b.HeaderLength()) + 1, 6),
+            std::string("\x8C\xA8\xE0   "));
+}
+
+}  // namespace
