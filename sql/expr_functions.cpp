@@ -247,7 +247,7 @@ int32_t TMathExpression::GetAsInteger() {
       }
       return SqlTruncToInt(std::fabs(Param(0)->GetAsFloat()));
     default:
-      return 0;  // a float-typed function does not convert itself
+      return TExpression::GetAsInteger();  // no implicit float to integer
   }
 }
 

@@ -278,6 +278,8 @@ TEST(ExprErrors, TableOfMessages) {
       {"LN(-1)", "Invalid floating point operation"},
       {"0 ^ 2", "Invalid floating point operation"},
       {"SQRT(-1)", "Invalid floating point operation"},
+      {"LEFT('abc', SQRT(4))", "Cannot read Float as Integer"},
+      {"LEFT('abc', 1.5)", "Cannot read Float as Integer"},
   };
   Fixture f;
   for (const ErrorCase& c : cases) {
