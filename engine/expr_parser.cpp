@@ -109,12 +109,16 @@ double ParseDateText(const std::string& text) {
   const std::string t = Trim(text, true, true);
   int a = 0, b = 0, c = 0;
   char s1 = 0, s2 = 0;
-  if (t.size() == 8 && std::all_of(t.begin(), t.end(), ::isdigit)) {
+  const auto digit = [](char ch) { return std::isdigit(static_cast<unsigned char>(ch)) != 0; };
+  int used = 0;
+  if (t.size() == 8 && std::all_of(t.begin(), t.end(), digit)) {
     a = std::stoi(t.substr(0, 4));
     b = std::stoi(t.substr(4, 2));
     c = std::stoi(t.substr(6, 2));
     if (IsValidDate(a, b, c)) return EncodeDate(a, b, c);
-  } else if (std::sscanf(t.c_str(), "%d%c%d%c%d", &a, &s1, &b, &s2, &c) == 5) {
+  } else if (std::sscanf(t.c_str(), "%4d%c%2d%c%4d%n", &a, &s1, &b, &s2, &c, &used) == 5 &&
+             s1 == s2 && static_cast<size_t>(used) == t.size()) {
+    // Bounded widths keep the numbers in range; the whole text must be the date.
     if (s1 == '-' && IsValidDate(a, b, c)) return EncodeDate(a, b, c);       // YYYY-MM-DD
     if (s1 == '.' && IsValidDate(c, b, a)) return EncodeDate(c, b, a);       // DD.MM.YYYY
     if (s1 == '/' && IsValidDate(c, a, b)) return EncodeDate(c, a, b);       // MM/DD/YYYY
