@@ -368,8 +368,11 @@ TEST_F(ExprEval, DateFunctions) {
       {"BORN < GETDATE('1990-05-18')", "True"},
       {"BORN = GETDATE('17.05.1990')", "True"},
   });
-  for (const char* bad : {"GETDATE('2023-02-29')", "GETDATE('20231301')", "GETDATE('x')",
-                          "GETDATE('')", "GETDATE('31/12/2024')"}) {
+  for (const char* bad :
+       {"GETDATE('2023-02-29')", "GETDATE('20231301')", "GETDATE('x')", "GETDATE('')",
+        "GETDATE('31/12/2024')", "GETDATE('2024-01-05x')", "GETDATE('2024-01.05')",
+        "GETDATE('99999999999-01-01')", "GETDATE('2024-01-05 10:00')",
+        "GETDATE('\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9')"}) {
     SCOPED_TRACE(bad);
     EXPECT_NE(EvalError(*people, bad).find("is not a valid date"), std::string::npos);
   }

@@ -103,6 +103,15 @@ TEST_F(DatasetFilter, ABadFilterKeepsThePreviousState) {
   EXPECT_EQ(ForwardIds(*t).size(), 10u);
 }
 
+TEST_F(DatasetFilter, AFilterFailingOnTheCurrentRecordIsRefused) {
+  GTEST_SKIP() << "open: the dataset compiles its filter without the check evaluation, so a "
+                  "filter that fails when evaluated stays switched on and every move fails";
+  Filter("ID > 5");
+  EXPECT_EQ(ErrorOf([&] { t->SetFilterText("ID / 0 > 1"); }), "Floating point division by zero");
+  EXPECT_EQ(t->Filter, "ID > 5");
+  EXPECT_EQ(ForwardIds(*t), (Ids{6, 7, 8, 9, 10}));
+}
+
 TEST_F(DatasetFilter, FilterSetBeforeOpening) {
   t->Close();
   t->Filter = "ID >= 9 .OR. ID < 2";

@@ -87,6 +87,13 @@ TEST_F(ExprKey, KeysOfEmptyFields) {
                      });
 }
 
+TEST_F(ExprKey, DescendOfAnEmptyDate) {
+  GTEST_SKIP() << "open: DESCEND of an empty date field fails with \"Non supported argument "
+                  "type\", so an index on DESCEND(date) cannot hold a record with an empty date";
+  people.Go(2);
+  EXPECT_EQ(ErrorOf([&] { KeyOf(*people, "DESCEND(BORN)"); }), "");
+}
+
 TEST_F(ExprKey, NegativeNumbersMapEachCharacter) {
   people.Go(3);
   // 92 - c: "0" -> ",", "1" -> "+", "2" -> "*", "5" -> "'", "." stays.
