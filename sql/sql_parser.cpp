@@ -801,6 +801,7 @@ void TxqParser::yyerror(const char* message) {
   std::string m = message;
   if (m == "memory exhausted") m = "yyparse stack overflow";
   error_.ErrorMsg = conversion_error_.empty() ? m : conversion_error_;
+  error_.IsConversionError = !conversion_error_.empty();
   error_.OffendingText = lexer_.last_text;
   error_.LineNum = lexer_.token_line;
   error_.ColNum = lexer_.token_column;
@@ -840,5 +841,6 @@ std::string SyntaxErrorText(const TSqlSyntaxError& error) {
 void ParseSqlStatement(const std::string& sql, TSqlAnalizer& root,
                        const TSqlParseOptions& options) {
   TSqlSyntaxError error;
-  if (!ParseSqlStatement(sql, root, error, options)) throw ExQueryError(SyntaxErrorText(error));
+  if (!ParseSqlStatement(sql, root, error, options))
+    throw ExQueryError(error.IsConversionError ? error.ErrorMsg : SyntaxErrorText(error));
 }

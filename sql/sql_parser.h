@@ -24,6 +24,9 @@ struct TSqlSyntaxError {
   int LineNum = 0;
   int ColNum = 0;  // from 0
   int TextLen = 0;
+  // The parse stopped at a date literal that is no date: ErrorMsg is the conversion
+  // error itself, reported as it stands rather than as a syntax error.
+  bool IsConversionError = false;
 };
 
 // Parses one statement into `root`. False on failure, with `error` filled.

@@ -398,8 +398,9 @@ TEST(SqlScan, DateFormatOption) {
   try {
     TSqlAnalizer c;
     ParseSqlStatement("SELECT #13/45/2000# FROM t", c);
+    ADD_FAILURE() << "no error";
   } catch (const ExQueryError& e) {
-    EXPECT_EQ(e.Message().rfind(" '13/45/2000' is not a valid date", 0), 0u) << e.Message();
+    EXPECT_EQ(e.Message(), "'13/45/2000' is not a valid date");
   }
 }
 
