@@ -6,6 +6,7 @@
 #include "sql/dataset_field_source.h"
 #include "sql/expr_parser.h"
 #include "sql/sql_errors.h"
+#include "sql/sql_parser.h"
 
 namespace {
 
@@ -95,6 +96,45 @@ TEST(SqlDataSetSource, FieldTypeMapping) {
   EXPECT_EQ(FieldTypeToExprType(TFieldType::ftCurrency), ttFloat);
   EXPECT_EQ(FieldTypeToExprType(TFieldType::ftTimeStamp), ttFloat);
   EXPECT_EQ(FieldTypeToExprType(TFieldType::ftBlob), ttInteger);
+}
+
+}  // namespace
+
+namespace {
+
+// The whole front end: SQL text, the analyser's WHERE text, markers qualified with the
+// table, parameters and a bound aggregate read as typed values, evaluated per record.
+TEST(SqlDataSetSource, WhereTextFromSqlOverRecords) {
+  TMemTable t;
+  MakeTable(t);
+  t.Append();
+  t.FieldByName("NAME")->SetAsString("it's");
+  t.FieldByName("AMOUNT")->SetAsFloat(5);
+  t.FieldByName("QTY")->SetAsInteger(1);
+  t.Post();
+  TDataSetFieldResolver resolver;
+  resolver.AddDataSet(&t, "cities");
+  TQueryParams params;
+  params.SetValue("who", TExprValue::String("it's"));
+  TExprBindings bindings;
+  bindings.BindValue("Aggregate 0", TExprValue::Float(1e20));
+
+  TSqlAnalizer b;
+  ParseSqlStatement("SELECT name FROM cities WHERE name = :who OR qty = 7 AND amount > 999", b);
+  std::string where =
+      ReplaceFieldMarkers(b.WhereStr, [](const std::string& name) { return "cities." + name; });
+  TExprParser parser(&resolver, nullptr);
+  parser.SetParams(&params);
+  parser.SetBindings(&bindings);
+  parser.ParseExpression(where);
+  std::vector<std::string> hits;
+  for (t.First(); !t.Eof(); t.Next())
+    if (parser.Expression()->GetAsBoolean()) hits.push_back(t.FieldByName("NAME")->AsString());
+  EXPECT_EQ(hits, (std::vector<std::string>{"Berlin", "it's"}));
+
+  parser.ParseExpression("cities.amount < {Aggregate 0}");
+  t.First();
+  EXPECT_TRUE(parser.Expression()->GetAsBoolean());
 }
 
 }  // namespace
