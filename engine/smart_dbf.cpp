@@ -458,17 +458,8 @@ bool TVKSmartDBF::RecordVisible(const uint8_t* record, uint32_t recno) {
 bool TVKSmartDBF::FilterExpressionAccepts() {
   if (!filter_expr_) return true;
   TTempState temp(*this, TDataSetState::dsFilter, filter_buffer_.get());
-  // Expressions see C fields untrimmed.
-  const bool trim = TrimCType;
-  TrimCType = false;
-  try {
-    const bool ok = filter_expr_->ExecuteBoolean();
-    TrimCType = trim;
-    return ok;
-  } catch (...) {
-    TrimCType = trim;
-    throw;
-  }
+  TUntrimmedScope untrimmed(*this);
+  return filter_expr_->ExecuteBoolean();
 }
 
 void TVKSmartDBF::FilterChanged() {
@@ -622,16 +613,8 @@ TValue TVKSmartDBF::EvaluateOn(TVKDBFExprParser& expr, const uint8_t* record, ui
   std::memcpy(b.data.data(), record, static_cast<size_t>(record_length_));
   b.recno = recno;
   TTempState temp(*this, TDataSetState::dsFilter, scan.get());
-  const bool trim = TrimCType;
-  TrimCType = false;
-  try {
-    TValue v = expr.Execute();
-    TrimCType = trim;
-    return v;
-  } catch (...) {
-    TrimCType = trim;
-    throw;
-  }
+  TUntrimmedScope untrimmed(*this);
+  return expr.Execute();
 }
 
 std::string TVKSmartDBF::EvaluateKeyOn(TVKDBFExprParser& expr, const uint8_t* record,
@@ -641,15 +624,22 @@ std::string TVKSmartDBF::EvaluateKeyOn(TVKDBFExprParser& expr, const uint8_t* re
   std::memcpy(b.data.data(), record, static_cast<size_t>(record_length_));
   b.recno = recno;
   TTempState temp(*this, TDataSetState::dsFilter, scan.get());
-  const bool trim = TrimCType;
-  TrimCType = false;
-  try {
-    std::string k = expr.EvaluteKey();
-    TrimCType = trim;
-    return k;
-  } catch (...) {
-    TrimCType = trim;
-    throw;
+  TUntrimmedScope untrimmed(*this);
+  return expr.EvaluteKey();
+}
+
+void TVKSmartDBF::ForEachChunk(
+    int per_read, const std::function<bool(uint8_t*, uint32_t, uint32_t)>& visit) {
+  std::vector<uint8_t> chunk(static_cast<size_t>(per_read) * record_length_);
+  const uint32_t count = PhysicalRecordCount();
+  for (uint32_t first = 1; first <= count;) {
+    const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(per_read), count - first + 1);
+    const uint64_t at = static_cast<uint64_t>(header_length_) +
+                        static_cast<uint64_t>(first - 1) * static_cast<uint64_t>(record_length_);
+    const size_t got = handle_.ReadAt(at, chunk.data(), static_cast<size_t>(n) * record_length_);
+    const uint32_t whole = static_cast<uint32_t>(got / static_cast<size_t>(record_length_));
+    if (whole == 0 || !visit(chunk.data(), first, whole)) break;
+    first += whole;
   }
 }
 
@@ -660,23 +650,15 @@ void TVKSmartDBF::ReindexAll() {
     const int k = BufferSize / record_length_;
     if (k <= 0) throw Exception("TVKSmartDBF.ReindexAll: Record size too large");
     IndexesBeginRebuild();
-    const int per_read = std::max(k, (1 << 18) / record_length_);
-    std::vector<uint8_t> chunk(static_cast<size_t>(per_read) * record_length_);
-    const uint32_t count = PhysicalRecordCount();
-    for (uint32_t first = 1; first <= count;) {
-      const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(per_read), count - first + 1);
-      const uint64_t at = static_cast<uint64_t>(header_length_) +
-                          static_cast<uint64_t>(first - 1) * static_cast<uint64_t>(record_length_);
-      const size_t got = handle_.ReadAt(at, chunk.data(), static_cast<size_t>(n) * record_length_);
-      const uint32_t whole = static_cast<uint32_t>(got / static_cast<size_t>(record_length_));
-      if (whole == 0) break;
-      for (uint32_t i = 0; i < whole; ++i) {
-        uint8_t* rec = chunk.data() + static_cast<size_t>(i) * record_length_;
+    ForEachChunk(std::max(k, (1 << 18) / record_length_), [this](uint8_t* chunk, uint32_t first,
+                                                                  uint32_t count) {
+      for (uint32_t i = 0; i < count; ++i) {
+        uint8_t* rec = chunk + static_cast<size_t>(i) * record_length_;
         if (Crypt.Active()) Crypt.Decrypt(first + i, rec, record_length_);
         IndexesAfterAppend(rec, first + i);
       }
-      first += whole;
-    }
+      return true;
+    });
     IndexesEndRebuild();
   } catch (...) {
     UnlockHeader();

@@ -253,6 +253,23 @@ class TVKSmartDBF : public TDataSet {
   // Filter expression test of the record in the filter buffer.
   virtual bool FilterExpressionAccepts();
 
+  // Reads the records from the first in whole-record chunks of `per_read` records and calls
+  // visit(chunk, number of its first record, records in it) until it returns false.
+  void ForEachChunk(int per_read,
+                    const std::function<bool(uint8_t* chunk, uint32_t first, uint32_t count)>& visit);
+  // Expressions see C fields untrimmed: TrimCType is suspended for the scope.
+  class TUntrimmedScope {
+   public:
+    explicit TUntrimmedScope(TVKSmartDBF& ds) : ds_(ds), saved_(ds.TrimCType) { ds.TrimCType = false; }
+    ~TUntrimmedScope() { ds_.TrimCType = saved_; }
+    TUntrimmedScope(const TUntrimmedScope&) = delete;
+    TUntrimmedScope& operator=(const TUntrimmedScope&) = delete;
+
+   private:
+    TVKSmartDBF& ds_;
+    bool saved_;
+  };
+
   // Visibility of a record: OnFilterRecord, the filter expression and SetDeleted.
   bool RecordVisible(const uint8_t* record, uint32_t recno);
   // Reads a record into `out` (record length bytes); false when it does not exist.

@@ -368,31 +368,23 @@ void TVKSmartDBF::DBEval() {
   try {
     const int k = BufferSize / record_length_;
     if (k <= 0) throw Exception("TVKSmartDBF.DBEval: Record size too large");
-    // Larger reads than the window: the scan touches each byte once.
-    const int per_read = std::max(k, (1 << 18) / record_length_);
-    std::vector<uint8_t> chunk(static_cast<size_t>(per_read) * record_length_);
     TDbfBuffer scan;
     scan.data.resize(static_cast<size_t>(record_length_));
-    const uint32_t count = PhysicalRecordCount();
     TTempState temp(*this, State(), &scan);
-    int exit_code = 0;
-    for (uint32_t first = 1; first <= count && exit_code != 1;) {
-      const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(per_read), count - first + 1);
-      const uint64_t at = static_cast<uint64_t>(HeaderLength()) +
-                          static_cast<uint64_t>(first - 1) * static_cast<uint64_t>(record_length_);
-      const size_t got = Handle().ReadAt(at, chunk.data(), static_cast<size_t>(n) * record_length_);
-      const uint32_t whole = static_cast<uint32_t>(got / static_cast<size_t>(record_length_));
-      if (whole == 0) break;
-      for (uint32_t i = 0; i < whole && exit_code != 1; ++i) {
-        std::memcpy(scan.data.data(), chunk.data() + static_cast<size_t>(i) * record_length_,
+    // Larger reads than the window: the scan touches each byte once.
+    ForEachChunk(std::max(k, (1 << 18) / record_length_), [&](uint8_t* chunk, uint32_t first,
+                                                               uint32_t count) {
+      for (uint32_t i = 0; i < count; ++i) {
+        std::memcpy(scan.data.data(), chunk + static_cast<size_t>(i) * record_length_,
                     static_cast<size_t>(record_length_));
         scan.recno = first + i;
         if (Crypt.Active()) Crypt.Decrypt(scan.recno, scan.data.data(), record_length_);
-        exit_code = 0;
+        int exit_code = 0;
         if (OnDBEval) OnDBEval(*this, scan.recno, exit_code);
+        if (exit_code == 1) return false;
       }
-      first += whole;
-    }
+      return true;
+    });
   } catch (...) {
     failure = std::current_exception();
   }
@@ -408,21 +400,13 @@ void TVKSmartDBF::DBEval() {
 bool TVKSmartDBF::ScanForMatch(const std::vector<TField*>& keys, const std::vector<TValue>& values,
                                TLocateOptions options, uint32_t& found) {
   if (record_length_ > BufferSize) throw Exception("TVKSmartDBF.LocateRecord: Record size too large");
-  const int k = BufferSize / record_length_;
-  std::vector<uint8_t> chunk(static_cast<size_t>(k) * record_length_);
   TDbfBuffer scan;
   scan.data.resize(static_cast<size_t>(record_length_));
-  const uint32_t count = PhysicalRecordCount();
   TTempState temp(*this, State(), &scan);
-  for (uint32_t first = 1; first <= count;) {
-    const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(k), count - first + 1);
-    const uint64_t at = static_cast<uint64_t>(HeaderLength()) +
-                        static_cast<uint64_t>(first - 1) * static_cast<uint64_t>(record_length_);
-    const size_t got = Handle().ReadAt(at, chunk.data(), static_cast<size_t>(n) * record_length_);
-    const uint32_t whole = static_cast<uint32_t>(got / static_cast<size_t>(record_length_));
-    if (whole == 0) break;
-    for (uint32_t i = 0; i < whole; ++i) {
-      std::memcpy(scan.data.data(), chunk.data() + static_cast<size_t>(i) * record_length_,
+  bool matched = false;
+  ForEachChunk(BufferSize / record_length_, [&](uint8_t* chunk, uint32_t first, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+      std::memcpy(scan.data.data(), chunk + static_cast<size_t>(i) * record_length_,
                   static_cast<size_t>(record_length_));
       const uint32_t r = first + i;
       if (Crypt.Active()) Crypt.Decrypt(r, scan.data.data(), record_length_);
@@ -432,12 +416,13 @@ bool TVKSmartDBF::ScanForMatch(const std::vector<TField*>& keys, const std::vect
         match = FieldValueMatches(*keys[f], values[f], options, TrimInLocate);
       if (match) {
         found = r;
-        return true;
+        matched = true;
+        return false;
       }
     }
-    first += whole;
-  }
-  return false;
+    return true;
+  });
+  return matched;
 }
 
 bool TVKSmartDBF::Locate(const std::string& key_fields, const std::vector<TValue>& values,
