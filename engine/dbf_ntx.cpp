@@ -1,7 +1,339 @@
-// TVKDBFNTX: lock protocols of the Clipper family by default.
+// TVKDBFNTX: the index list, the active order, and keeping open indexes up to date.
 #include "engine/dbf_ntx.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "engine/dbf_record_buffer.h"
+#include "platform/exception.h"
+
+namespace {
+
+bool SameText(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) ==
+                  std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+// ---- TIndexes -----------------------------------------------------------------------
+
+TVKNTXIndex& TIndexes::Add() {
+  items_.push_back(std::make_unique<TVKNTXIndex>(owner_));
+  return *items_.back();
+}
+
+TVKNTXIndex* TIndexes::ActiveIndex() const {
+  return owner_.active_;
+}
+
+void TIndexes::Clear() {
+  owner_.active_ = nullptr;
+  std::exception_ptr failure;
+  for (auto& index : items_) {
+    try {
+      index->Close();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  items_.clear();
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TIndexes::Remove(TVKNTXIndex* index) {
+  if (owner_.active_ == index) owner_.active_ = nullptr;
+  items_.erase(std::remove_if(items_.begin(), items_.end(),
+                              [index](const auto& p) { return p.get() == index; }),
+               items_.end());
+}
+
+// ---- TVKDBFNTX ----------------------------------------------------------------------
 
 TVKDBFNTX::TVKDBFNTX() {
   SetLockProtocol(lpClipperLock);
   SetLobLockProtocol(lpClipperLock);
+}
+
+TVKDBFNTX::~TVKDBFNTX() {
+  try {
+    Close();
+  } catch (const std::exception&) {
+    // A destructor cannot report; Close() reports when called directly.
+  }
+}
+
+TVKDBFNTX::TKeyScope::TKeyScope(TVKDBFNTX& ds) : ds_(ds), buffer_(ds.AllocRecordBuffer()) {
+  state_ = std::make_unique<TDataSet::TTempState>(ds, TDataSetState::dsFilter, buffer_.get());
+  trim_ = ds.TrimCType;
+  ds.TrimCType = false;
+}
+
+TVKDBFNTX::TKeyScope::~TKeyScope() {
+  ds_.TrimCType = trim_;
+  state_.reset();
+}
+
+void TVKDBFNTX::TKeyScope::Load(const uint8_t* record, uint32_t recno) {
+  auto& b = Buf(*buffer_);
+  std::memcpy(b.data.data(), record, b.data.size());
+  b.recno = recno;
+}
+
+void TVKDBFNTX::ScanRecords(const std::function<void(const uint8_t*, uint32_t)>& visit) {
+  const int length = RecordLength();
+  const int per_read = std::max(BufferSize / length, (1 << 18) / length);
+  std::vector<uint8_t> chunk(static_cast<size_t>(per_read) * static_cast<size_t>(length));
+  const uint32_t count = PhysicalRecordCount();
+  TKeyScope scope(*this);
+  for (uint32_t first = 1; first <= count;) {
+    const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(per_read), count - first + 1);
+    const uint64_t at = static_cast<uint64_t>(HeaderLength()) +
+                        static_cast<uint64_t>(first - 1) * static_cast<uint64_t>(length);
+    const size_t got = Handle().ReadAt(at, chunk.data(), static_cast<size_t>(n) * length);
+    const uint32_t whole = static_cast<uint32_t>(got / static_cast<size_t>(length));
+    if (whole == 0) break;
+    for (uint32_t i = 0; i < whole; ++i) {
+      uint8_t* rec = chunk.data() + static_cast<size_t>(i) * length;
+      if (Crypt.Active()) Crypt.Decrypt(first + i, rec, length);
+      scope.Load(rec, first + i);
+      visit(rec, first + i);
+    }
+    first += whole;
+  }
+}
+
+// ---- the active order ---------------------------------------------------------------
+
+void TVKDBFNTX::ActivateIndex(TVKNTXIndex* index, bool on) {
+  if (!index) return;
+  const bool open = Active() && IsCursorOpen();
+  if (open) CheckBrowseMode();
+  const uint32_t current = open && !IsEmpty() ? BufferRecNo() : 0;
+  if (on) {
+    for (const auto& other : Indexes) other->active_ = other.get() == index;
+    active_ = index;
+  } else {
+    if (active_ != index) {
+      index->active_ = false;
+      return;
+    }
+    index->active_ = false;
+    active_ = nullptr;
+  }
+  if (!open) return;
+  bool placed = false;
+  if (current != 0) {
+    if (!on || !index->IsOpen()) {
+      placed = true;
+    } else {
+      std::vector<uint8_t> rec(static_cast<size_t>(RecordLength()));
+      placed = ReadRecord(current, rec.data()) &&
+               index->HasEntry(index->EvaluteKeyExpr(rec.data(), current), current);
+    }
+  }
+  if (placed)
+    GotoBookmark(RecNoBookmark(current));
+  else
+    First();
+}
+
+void TVKDBFNTX::SetOrder(int n) {
+  if (n <= 0) {
+    if (active_) ActivateIndex(active_, false);
+    return;
+  }
+  if (n > Indexes.Count()) return;
+  ActivateIndex(&Indexes[n - 1], true);
+}
+
+void TVKDBFNTX::SetOrder(const std::string& name) {
+  IndexName = name;
+  for (const auto& index : Indexes)
+    if (SameText(index->Name, name)) ActivateIndex(index.get(), true);
+}
+
+void TVKDBFNTX::Reindex() {
+  for (const auto& index : Indexes) index->Reindex(true);
+}
+
+void TVKDBFNTX::ReindexWithOutActivated() {
+  for (const auto& index : Indexes) index->Reindex(false);
+}
+
+bool TVKDBFNTX::FindKey(const std::vector<TValue>& values) {
+  if (!active_ || !active_->IsOpen()) throw Exception("TVKSmartDBF: There is no suitable index!");
+  std::string fields;
+  for (const auto& f : active_->KeyExpr().GetFieldList()) fields += (fields.empty() ? "" : ";") + f;
+  const uint32_t r = active_->FindKeyFields(fields, values, false, false);
+  if (r == 0) return false;
+  GotoBookmark(RecNoBookmark(r));
+  return true;
+}
+
+void TVKDBFNTX::SetRange(const std::string& fields, const std::vector<TValue>& lo,
+                         const std::vector<TValue>& hi) {
+  const int wanted = static_cast<int>(SplitFieldList(fields).size());
+  TVKNTXIndex* best = nullptr;
+  int best_count = 0;
+  for (const auto& index : Indexes) {
+    if (!index->IsOpen()) continue;
+    int count = 0;
+    index->SuiteFieldList(fields, count);
+    if (count > best_count) {
+      best = index.get();
+      best_count = count;
+    }
+  }
+  if (!best || best_count < wanted) throw Exception("TVKSmartDBF: There is no suitable index!");
+  best->SetRangeFields(fields, lo, hi);
+}
+
+void TVKDBFNTX::ClearRange() {
+  if (!active_) return;
+  active_->NTXRange.Active = false;
+  if (Active()) First();
+}
+
+// ---- hooks of the dataset -----------------------------------------------------------
+
+bool TVKDBFNTX::OrderActive() const {
+  return active_ && active_->IsOpen() && !active_->Creating();
+}
+
+uint32_t TVKDBFNTX::OrderFirst() {
+  return active_->FirstRecord();
+}
+
+uint32_t TVKDBFNTX::OrderLast() {
+  return active_->LastRecord();
+}
+
+uint32_t TVKDBFNTX::OrderNext(uint32_t recno, const uint8_t* record) {
+  return active_->NextRecord(active_->EvaluteKeyExpr(record, recno), recno);
+}
+
+uint32_t TVKDBFNTX::OrderPrior(uint32_t recno, const uint8_t* record) {
+  return active_->PriorRecord(active_->EvaluteKeyExpr(record, recno), recno);
+}
+
+bool TVKDBFNTX::HasIndexes() const {
+  for (const auto& index : Indexes)
+    if (index->IsOpen()) return true;
+  return false;
+}
+
+void TVKDBFNTX::IndexesBeginRebuild() {
+  for (const auto& index : Indexes)
+    if (index->IsOpen()) index->BeginCreateIndexProcess();
+}
+
+void TVKDBFNTX::IndexesEndRebuild() {
+  std::exception_ptr failure;
+  for (const auto& index : Indexes) {
+    try {
+      if (index->IsOpen()) index->EndCreateIndexProcess();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TVKDBFNTX::OpenIndexes() {
+  for (const auto& index : Indexes)
+    if (!index->NTXFileName().empty()) index->Open();
+  if (!IndexName.empty())
+    for (const auto& index : Indexes)
+      if (SameText(index->Name, IndexName)) {
+        for (const auto& other : Indexes) other->active_ = other.get() == index.get();
+        active_ = index.get();
+      }
+}
+
+void TVKDBFNTX::CloseIndexes() {
+  std::exception_ptr failure;
+  std::vector<TVKNTXIndex*> temps;
+  for (const auto& index : Indexes) {
+    try {
+      index->Close();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+    if (index->Temp) temps.push_back(index.get());
+  }
+  for (TVKNTXIndex* t : temps) Indexes.Remove(t);
+  edit_keys_.clear();
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TVKDBFNTX::FlushIndexes() {
+  for (const auto& index : Indexes)
+    if (index->IsOpen()) index->Flush();
+}
+
+void TVKDBFNTX::UpdateIndex(TVKNTXIndex& index, const std::function<void()>& change,
+                            const char* lock_message) {
+  if (index.updating_ || index.creating_) {
+    change();
+    return;
+  }
+  if (!index.FLock()) throw Exception(lock_message);
+  try {
+    index.StartUpdate();
+    change();
+    index.Flush();
+  } catch (...) {
+    index.FUnLock();
+    throw;
+  }
+  index.FUnLock();
+}
+
+void TVKDBFNTX::IndexesBeforeEdit(const uint8_t* record, uint32_t recno) {
+  edit_keys_.clear();
+  edit_recno_ = recno;
+  for (const auto& index : Indexes) {
+    if (!index->IsOpen()) continue;
+    edit_keys_.push_back(
+        {index.get(), index->EvaluteKeyExpr(record, recno), index->EvaluteForExpr(record, recno)});
+  }
+}
+
+void TVKDBFNTX::IndexesAfterPost(const uint8_t* record, uint32_t recno) {
+  if (edit_recno_ != recno) return;
+  for (const TEditKey& old : edit_keys_) {
+    TVKNTXIndex& index = *old.index;
+    if (!index.IsOpen()) continue;
+    const std::string key = index.EvaluteKeyExpr(record, recno);
+    const bool in = index.EvaluteForExpr(record, recno);
+    if (key == old.key && in == old.in) continue;
+    UpdateIndex(
+        index,
+        [&] {
+          if (old.in) index.DeleteKey(old.key, recno);
+          if (in) index.AddKey(key, recno);
+        },
+        "TDBFDataSet.InternalPost: Can not Delete/add key to index file (FLock is false).");
+  }
+  edit_keys_.clear();
+  edit_recno_ = 0;
+}
+
+void TVKDBFNTX::IndexesAfterAppend(const uint8_t* record, uint32_t recno) {
+  for (const auto& index : Indexes) {
+    if (!index->IsOpen()) continue;
+    if (index->collector_) {
+      index->EvaluteAndAddKey(record, recno);
+      continue;
+    }
+    if (!index->EvaluteForExpr(record, recno)) continue;
+    const std::string key = index->EvaluteKeyExpr(record, recno);
+    UpdateIndex(
+        *index, [&] { index->AddKey(key, recno); },
+        "TVKSmartDBF.InternalAddRecord: Can not add key to index file (FLock is false).");
+  }
 }

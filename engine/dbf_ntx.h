@@ -1,9 +1,108 @@
 // TVKDBFNTX: the table dataset with NTX indexes; the class every window uses.
+//
+// `Indexes` holds the index objects (at most one active); while one is active the records
+// come in its order. Every open index follows posts, appends and rebuilds of the table.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ntx_index.h"
 #include "engine/smart_dbf.h"
+
+class TVKDBFNTX;
+
+// The dataset's index list; knows the active index.
+class TIndexes {
+ public:
+  explicit TIndexes(TVKDBFNTX& owner) : owner_(owner) {}
+  TVKNTXIndex& Add();
+  int Count() const { return static_cast<int>(items_.size()); }
+  TVKNTXIndex& operator[](int i) const { return *items_[static_cast<size_t>(i)]; }
+  TVKNTXIndex* ActiveIndex() const;
+  // Closes and removes every index.
+  void Clear();
+  void Remove(TVKNTXIndex* index);
+  auto begin() const { return items_.begin(); }
+  auto end() const { return items_.end(); }
+
+ private:
+  TVKDBFNTX& owner_;
+  std::vector<std::unique_ptr<TVKNTXIndex>> items_;
+};
 
 class TVKDBFNTX : public TVKSmartDBF {
  public:
   TVKDBFNTX();
+  ~TVKDBFNTX() override;
+
+  TIndexes Indexes{*this};
+  // Remembered name of the order to activate when the table opens.
+  std::string IndexName;
+
+  void SetOrder(int n);
+  void SetOrder(const std::string& name);
+  void Reindex();
+  void ReindexWithOutActivated();
+  bool FindKey(const std::vector<TValue>& values);
+  void SetRange(const std::string& fields, const std::vector<TValue>& lo,
+                const std::vector<TValue>& hi);
+  void SetRange(const std::string& fields, const std::vector<TValue>& values) {
+    SetRange(fields, values, values);
+  }
+  void ClearRange();
+  // Makes `index` the active order (deactivating the others) or deactivates it.
+  void ActivateIndex(TVKNTXIndex* index, bool on);
+
+  // Expressions evaluated on many records in a row: one record buffer, one state switch.
+  class TKeyScope {
+   public:
+    explicit TKeyScope(TVKDBFNTX& ds);
+    ~TKeyScope();
+    TKeyScope(const TKeyScope&) = delete;
+    TKeyScope& operator=(const TKeyScope&) = delete;
+    void Load(const uint8_t* record, uint32_t recno);
+
+   private:
+    TVKDBFNTX& ds_;
+    std::unique_ptr<TRecordBuffer> buffer_;
+    std::unique_ptr<TDataSet::TTempState> state_;
+    bool trim_;
+  };
+  // Visits every record of the file in physical order (deleted ones included) with the
+  // record loaded as the current record of expressions.
+  void ScanRecords(const std::function<void(const uint8_t* record, uint32_t recno)>& visit);
+
+ protected:
+  bool OrderActive() const override;
+  uint32_t OrderFirst() override;
+  uint32_t OrderLast() override;
+  uint32_t OrderNext(uint32_t recno, const uint8_t* record) override;
+  uint32_t OrderPrior(uint32_t recno, const uint8_t* record) override;
+  bool HasIndexes() const override;
+  void IndexesBeginRebuild() override;
+  void IndexesEndRebuild() override;
+  void OpenIndexes() override;
+  void CloseIndexes() override;
+  void FlushIndexes() override;
+  void IndexesBeforeEdit(const uint8_t* record, uint32_t recno) override;
+  void IndexesAfterPost(const uint8_t* record, uint32_t recno) override;
+  void IndexesAfterAppend(const uint8_t* record, uint32_t recno) override;
+
+ private:
+  friend class TVKNTXIndex;
+  friend class TIndexes;
+  // Runs one change of an index, locked and bracketed by StartUpdate/Flush in shared mode.
+  void UpdateIndex(TVKNTXIndex& index, const std::function<void()>& change,
+                   const char* lock_message);
+  struct TEditKey {
+    TVKNTXIndex* index;
+    std::string key;
+    bool in;
+  };
+  std::vector<TEditKey> edit_keys_;
+  uint32_t edit_recno_ = 0;
+  TVKNTXIndex* active_ = nullptr;
 };

@@ -1,0 +1,303 @@
+// Key collection, external sort and bottom-up page filling of an NTX build.
+#include "engine/ntx_build.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "platform/exception.h"
+#include "platform/file_stream.h"
+#include "platform/files.h"
+
+// One sorted run in a temporary file, read back through a buffer.
+struct TNtxKeyCollector::TRun {
+  std::string path;
+  std::unique_ptr<FileStream> file;
+  uint64_t size = 0;
+  uint64_t read_at = 0;
+  std::vector<uint8_t> buffer;
+  size_t filled = 0;
+  size_t pos = 0;
+  size_t entry_size = 0;
+
+  void Rewind() {
+    read_at = 0;
+    filled = pos = 0;
+  }
+  // The current entry, or nullptr at the end of the run.
+  const uint8_t* Current() {
+    if (pos + entry_size > filled) {
+      if (read_at >= size) return nullptr;
+      const size_t want = buffer.size() / entry_size * entry_size;
+      filled = file->ReadAt(read_at, buffer.data(), want);
+      read_at += filled;
+      pos = 0;
+      if (filled < entry_size) return nullptr;
+    }
+    return buffer.data() + pos;
+  }
+  void Advance() { pos += entry_size; }
+};
+
+TNtxKeyCollector::TNtxKeyCollector(int key_size, bool desc, bool unique, size_t run_bytes,
+                                   std::string temp_folder)
+    : key_size_(key_size),
+      entry_size_(static_cast<size_t>(key_size) + 4),
+      desc_(desc),
+      unique_(unique),
+      run_bytes_(std::max<size_t>(run_bytes, 1 << 16)),
+      temp_folder_(std::move(temp_folder)),
+      last_key_(static_cast<size_t>(key_size)) {}
+
+TNtxKeyCollector::~TNtxKeyCollector() {
+  for (auto& run : runs_) {
+    run->file.reset();
+    DeleteFileIfExists(run->path);
+  }
+}
+
+int TNtxKeyCollector::Compare(const uint8_t* a, const uint8_t* b) const {
+  int c = std::memcmp(a, b, static_cast<size_t>(key_size_));
+  if (desc_) c = -c;
+  if (c != 0) return c;
+  uint32_t ra, rb;
+  std::memcpy(&ra, a + key_size_, 4);
+  std::memcpy(&rb, b + key_size_, 4);
+  return ra < rb ? -1 : (ra > rb ? 1 : 0);
+}
+
+void TNtxKeyCollector::Add(const uint8_t* key, uint32_t recno) {
+  const size_t at = entries_.size();
+  entries_.resize(at + entry_size_);
+  std::memcpy(entries_.data() + at, key, static_cast<size_t>(key_size_));
+  uint8_t r[4];
+  ntx::PutU32(r, recno);
+  std::memcpy(entries_.data() + at + key_size_, r, 4);
+  if (entries_.size() >= run_bytes_) SpillRun();
+}
+
+void TNtxKeyCollector::SortMemory() {
+  const size_t n = entries_.size() / entry_size_;
+  // Sort on an 8-byte big-endian prefix first; ties fall back to the whole entry.
+  std::vector<std::pair<uint64_t, uint32_t>> keyed(n);
+  const size_t prefix = std::min<size_t>(8, static_cast<size_t>(key_size_));
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t* e = entries_.data() + i * entry_size_;
+    uint64_t p = 0;
+    for (size_t k = 0; k < 8; ++k) p = p << 8 | (k < prefix ? e[k] : 0);
+    keyed[i] = {desc_ ? ~p : p, static_cast<uint32_t>(i)};
+  }
+  std::sort(keyed.begin(), keyed.end(), [this](const auto& x, const auto& y) {
+    if (x.first != y.first) return x.first < y.first;
+    return Compare(entries_.data() + x.second * entry_size_,
+                   entries_.data() + y.second * entry_size_) < 0;
+  });
+  order_.resize(n);
+  for (size_t i = 0; i < n; ++i) order_[i] = keyed[i].second;
+}
+
+void TNtxKeyCollector::SpillRun() {
+  SortMemory();
+  auto run = std::make_unique<TRun>();
+  run->path = MakeTempFile(temp_folder_, "NTX", ".tmp");
+  run->file = FileStream::Create(run->path);
+  run->entry_size = entry_size_;
+  std::vector<uint8_t> out;
+  out.reserve(std::min<size_t>(entries_.size(), 1 << 20));
+  uint64_t at = 0;
+  for (uint32_t idx : order_) {
+    const uint8_t* e = entries_.data() + static_cast<size_t>(idx) * entry_size_;
+    out.insert(out.end(), e, e + entry_size_);
+    if (out.size() >= (1 << 20)) {
+      run->file->WriteAt(at, out.data(), out.size());
+      at += out.size();
+      out.clear();
+    }
+  }
+  if (!out.empty()) run->file->WriteAt(at, out.data(), out.size());
+  run->size = at + out.size();
+  run->buffer.resize(std::max<size_t>(entry_size_, (1 << 20) / entry_size_ * entry_size_));
+  runs_.push_back(std::move(run));
+  entries_.clear();
+  order_.clear();
+}
+
+void TNtxKeyCollector::Finish() {
+  if (!runs_.empty() && !entries_.empty()) SpillRun();
+  if (runs_.empty()) SortMemory();
+  Rewind();
+  if (!unique_) {
+    count_ = 0;
+    if (runs_.empty())
+      count_ = order_.size();
+    else
+      for (const auto& run : runs_) count_ += run->size / entry_size_;
+    return;
+  }
+  uint64_t n = 0;
+  const uint8_t* key;
+  uint32_t recno;
+  while (Next(key, recno)) ++n;
+  count_ = n;
+  Rewind();
+}
+
+void TNtxKeyCollector::Rewind() {
+  memory_pos_ = 0;
+  have_last_ = false;
+  heap_.clear();
+  if (runs_.empty()) return;
+  for (auto& run : runs_) run->Rewind();
+  auto greater = [this](int a, int b) {
+    return Compare(runs_[static_cast<size_t>(a)]->Current(),
+                   runs_[static_cast<size_t>(b)]->Current()) > 0;
+  };
+  for (size_t i = 0; i < runs_.size(); ++i)
+    if (runs_[i]->Current()) heap_.push_back(static_cast<int>(i));
+  std::make_heap(heap_.begin(), heap_.end(), greater);
+}
+
+bool TNtxKeyCollector::RawNext(const uint8_t*& key, uint32_t& recno) {
+  if (runs_.empty()) {
+    if (memory_pos_ >= order_.size()) return false;
+    key = entries_.data() + static_cast<size_t>(order_[memory_pos_++]) * entry_size_;
+    recno = ntx::GetU32(key + key_size_);
+    return true;
+  }
+  if (heap_.empty()) return false;
+  auto greater = [this](int a, int b) {
+    return Compare(runs_[static_cast<size_t>(a)]->Current(),
+                   runs_[static_cast<size_t>(b)]->Current()) > 0;
+  };
+  std::pop_heap(heap_.begin(), heap_.end(), greater);
+  TRun& run = *runs_[static_cast<size_t>(heap_.back())];
+  // The entry is copied out before the run moves on (its buffer may be refilled).
+  std::memcpy(last_key_.data(), run.Current(), static_cast<size_t>(key_size_));
+  recno = ntx::GetU32(run.Current() + key_size_);
+  run.Advance();
+  if (run.Current())
+    std::push_heap(heap_.begin(), heap_.end(), greater);
+  else
+    heap_.pop_back();
+  key = last_key_.data();
+  return true;
+}
+
+bool TNtxKeyCollector::Next(const uint8_t*& key, uint32_t& recno) {
+  for (;;) {
+    if (!RawNext(key, recno)) return false;
+    if (!unique_) return true;
+    if (have_last_ && unique_key_.size() == static_cast<size_t>(key_size_) &&
+        std::memcmp(unique_key_.data(), key, static_cast<size_t>(key_size_)) == 0)
+      continue;
+    unique_key_.assign(key, key + key_size_);
+    have_last_ = true;
+    return true;
+  }
+}
+
+// ---- page writing ------------------------------------------------------------------
+
+namespace {
+
+constexpr uint64_t kHuge = uint64_t{1} << 62;
+
+class TTreeWriter {
+ public:
+  TTreeWriter(TProxyStream& stream, const ntx::NTX_HEADER& header, TNtxKeyCollector& collector,
+              const std::function<void(uint8_t*)>& stored)
+      : stream_(stream), h_(header), collector_(collector), stored_(stored) {
+    cap_.push_back(0);
+    cap_.push_back(h_.max_item);
+    while (cap_.back() < kHuge / (h_.max_item + 2))
+      cap_.push_back(h_.max_item + (h_.max_item + 1) * cap_.back());
+    cap_.push_back(kHuge);
+  }
+
+  uint64_t Write() {
+    const uint64_t n = collector_.Count();
+    size_t height = 1;
+    while (cap_[height] < n) ++height;
+    Build(n, height, true);
+    FlushPending();
+    return next_;
+  }
+
+ private:
+  uint32_t Build(uint64_t n, size_t height, bool root) {
+    const uint32_t offset = static_cast<uint32_t>(next_);
+    next_ += ntx::kPageSize;
+    if (next_ > UINT32_MAX) throw Exception("TVKNTXIndex.CreateIndex: the index is too large");
+    std::vector<uint8_t> page(ntx::kPageSize, 0);
+    ntx::NtxPage p(page.data(), h_.max_item, h_.item_size);
+    p.Init();
+    if (height == 1) {
+      for (uint64_t i = 0; i < n; ++i) Put(p, static_cast<int>(i), 0);
+      p.SetCount(static_cast<int>(n));
+      p.SetChild(static_cast<int>(n), 0);
+    } else {
+      uint64_t c = (n + 1 + cap_[height - 1]) / (cap_[height - 1] + 1);
+      if (!root) c = std::max<uint64_t>(c, static_cast<uint64_t>(h_.half_page) + 1);
+      c = std::min<uint64_t>(std::max<uint64_t>(c, 2), static_cast<uint64_t>(h_.max_item) + 1);
+      c = std::min<uint64_t>(c, n + 1);
+      const uint64_t total = n - (c - 1);
+      for (uint64_t i = 0; i < c; ++i) {
+        const uint64_t share = total / c + (i < total % c ? 1 : 0);
+        const uint32_t child = Build(share, height - 1, false);
+        if (i + 1 < c)
+          Put(p, static_cast<int>(i), child);
+        else
+          p.SetChild(static_cast<int>(i), child);
+      }
+      p.SetCount(static_cast<int>(c - 1));
+    }
+    pending_.emplace(offset, std::move(page));
+    if (pending_.size() >= 4096) FlushPending();
+    return offset;
+  }
+
+  void Put(ntx::NtxPage& p, int i, uint32_t child) {
+    const uint8_t* key;
+    uint32_t recno;
+    if (!collector_.Next(key, recno)) throw Exception("TVKNTXIndex.CreateIndex: Internal Error!");
+    uint8_t* it = p.Item(i);
+    ntx::PutU32(it + ntx::kItemChildAt, child);
+    ntx::PutU32(it + ntx::kItemRecnoAt, recno);
+    std::memcpy(it + ntx::kItemKeyAt, key, h_.key_size);
+    if (stored_) stored_(it + ntx::kItemKeyAt);
+  }
+
+  void FlushPending() {
+    std::vector<uint8_t> span;
+    auto it = pending_.begin();
+    while (it != pending_.end()) {
+      const uint32_t start = it->first;
+      span.clear();
+      uint32_t expect = start;
+      while (it != pending_.end() && it->first == expect) {
+        span.insert(span.end(), it->second.begin(), it->second.end());
+        expect += ntx::kPageSize;
+        ++it;
+      }
+      stream_.WriteAt(start, span.data(), span.size());
+    }
+    pending_.clear();
+  }
+
+  TProxyStream& stream_;
+  const ntx::NTX_HEADER& h_;
+  TNtxKeyCollector& collector_;
+  const std::function<void(uint8_t*)>& stored_;
+  std::vector<uint64_t> cap_;
+  uint64_t next_ = ntx::kHeaderSize;
+  std::map<uint32_t, std::vector<uint8_t>> pending_;
+};
+
+}  // namespace
+
+uint64_t WriteNtxTree(TProxyStream& stream, const ntx::NTX_HEADER& header,
+                      TNtxKeyCollector& collector,
+                      const std::function<void(uint8_t* key)>& stored) {
+  collector.Rewind();
+  return TTreeWriter(stream, header, collector, stored).Write();
+}

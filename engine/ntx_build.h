@@ -1,0 +1,70 @@
+// Building an NTX file from a table: keys are collected with their record numbers, sorted
+// (runs of at most RunBytes are sorted in memory and written to temporary files, then
+// merged), and the pages are filled bottom-up, left to right.
+//
+// Order: keys compare as unsigned bytes (negated in a descending index); equal keys stand
+// in ascending record number in both directions. A unique index keeps, of equal keys, the
+// entry with the smallest record number.
+//
+// Shape: the root has the smallest height that holds every entry; a node of height h over
+// n entries gets c = ceil((n + 1) / (cap(h - 1) + 1)) children (at least half page + 1
+// below the root), and the entries are spread evenly, so every page but the root holds
+// between half page and the maximum of items.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ntx_format.h"
+#include "engine/proxy_stream.h"
+
+class TNtxKeyCollector {
+ public:
+  TNtxKeyCollector(int key_size, bool desc, bool unique, size_t run_bytes, std::string temp_folder);
+  ~TNtxKeyCollector();
+  TNtxKeyCollector(const TNtxKeyCollector&) = delete;
+  TNtxKeyCollector& operator=(const TNtxKeyCollector&) = delete;
+
+  // Adds one entry; `key` has key size bytes.
+  void Add(const uint8_t* key, uint32_t recno);
+  // Ends collecting: sorts, and merges the runs when there are any.
+  void Finish();
+  // The number of entries the build will write (duplicates of a unique index dropped).
+  uint64_t Count() const { return count_; }
+  // Entries in index order, after Finish; false at the end.
+  bool Next(const uint8_t*& key, uint32_t& recno);
+  // Starts the walk over again.
+  void Rewind();
+
+ private:
+  struct TRun;
+  void SortMemory();
+  void SpillRun();
+  bool RawNext(const uint8_t*& key, uint32_t& recno);
+  int Compare(const uint8_t* a, const uint8_t* b) const;
+
+  int key_size_;
+  size_t entry_size_;
+  bool desc_;
+  bool unique_;
+  size_t run_bytes_;
+  std::string temp_folder_;
+  std::vector<uint8_t> entries_;  // key + recno (4 bytes)
+  std::vector<uint32_t> order_;   // sorted entry indexes
+  std::vector<std::unique_ptr<TRun>> runs_;
+  size_t memory_pos_ = 0;
+  uint64_t count_ = 0;
+  std::vector<uint8_t> last_key_;
+  std::vector<uint8_t> unique_key_;
+  bool have_last_ = false;
+  std::vector<int> heap_;
+};
+
+// Writes the pages of a tree over the collector's entries into `stream`, the root at
+// offset 1024; `stored` turns a collected key into its stored form (may be empty).
+// Returns the end of the file.
+uint64_t WriteNtxTree(TProxyStream& stream, const ntx::NTX_HEADER& header,
+                      TNtxKeyCollector& collector, const std::function<void(uint8_t* key)>& stored);

@@ -1,0 +1,150 @@
+// The tree walk and the table comparison of an NTX consistency check.
+#include "engine/ntx_check.h"
+
+#include <algorithm>
+#include <set>
+
+#include "engine/dbf_ntx.h"
+#include "engine/ntx_index.h"
+#include "platform/exception.h"
+
+namespace {
+
+class TTreeWalk {
+ public:
+  TTreeWalk(TVKNTXIndex& index, TNtxCheckResult& out) : index_(index), out_(out) {}
+
+  void Run() {
+    const auto& h = index_.Header();
+    // Free pages first, so that a page both free and in the tree is noticed.
+    uint32_t free = h.next_page;
+    while (free != 0 && out_.fault.empty()) {
+      if (!free_.insert(free).second) return Fault("the free list runs in a circle", free);
+      ntx::NtxPage page = Page(free);
+      if (!out_.fault.empty()) return;
+      free = page.Child(0);
+      ++out_.free_pages;
+    }
+    if (!out_.fault.empty()) return;
+    Visit(h.root, 0, true);
+  }
+
+ private:
+  ntx::NtxPage Page(uint32_t offset) {
+    try {
+      return ntx::NtxPage(index_.Pages().Get(offset).data, index_.Header().max_item,
+                          index_.Header().item_size);
+    } catch (const Exception& e) {
+      Fault(e.Message(), offset);
+      static uint8_t empty[ntx::kPageSize] = {};
+      return ntx::NtxPage(empty, 0, 8);
+    }
+  }
+
+  void Fault(const std::string& what, uint32_t page) {
+    if (out_.fault.empty()) out_.fault = what + " (page at " + std::to_string(page) + ")";
+  }
+
+  void Visit(uint32_t offset, int depth, bool root) {
+    if (!out_.fault.empty()) return;
+    if (depth >= TVKNTXIndex::kMaxDepth) return Fault("tree too deep", offset);
+    if (!seen_.insert(offset).second) return Fault("a page is reached twice", offset);
+    if (free_.count(offset)) return Fault("a free page is in the tree", offset);
+    ++out_.pages;
+    ntx::NtxPage page = Page(offset);
+    if (!out_.fault.empty()) return;
+    const auto& h = index_.Header();
+    const int n = page.Count();
+    if (!root && n < h.half_page) return Fault("page holds fewer than half page items", offset);
+    const bool leaf = page.Child(n) == 0;
+    for (int i = 0; i <= n; ++i)
+      if ((page.Child(i) == 0) != leaf) return Fault("a page mixes leaf and inner items", offset);
+    if (leaf) {
+      if (leaf_depth_ < 0) leaf_depth_ = depth;
+      if (leaf_depth_ != depth) return Fault("leaves at different depths", offset);
+      out_.depth = depth + 1;
+    }
+    for (int i = 0; i <= n; ++i) {
+      // Copy what is needed before going down: the cache may reload pages meanwhile.
+      const uint32_t child = page.Child(i);
+      TNtxEntry e;
+      if (i < n) {
+        e.recno = page.Recno(i);
+        e.key = index_.AnsiForm(
+            std::string(reinterpret_cast<const char*>(page.Key(i)), index_.Header().key_size));
+      }
+      // The only child of an emptied root stands in for the root.
+      if (child) Visit(child, depth + 1, root && n == 0);
+      if (!out_.fault.empty()) return;
+      if (i < n) Add(e, offset);
+      if (!out_.fault.empty()) return;
+      page = Page(offset);
+    }
+  }
+
+  void Add(const TNtxEntry& e, uint32_t offset) {
+    if (!out_.entries.empty()) {
+      const TNtxEntry& last = out_.entries.back();
+      const int c = index_.CompareKeys(
+          reinterpret_cast<const uint8_t*>(last.key.data()),
+          reinterpret_cast<const uint8_t*>(index_.StoredForm(e.key).data()), e.key.size());
+      if (c > 0 || (c == 0 && last.recno >= e.recno))
+        return Fault("entries out of order at record " + std::to_string(e.recno), offset);
+      if (c == 0 && index_.Unique())
+        return Fault("a unique index holds a key twice (record " + std::to_string(e.recno) + ")",
+                     offset);
+    }
+    out_.entries.push_back(e);
+  }
+
+  TVKNTXIndex& index_;
+  TNtxCheckResult& out_;
+  std::set<uint32_t> seen_, free_;
+  int leaf_depth_ = -1;
+};
+
+}  // namespace
+
+TNtxCheckResult NtxCheckTree(TVKNTXIndex& index) {
+  TNtxCheckResult r;
+  TTreeWalk(index, r).Run();
+  return r;
+}
+
+std::vector<TNtxEntry> NtxExpectedEntries(TVKDBFNTX& table, TVKNTXIndex& index) {
+  std::vector<TNtxEntry> all;
+  table.ScanRecords([&](const uint8_t* record, uint32_t recno) {
+    if (!index.EvaluteForExpr(record, recno)) return;
+    all.push_back({recno, index.EvaluteKeyExpr(record, recno)});
+  });
+  const bool desc = index.Desc();
+  std::stable_sort(all.begin(), all.end(), [desc](const TNtxEntry& a, const TNtxEntry& b) {
+    const int c = a.key.compare(b.key);
+    if (c != 0) return desc ? c > 0 : c < 0;
+    return a.recno < b.recno;
+  });
+  if (index.Unique()) {
+    std::vector<TNtxEntry> kept;
+    for (auto& e : all)
+      if (kept.empty() || kept.back().key != e.key) kept.push_back(std::move(e));
+    all = std::move(kept);
+  }
+  return all;
+}
+
+std::string NtxCheckIndex(TVKDBFNTX& table, TVKNTXIndex& index) {
+  TNtxCheckResult r = NtxCheckTree(index);
+  if (!r.fault.empty()) return r.fault;
+  const std::vector<TNtxEntry> want = NtxExpectedEntries(table, index);
+  const size_t n = std::min(want.size(), r.entries.size());
+  for (size_t i = 0; i < n; ++i) {
+    if (want[i].recno != r.entries[i].recno || want[i].key != r.entries[i].key)
+      return "entry " + std::to_string(i + 1) + " is record " + std::to_string(r.entries[i].recno) +
+             " \"" + r.entries[i].key + "\", the table gives record " +
+             std::to_string(want[i].recno) + " \"" + want[i].key + "\"";
+  }
+  if (want.size() != r.entries.size())
+    return "the index holds " + std::to_string(r.entries.size()) + " entries, the table gives " +
+           std::to_string(want.size());
+  return std::string();
+}

@@ -1,0 +1,31 @@
+// Consistency check of an NTX index: the tree rules (item counts, page fill, one leaf
+// depth, key order, no page reached twice, free pages outside the tree) and, against the
+// table, that it holds exactly the keys of the records (FOR and unique respected).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TVKDBFNTX;
+class TVKNTXIndex;
+
+struct TNtxEntry {
+  uint32_t recno = 0;
+  std::string key;  // ANSI form
+};
+
+struct TNtxCheckResult {
+  std::string fault;  // empty when the index is sound
+  std::vector<TNtxEntry> entries;
+  uint32_t pages = 0;
+  uint32_t free_pages = 0;
+  int depth = 0;
+};
+
+// Walks the whole tree; stops at the first fault.
+TNtxCheckResult NtxCheckTree(TVKNTXIndex& index);
+// The entries the index should hold for the table's records, in index order.
+std::vector<TNtxEntry> NtxExpectedEntries(TVKDBFNTX& table, TVKNTXIndex& index);
+// Tree check plus comparison with the table; empty when sound, else the first fault.
+std::string NtxCheckIndex(TVKDBFNTX& table, TVKNTXIndex& index);

@@ -1,0 +1,159 @@
+// TVKNTXIndex: building a file from the table (CreateIndex, Reindex), emptying it
+// (Truncate) and the rebuild by the dataset (BeginCreateIndexProcess ... End...).
+#include <filesystem>
+
+#include "engine/dbf_ntx.h"
+#include "engine/ntx_build.h"
+#include "engine/ntx_index.h"
+#include "platform/exception.h"
+
+namespace {
+
+// Sorted runs are kept in memory up to this size, then spilled to temporary files.
+constexpr size_t kRunBytes = size_t{64} << 20;
+
+std::string FolderOf(const std::string& path) {
+  const std::filesystem::path p(path);
+  return p.has_parent_path() ? p.parent_path().string() : std::string(".");
+}
+
+}  // namespace
+
+void TVKNTXIndex::Truncate() {
+  if (!open_) return;
+  stream_.SetSize(0);
+  header_.version = 1;
+  header_.root = ntx::kHeaderSize;
+  header_.next_page = 0;
+  WriteHeader();
+  pages_.Clear();
+  pages_.SetFileEnd(ntx::kHeaderSize);
+  AllocPage();
+  pages_.WriteChanged();
+}
+
+void TVKNTXIndex::BeginCreateIndexProcess() {
+  if (!open_) return;
+  Truncate();
+  creating_ = true;
+  collector_ = std::make_unique<TNtxKeyCollector>(header_.key_size, desc_, unique_, kRunBytes,
+                                                  FolderOf(file_name_));
+}
+
+void TVKNTXIndex::EvaluteAndAddKey(const uint8_t* record, uint32_t recno) {
+  if (!collector_) return;
+  if (!EvaluteForExpr(record, recno)) return;
+  const std::string key = EvaluteKeyExpr(record, recno);
+  collector_->Add(reinterpret_cast<const uint8_t*>(key.data()), recno);
+}
+
+void TVKNTXIndex::BuildFromCollector(TNtxKeyCollector& collector) {
+  collector.Finish();
+  std::function<void(uint8_t*)> stored;
+  if (KeyTranslate && owner_.OEM()) {
+    const size_t ks = header_.key_size;
+    stored = [this, ks](uint8_t* key) { AnsiToOem(owner_.CodePages, key, ks); };
+  }
+  pages_.Clear();
+  header_.root = ntx::kHeaderSize;
+  header_.next_page = 0;
+  const uint64_t end = WriteNtxTree(stream_, header_, collector, stored);
+  stream_.SetSize(end);
+  pages_.SetFileEnd(end);
+}
+
+void TVKNTXIndex::EndCreateIndexProcess() {
+  if (!collector_) return;
+  std::unique_ptr<TNtxKeyCollector> collector = std::move(collector_);
+  std::exception_ptr failure;
+  try {
+    BuildFromCollector(*collector);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  collector.reset();
+  try {
+    if (failure) Truncate();
+    WriteHeader();
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  pages_.Clear();
+  creating_ = false;
+  updating_ = owner_.LocksSkipped();
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TVKNTXIndex::CreateFile() {
+  std::vector<uint8_t> blank(static_cast<size_t>(owner_.RecordLength()), ' ');
+  CompileExpressions();
+  std::string blank_key = owner_.EvaluateKeyOn(*key_expr_, blank.data(), 0);
+  const int key_size = static_cast<int>(blank_key.size());
+  if (key_size < 1 || key_size > ntx::kMaxKeySize)
+    throw Exception("TVKNTXIndex.CreateIndex: Key size " + std::to_string(key_size) +
+                    " is not supported");
+  ntx::NTX_HEADER h;
+  h.sign = ClipperVer == v520 || ClipperVer == v530 ? ntx::kSignature52x : ntx::kSignature50x;
+  h.SetKeySize(key_size);
+  h.key_dec = static_cast<uint16_t>(std::max(0, key_expr_->GetDataPrec()));
+  h.key_expr = key_expresion_.substr(0, ntx::kExprSize - 1);
+  h.for_expr = for_expresion_.substr(0, ntx::kExprSize - 1);
+  header_ = h;
+  stream_.Close();
+  stream_.FileName = file_name_;
+  stream_.AccessMode = owner_.AccessMode;
+  stream_.StreamType = pstFile;
+  try {
+    stream_.CreateProxyStream();
+  } catch (const Exception&) {
+    throw Exception("TVKNTXIndex.CreateIndex: Create error \"" + Name + "\"");
+  }
+}
+
+void TVKNTXIndex::CreateIndex(bool activate, uint32_t sort_buffer_size) {
+  (void)sort_buffer_size;  // the build sorts in runs of its own size
+  if (!owner_.Active())
+    throw Exception("TVKNTXIndex.CreateIndex: Create index only on active DataSet");
+  if (owner_.BufferSize < owner_.RecordLength())
+    throw Exception("TVKNTXIndex.CreateIndex: Record size too lage");
+  if (!open_) {
+    CreateFile();
+    open_ = true;
+  } else {
+    header_.sign =
+        ClipperVer == v520 || ClipperVer == v530 ? ntx::kSignature52x : ntx::kSignature50x;
+  }
+  pages_.Attach(&stream_, file_name_, header_.max_item, header_.item_size);
+  page_limit_ = LimitPages ? std::max<size_t>(LimitPages, 8) : 4096;
+  BeginCreateIndexProcess();
+  std::exception_ptr failure;
+  try {
+    KeyExpr();
+    owner_.ScanRecords([this](const uint8_t* record, uint32_t recno) {
+      if (for_expr_ && !for_expr_->ExecuteBoolean()) return;
+      std::string key = key_expr_->EvaluteKey();
+      key.resize(header_.key_size, ' ');
+      collector_->Add(reinterpret_cast<const uint8_t*>(key.data()), recno);
+      (void)record;
+    });
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    collector_.reset();
+    try {
+      Truncate();
+    } catch (...) {
+    }
+    creating_ = false;
+    updating_ = owner_.LocksSkipped();
+    std::rethrow_exception(failure);
+  }
+  EndCreateIndexProcess();
+  if (activate) owner_.ActivateIndex(this, true);
+}
+
+void TVKNTXIndex::Reindex(bool activate) {
+  if (!open_) Open();
+  CreateIndex(activate, 65536);
+}

@@ -1,0 +1,656 @@
+// TVKNTXIndex: opening and checking a file, key order, searches, the cursor steps of the
+// dataset's order, insertion with page splits and deletion with rebalancing.
+#include "engine/ntx_index.h"
+
+#include <cctype>
+#include <chrono>
+#include <thread>
+
+#include "engine/dbf_ntx.h"
+#include "engine/ntx_build.h"
+#include "platform/codepage.h"
+#include "platform/exception.h"
+#include "platform/files.h"
+
+namespace {
+
+bool HasControl(const std::string& s) {
+  for (unsigned char c : s)
+    if (c < 32) return true;
+  return false;
+}
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
+}
+
+std::string Quoted(const std::string& s) {
+  return "\"" + s + "\"";
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Unsigned bytes up to len, ending after the first NUL of the second key.
+int CompareBytes(const uint8_t* a, const uint8_t* b, size_t len) {
+  const int c = std::memcmp(a, b, len);
+  if (c == 0 || std::memchr(b, 0, len) == nullptr) return c;
+  for (size_t i = 0; i < len; ++i) {
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    if (b[i] == 0) return 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+TVKNTXIndex::TVKNTXIndex(TVKDBFNTX& owner) : owner_(owner) {}
+
+TVKNTXIndex::~TVKNTXIndex() {
+  try {
+    Close();
+  } catch (const std::exception&) {
+    // A destructor cannot report; Close() reports when called directly.
+  }
+}
+
+// ---- properties ----------------------------------------------------------------------
+
+void TVKNTXIndex::SetNTXFileName(const std::string& path) {
+  file_name_ = path;
+  Name = BaseName(path);
+}
+
+void TVKNTXIndex::SetKeyExpresion(const std::string& text) {
+  key_expresion_ = HasControl(text) ? std::string() : text;
+}
+
+void TVKNTXIndex::SetForExpresion(const std::string& text) {
+  for_expresion_ = HasControl(text) ? std::string() : text;
+}
+
+void TVKNTXIndex::SetUnique(bool on) {
+  unique_ = on;
+  if (open_) header_.unique = on;
+}
+
+void TVKNTXIndex::SetDesc(bool on) {
+  desc_ = on;
+  if (open_) header_.descend = on;
+}
+
+std::string TVKNTXIndex::Order() const {
+  return order_.empty() || HasControl(order_) ? Name : order_;
+}
+
+void TVKNTXIndex::SetOrder(const std::string& name) {
+  order_ = HasControl(name) ? std::string() : name.substr(0, 8);
+  if (open_) header_.order = order_;
+}
+
+void TVKNTXIndex::SetActive(bool on) {
+  owner_.ActivateIndex(this, on);
+}
+
+// ---- keys ----------------------------------------------------------------------------
+
+std::string TVKNTXIndex::StoredForm(std::string key) const {
+  if (KeyTranslate && owner_.OEM()) AnsiToOem(owner_.CodePages, key);
+  return key;
+}
+
+std::string TVKNTXIndex::AnsiForm(std::string key) const {
+  if (KeyTranslate && owner_.OEM()) OemToAnsi(owner_.CodePages, key);
+  return key;
+}
+
+int TVKNTXIndex::CompareKeys(const uint8_t* search, const uint8_t* stored, size_t len) const {
+  int c;
+  if (KeyTranslate && owner_.OEM()) {
+    std::string ansi(reinterpret_cast<const char*>(stored), len);
+    OemToAnsi(owner_.CodePages, ansi);
+    c = CompareBytes(search, reinterpret_cast<const uint8_t*>(ansi.data()), len);
+  } else {
+    c = CompareBytes(search, stored, len);
+  }
+  return desc_ ? -c : c;
+}
+
+TVKDBFExprParser& TVKNTXIndex::KeyExpr() {
+  if (!key_expr_) CompileExpressions();
+  return *key_expr_;
+}
+
+std::string TVKNTXIndex::EvaluteKeyExpr(const uint8_t* record, uint32_t recno) {
+  std::string key = owner_.EvaluateKeyOn(KeyExpr(), record, recno);
+  key.resize(header_.key_size, ' ');
+  return key;
+}
+
+bool TVKNTXIndex::EvaluteForExpr(const uint8_t* record, uint32_t recno) {
+  KeyExpr();
+  if (!for_expr_) return true;
+  const TValue v = owner_.EvaluateOn(*for_expr_, record, recno);
+  return !v.IsNull() && v.AsBoolean();
+}
+
+void TVKNTXIndex::CompileExpressions() {
+  key_expr_ = std::make_unique<TVKDBFExprParser>(owner_);
+  key_expr_->SetExprParams1(key_expresion_, 0);
+  for_expr_.reset();
+  if (for_expresion_.find_first_not_of(' ') != std::string::npos) {
+    for_expr_ = std::make_unique<TVKDBFExprParser>(owner_);
+    for_expr_->SetExprParams1(for_expresion_, 0);
+  }
+}
+
+// ---- opening and closing -------------------------------------------------------------
+
+void TVKNTXIndex::CheckHeader() {
+  const ntx::NTX_HEADER& h = header_;
+  const uint64_t size = stream_.Size();
+  auto damaged = [this](const std::string& what) {
+    stream_.Close();
+    throw Exception("TVKNTXIndex.Open: File " + Quoted(file_name_) + " is damaged: " + what);
+  };
+  if (h.key_size == 0 || h.key_size > ntx::kMaxKeySize) damaged("bad key size");
+  if (h.item_size != h.key_size + 8) damaged("bad item size");
+  if (h.half_page == 0 || h.max_item < 2 * h.half_page ||
+      2 * h.max_item + 4 + (h.max_item + 1) * h.item_size > static_cast<int>(ntx::kPageSize))
+    damaged("bad page geometry");
+  auto page_ok = [size](uint32_t off) {
+    return off >= ntx::kHeaderSize && off % ntx::kPageSize == 0 &&
+           static_cast<uint64_t>(off) + ntx::kPageSize <= size;
+  };
+  if (!page_ok(h.root)) damaged("root page outside the file");
+  if (h.next_page != 0 && !page_ok(h.next_page)) damaged("free page outside the file");
+}
+
+bool TVKNTXIndex::Open() {
+  if (open_) return true;
+  stream_.FileName = file_name_;
+  stream_.AccessMode = owner_.AccessMode;
+  stream_.StreamType = pstFile;
+  if (!stream_.Open()) throw Exception("TVKNTXBag.Open: Open error " + Quoted(file_name_));
+  if (stream_.ReadAt(0, header_.raw, ntx::kHeaderSize) != ntx::kHeaderSize) {
+    stream_.Close();
+    throw Exception("TVKNTXIndex.Open: File " + Quoted(file_name_) + " is not NTX file");
+  }
+  header_.Load();
+  if (header_.sign != ntx::kSignature50x && header_.sign != ntx::kSignature52x) {
+    stream_.Close();
+    throw Exception("TVKNTXIndex.Open: File " + Quoted(file_name_) + " is not NTX file");
+  }
+  CheckHeader();
+  if (!header_.order.empty() && !HasControl(header_.order) && Upper(header_.order) != Upper(Name)) {
+    stream_.Close();
+    throw Exception("TVKNTXIndex.DefineBagAndOrder: FNTXOrder not defined!");
+  }
+  pages_.Attach(&stream_, file_name_, header_.max_item, header_.item_size);
+  pages_.SetFileEnd(stream_.Size());
+  page_limit_ = LimitPages ? std::max<size_t>(LimitPages, 8) : 4096;
+  unique_ = header_.unique;
+  desc_ = header_.descend;
+  order_ = header_.order;
+  SetKeyExpresion(header_.key_expr);
+  SetForExpresion(header_.for_expr);
+  key_expr_.reset();
+  for_expr_.reset();
+  open_ = true;
+  updating_ = owner_.LocksSkipped();
+  return true;
+}
+
+void TVKNTXIndex::Close() {
+  if (!open_) return;
+  std::exception_ptr failure;
+  try {
+    if (collector_) EndCreateIndexProcess();
+    if (updating_) Flush();
+    if (locked_) FUnLock();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  pages_.Clear();
+  stream_.Close();
+  open_ = false;
+  updating_ = false;
+  key_expr_.reset();
+  for_expr_.reset();
+  if (Temp) DeleteFileIfExists(file_name_);
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TVKNTXIndex::WriteHeader() {
+  header_.unique = unique_;
+  header_.descend = desc_;
+  header_.order = order_;
+  header_.Store();
+  stream_.WriteAt(0, header_.raw, ntx::kHeaderSize);
+}
+
+void TVKNTXIndex::WriteVolatileHeader() {
+  header_.StoreVolatile();
+  stream_.WriteAt(0, header_.raw, ntx::kVolatileHeaderSize);
+}
+
+void TVKNTXIndex::RefreshIfChanged() {
+  if (updating_ || creating_) return;
+  uint8_t raw[ntx::kVolatileHeaderSize];
+  if (stream_.ReadAt(0, raw, sizeof raw) != sizeof raw) return;
+  if (ntx::GetU16(raw + ntx::kVersionAt) == header_.version) return;
+  std::memcpy(header_.raw, raw, sizeof raw);
+  header_.LoadVolatile();
+  pages_.Clear();
+  pages_.SetFileEnd(stream_.Size());
+  CheckHeader();
+}
+
+void TVKNTXIndex::EndOperation() {
+  pages_.Trim(page_limit_);
+}
+
+// ---- updates and locks ---------------------------------------------------------------
+
+uint64_t TVKNTXIndex::LockOffset(bool& skip) const {
+  skip = owner_.LocksSkipped();
+  switch (owner_.LockProtocol()) {
+    case lpNone:
+      skip = true;
+      return 0;
+    case lpDB4Lock:
+      return 0xEFFFFFFFu;
+    case lpClipperLock:
+      return 1000000000u;
+    case lpFoxLock:
+      return 0x7FFFFFFEu;
+    case lpClipperForFoxLob:
+      return 0;
+  }
+  return 0;
+}
+
+bool TVKNTXIndex::FLock() {
+  bool skip;
+  const uint64_t at = LockOffset(skip);
+  if (skip || locked_) return true;
+  for (int attempt = 0; attempt < std::max(owner_.WaitBusyRes, 1); ++attempt) {
+    if (stream_.Lock(at, 1)) {
+      locked_ = true;
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+bool TVKNTXIndex::FUnLock() {
+  bool skip;
+  const uint64_t at = LockOffset(skip);
+  if (skip || !locked_) return true;
+  locked_ = false;
+  return stream_.Unlock(at, 1);
+}
+
+void TVKNTXIndex::StartUpdate(bool unlock_after) {
+  if (updating_) return;
+  const bool had_lock = locked_;
+  if (!had_lock && !FLock()) throw Exception("TVKNTXIndex.StartUpdate: Can not lock index file.");
+  pages_.SetFileEnd(stream_.Size());
+  RefreshIfChanged();
+  updating_ = true;
+  if (unlock_after && !had_lock) FUnLock();
+}
+
+void TVKNTXIndex::WriteChanges() {
+  if (!open_) return;
+  pages_.WriteChanged();
+  WriteVolatileHeader();
+}
+
+void TVKNTXIndex::Flush() {
+  if (!updating_ || !open_) return;
+  pages_.WriteChanged();
+  if (!creating_ && changed_) {
+    header_.version =
+        header_.version >= ntx::kVersionWrapAfter ? 0 : static_cast<uint16_t>(header_.version + 1);
+    WriteVolatileHeader();
+  }
+  changed_ = false;
+  updating_ = false;
+}
+
+// ---- searching -----------------------------------------------------------------------
+
+void TVKNTXIndex::CheckDepth(size_t depth, uint32_t page) const {
+  if (depth >= static_cast<size_t>(kMaxDepth)) pages_.Damaged(page, "tree too deep (a cycle?)");
+}
+
+uint32_t TVKNTXIndex::ChildAt(ntx::NtxPage& page, int pos) const {
+  return page.Child(pos);
+}
+
+bool TVKNTXIndex::Before(const ntx::NtxPage& page, int i, const TTarget& t) const {
+  const int c = t.len ? CompareKeys(t.key, page.Key(i), t.len) : 0;
+  if (c > 0) return true;
+  if (c < 0) return false;
+  if (t.after) return t.recno == 0 || page.Recno(i) <= t.recno;
+  return t.recno != 0 && page.Recno(i) < t.recno;
+}
+
+int TVKNTXIndex::Position(const ntx::NtxPage& page, const TTarget& t) const {
+  int lo = 0, hi = page.Count();
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    if (Before(page, mid, t))
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+TVKNTXIndex::TPath TVKNTXIndex::SeekGap(const TTarget& t) {
+  TPath path;
+  uint32_t off = header_.root;
+  for (;;) {
+    CheckDepth(path.size(), off);
+    ntx::NtxPage page = PageOf(pages_.Get(off));
+    const int p = Position(page, t);
+    path.push_back({off, p});
+    const uint32_t child = page.Child(p);
+    if (child == 0) return path;
+    off = child;
+  }
+}
+
+bool TVKNTXIndex::NextFromGap(TPath& path) {
+  while (!path.empty()) {
+    ntx::NtxPage page = PageOf(pages_.Get(path.back().page));
+    if (path.back().pos < page.Count()) return true;
+    path.pop_back();
+  }
+  return false;
+}
+
+bool TVKNTXIndex::PriorFromGap(TPath& path) {
+  while (!path.empty()) {
+    if (path.back().pos > 0) {
+      --path.back().pos;
+      return true;
+    }
+    path.pop_back();
+  }
+  return false;
+}
+
+void TVKNTXIndex::DescendLeftmost(TPath& path) {
+  for (;;) {
+    ntx::NtxPage page = PageOf(pages_.Get(path.back().page));
+    const uint32_t child = page.Child(path.back().pos);
+    if (child == 0) return;
+    CheckDepth(path.size(), child);
+    path.push_back({child, 0});
+  }
+}
+
+void TVKNTXIndex::DescendRightmost(TPath& path) {
+  for (;;) {
+    ntx::NtxPage page = PageOf(pages_.Get(path.back().page));
+    const uint32_t child = page.Child(path.back().pos);
+    if (child == 0) return;
+    CheckDepth(path.size(), child);
+    ntx::NtxPage below = PageOf(pages_.Get(child));
+    path.push_back({child, below.Count()});
+  }
+}
+
+bool TVKNTXIndex::StepNext(TPath& path) {
+  ++path.back().pos;
+  DescendLeftmost(path);
+  return NextFromGap(path);
+}
+
+bool TVKNTXIndex::StepPrior(TPath& path) {
+  DescendRightmost(path);
+  return PriorFromGap(path);
+}
+
+TVKNTXIndex::TItemCopy TVKNTXIndex::EntryAt(const TPath& path) {
+  ntx::NtxPage page = PageOf(pages_.Get(path.back().page));
+  const int i = path.back().pos;
+  TItemCopy e;
+  e.child = page.Child(i);
+  e.recno = page.Recno(i);
+  e.key.assign(reinterpret_cast<const char*>(page.Key(i)), header_.key_size);
+  return e;
+}
+
+bool TVKNTXIndex::InRange(const std::string& key) const {
+  const TVKNTXRange& r = NTXRange;
+  if (r.HiKey.empty()) return false;
+  const size_t ks = header_.key_size;
+  auto cmp = [this](const std::string& a, const std::string& b, size_t len) {
+    const int c = CompareBytes(reinterpret_cast<const uint8_t*>(a.data()),
+                               reinterpret_cast<const uint8_t*>(b.data()), len);
+    return desc_ ? -c : c;
+  };
+  const size_t hl = std::min({r.HiKey.size(), ks, key.size()});
+  if (cmp(key, r.HiKey, hl) > 0) return false;
+  if (!r.LoKey.empty()) {
+    const size_t ll = std::min({r.LoKey.size(), ks, key.size()});
+    if (cmp(key, r.LoKey, ll) < 0) return false;
+  }
+  return true;
+}
+
+bool TVKNTXIndex::Accepts(uint32_t recno) {
+  std::vector<uint8_t> rec(static_cast<size_t>(owner_.RecordLength()));
+  if (!owner_.ReadRecord(recno, rec.data())) return false;
+  return owner_.RecordVisible(rec.data(), recno);
+}
+
+uint32_t TVKNTXIndex::AcceptFrom(TPath path, const TTarget& t, bool exact) {
+  if (!NextFromGap(path)) return 0;
+  for (;;) {
+    const TItemCopy e = EntryAt(path);
+    const std::string ansi = AnsiForm(e.key);
+    if (exact) {
+      if (CompareKeys(t.key, reinterpret_cast<const uint8_t*>(e.key.data()), t.len) != 0) return 0;
+      if (t.recno != 0 && e.recno != t.recno) return 0;
+    }
+    if (NTXRange.Active && !InRange(ansi)) return 0;
+    if (Accepts(e.recno)) return e.recno;
+    if (!StepNext(path)) return 0;
+  }
+}
+
+uint32_t TVKNTXIndex::FindKey(const std::string& key, bool partial, uint32_t recno, bool soft) {
+  if (!open_) return 0;
+  const size_t ks = header_.key_size;
+  if (!partial && !soft && key.size() < ks) return 0;
+  RefreshIfChanged();
+  const TTarget t{reinterpret_cast<const uint8_t*>(key.data()), std::min(key.size(), ks), recno,
+                  false};
+  const uint32_t r = AcceptFrom(SeekGap(t), t, !soft);
+  EndOperation();
+  return r;
+}
+
+bool TVKNTXIndex::Seek(const std::string& key, bool soft) {
+  return SeekFirst(key, soft, false);
+}
+
+bool TVKNTXIndex::SeekFirst(const std::string& key, bool soft, bool partial) {
+  const uint32_t r = FindKey(key, partial, 0, soft);
+  if (r == 0) return false;
+  owner_.GotoBookmark(TVKSmartDBF::RecNoBookmark(r));
+  return true;
+}
+
+uint32_t TVKNTXIndex::SeekFirstRecord(const std::string& key, bool soft, bool partial) {
+  return FindKey(key, partial, 0, soft);
+}
+
+int TVKNTXIndex::SuiteFieldList(const std::string& fields, int& count) {
+  count = 0;
+  if (Temp || !open_) return 0;
+  count =
+      KeyExpr().SuiteFieldList(fields, static_cast<int>(TDataSet::SplitFieldList(fields).size()));
+  return count;
+}
+
+std::string TVKNTXIndex::KeyFromValues(const std::string& fields, const std::vector<TValue>& values,
+                                       bool partial) {
+  // Fields of the expression that are not given take two different stand-ins; the part
+  // of the key the two evaluations share is what the given values decide.
+  std::vector<std::string> names = TDataSet::SplitFieldList(fields);
+  names.resize(std::min(names.size(), values.size()));
+  std::vector<TValue> a(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(names.size()));
+  std::vector<TValue> b = a;
+  bool missing = false;
+  for (const std::string& used : KeyExpr().GetFieldList()) {
+    bool given = false;
+    for (const auto& n : names) given = given || Upper(n) == Upper(used);
+    if (given) continue;
+    missing = true;
+    const TField* f = owner_.FindField(used);
+    names.push_back(used);
+    a.push_back(TValue::Null());
+    if (f && IsStringType(f->DataType()))
+      b.push_back(TValue::Null());
+    else if (f && f->DataType() == TFieldType::ftBoolean)
+      b.push_back(TValue::FromBoolean(true));
+    else if (f && (f->DataType() == TFieldType::ftDate || f->DataType() == TFieldType::ftDateTime))
+      b.push_back(TValue::FromDate(36526));
+    else
+      b.push_back(TValue::FromInteger(1));
+  }
+  std::string joined;
+  for (const auto& n : names) joined += (joined.empty() ? "" : ";") + n;
+  std::vector<uint8_t> blank(static_cast<size_t>(owner_.RecordLength()), ' ');
+  TVKDBFNTX::TKeyScope scope(owner_);
+  scope.Load(blank.data(), 0);
+  std::string ka = key_expr_->EvaluteKey(joined, a, ' ');
+  ka.resize(header_.key_size, ' ');
+  if (!partial && !missing) return ka;
+  std::string kb = key_expr_->EvaluteKey(joined, b, '\x01');
+  kb.resize(header_.key_size, ' ');
+  size_t common = 0;
+  while (common < ka.size() && ka[common] == kb[common]) ++common;
+  return ka.substr(0, common);
+}
+
+uint32_t TVKNTXIndex::FindKeyFields(const std::string& fields, const std::vector<TValue>& values,
+                                    bool partial, bool soft) {
+  if (!open_ || Temp) return 0;
+  const size_t used = KeyExpr().GetFieldList().size();
+  const bool part = partial || values.size() < used;
+  const std::string key = KeyFromValues(fields, values, part);
+  return FindKey(key, part, 0, soft);
+}
+
+bool TVKNTXIndex::SeekFields(const std::string& fields, const std::vector<TValue>& values,
+                             bool partial, bool soft) {
+  const uint32_t r = FindKeyFields(fields, values, partial, soft);
+  if (r == 0) return false;
+  owner_.GotoBookmark(TVKSmartDBF::RecNoBookmark(r));
+  return true;
+}
+
+void TVKNTXIndex::SetRangeFields(const std::string& fields, const std::vector<TValue>& lo,
+                                 const std::vector<TValue>& hi) {
+  NTXRange.LoKey = KeyFromValues(fields, lo, true);
+  NTXRange.HiKey = KeyFromValues(fields, hi, true);
+  NTXRange.Active = true;
+  owner_.ActivateIndex(this, true);
+  owner_.First();
+}
+
+// ---- the dataset's order -------------------------------------------------------------
+
+uint32_t TVKNTXIndex::FirstRecord() {
+  if (!open_) return 0;
+  RefreshIfChanged();
+  TTarget t{nullptr, 0, 0, false};
+  if (NTXRange.Active && !NTXRange.LoKey.empty())
+    t = {reinterpret_cast<const uint8_t*>(NTXRange.LoKey.data()),
+         std::min<size_t>(NTXRange.LoKey.size(), header_.key_size), 0, false};
+  TPath path = SeekGap(t);
+  uint32_t r = 0;
+  if (NextFromGap(path)) {
+    const TItemCopy e = EntryAt(path);
+    if (!NTXRange.Active || InRange(AnsiForm(e.key))) r = e.recno;
+  }
+  EndOperation();
+  return r;
+}
+
+uint32_t TVKNTXIndex::LastRecord() {
+  if (!open_) return 0;
+  RefreshIfChanged();
+  TTarget t{nullptr, 0, 0, true};
+  if (NTXRange.Active && !NTXRange.HiKey.empty())
+    t = {reinterpret_cast<const uint8_t*>(NTXRange.HiKey.data()),
+         std::min<size_t>(NTXRange.HiKey.size(), header_.key_size), 0, true};
+  TPath path = SeekGap(t);
+  uint32_t r = 0;
+  if (PriorFromGap(path)) {
+    const TItemCopy e = EntryAt(path);
+    if (!NTXRange.Active || InRange(AnsiForm(e.key))) r = e.recno;
+  }
+  EndOperation();
+  return r;
+}
+
+uint32_t TVKNTXIndex::NextRecord(const std::string& key, uint32_t recno) {
+  if (!open_) return 0;
+  RefreshIfChanged();
+  const TTarget t{reinterpret_cast<const uint8_t*>(key.data()),
+                  std::min<size_t>(key.size(), header_.key_size), recno, true};
+  TPath path = SeekGap(t);
+  uint32_t r = 0;
+  if (NextFromGap(path)) {
+    const TItemCopy e = EntryAt(path);
+    if (!NTXRange.Active || InRange(AnsiForm(e.key))) r = e.recno;
+  }
+  EndOperation();
+  return r;
+}
+
+uint32_t TVKNTXIndex::PriorRecord(const std::string& key, uint32_t recno) {
+  if (!open_) return 0;
+  RefreshIfChanged();
+  const TTarget t{reinterpret_cast<const uint8_t*>(key.data()),
+                  std::min<size_t>(key.size(), header_.key_size), recno, false};
+  TPath path = SeekGap(t);
+  uint32_t r = 0;
+  if (PriorFromGap(path)) {
+    const TItemCopy e = EntryAt(path);
+    if (!NTXRange.Active || InRange(AnsiForm(e.key))) r = e.recno;
+  }
+  EndOperation();
+  return r;
+}
+
+bool TVKNTXIndex::HasEntry(const std::string& key, uint32_t recno) {
+  if (!open_) return false;
+  RefreshIfChanged();
+  const TTarget t{reinterpret_cast<const uint8_t*>(key.data()),
+                  std::min<size_t>(key.size(), header_.key_size), recno, false};
+  TPath path = SeekGap(t);
+  bool found = false;
+  if (NextFromGap(path)) {
+    const TItemCopy e = EntryAt(path);
+    found = e.recno == recno &&
+            CompareKeys(t.key, reinterpret_cast<const uint8_t*>(e.key.data()), t.len) == 0;
+  }
+  EndOperation();
+  return found;
+}

@@ -1,0 +1,225 @@
+// TVKNTXIndex: one NTX index file of a TVKDBFNTX table.
+//
+// Entries stand in key order (bytes compared unsigned, negated in a descending index) and,
+// for equal keys, in ascending record number. The index keeps no page path: every step
+// searches from the root again. Every walk down the tree is bounded by kMaxDepth, so a
+// damaged file (a cycle of child pointers) raises an error instead of looping.
+//
+// Lock and cache policy: in exclusive or deny-write mode the index stays in its update
+// state and changed pages reach the file when the cache is trimmed, flushed or closed; in
+// shared mode each change runs between FLock/StartUpdate and Flush/FUnLock, and every
+// navigation step outside the update state re-reads header bytes 0..11 and drops the cache
+// when another process raised the version counter.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dataset/value.h"
+#include "engine/expr_parser.h"
+#include "engine/ntx_format.h"
+#include "engine/ntx_pages.h"
+#include "engine/proxy_stream.h"
+
+class TVKDBFNTX;
+class TNtxKeyCollector;
+
+enum TCLIPPER_VERSION { v500, v501, v520, v530 };
+enum TDeleteKeyStyle { dksClipper, dksApolloHalcyon };
+
+class TVKNTXRange {
+ public:
+  bool Active = false;
+  std::string LoKey;
+  std::string HiKey;
+};
+
+class TVKNTXIndex {
+ public:
+  explicit TVKNTXIndex(TVKDBFNTX& owner);
+  ~TVKNTXIndex();
+  TVKNTXIndex(const TVKNTXIndex&) = delete;
+  TVKNTXIndex& operator=(const TVKNTXIndex&) = delete;
+
+  // ---- properties ----
+  const std::string& NTXFileName() const { return file_name_; }
+  void SetNTXFileName(const std::string& path);
+  std::string Name;
+  std::string BagName;
+  const std::string& KeyExpresion() const { return key_expresion_; }
+  void SetKeyExpresion(const std::string& text);
+  const std::string& ForExpresion() const { return for_expresion_; }
+  void SetForExpresion(const std::string& text);
+  bool KeyTranslate = true;
+  bool Unique() const { return unique_; }
+  void SetUnique(bool on);
+  bool Desc() const { return desc_; }
+  void SetDesc(bool on);
+  std::string Order() const;
+  void SetOrder(const std::string& name);
+  bool Temp = false;
+  TVKNTXRange NTXRange;
+  TCLIPPER_VERSION ClipperVer = v500;
+  TDeleteKeyStyle DeleteKeyStyle = dksClipper;
+  // Pages kept in memory at most (0: chosen from the record count at open).
+  size_t LimitPages = 0;
+  bool Active() const { return active_; }
+  void SetActive(bool on);
+
+  // ---- life ----
+  bool Open();
+  void Close();
+  bool IsOpen() const { return open_; }
+  void CreateIndex(bool activate, uint32_t sort_buffer_size = 65536);
+  void Reindex(bool activate);
+  void Truncate();
+  void BeginCreateIndexProcess();
+  void EvaluteAndAddKey(const uint8_t* record, uint32_t recno);
+  void EndCreateIndexProcess();
+  bool Creating() const { return creating_; }
+
+  // ---- entries (keys in ANSI form as the expression makes them) ----
+  void AddKey(const std::string& key, uint32_t recno);
+  void DeleteKey(const std::string& key, uint32_t recno);
+  uint32_t FindKey(const std::string& key, bool partial, uint32_t recno, bool soft);
+  bool Seek(const std::string& key, bool soft = false);
+  bool SeekFirst(const std::string& key, bool soft = false, bool partial = false);
+  uint32_t SeekFirstRecord(const std::string& key, bool soft = false, bool partial = false);
+  uint32_t FindKeyFields(const std::string& fields, const std::vector<TValue>& values, bool partial,
+                         bool soft);
+  bool SeekFields(const std::string& fields, const std::vector<TValue>& values,
+                  bool partial = false, bool soft = false);
+  int SuiteFieldList(const std::string& fields, int& count);
+  // A key built from values of the named fields; with `partial` only the part the values
+  // decide (trailing padding and fields not given are cut off).
+  std::string KeyFromValues(const std::string& fields, const std::vector<TValue>& values,
+                            bool partial);
+  void SetRangeFields(const std::string& fields, const std::vector<TValue>& lo,
+                      const std::vector<TValue>& hi);
+  void SetRangeFields(const std::string& fields, const std::vector<TValue>& values) {
+    SetRangeFields(fields, values, values);
+  }
+  bool InRange(const std::string& key) const;
+  bool IsUniqueIndex() const { return unique_; }
+  bool IsForIndex() const { return for_expr_ != nullptr; }
+
+  // ---- keys of records ----
+  std::string EvaluteKeyExpr(const uint8_t* record, uint32_t recno);
+  bool EvaluteForExpr(const uint8_t* record, uint32_t recno);
+
+  // ---- order of the dataset (0: none) ----
+  uint32_t FirstRecord();
+  uint32_t LastRecord();
+  uint32_t NextRecord(const std::string& key, uint32_t recno);
+  uint32_t PriorRecord(const std::string& key, uint32_t recno);
+  // Whether the entry (key, recno) is in the index.
+  bool HasEntry(const std::string& key, uint32_t recno);
+
+  // ---- updates and locks ----
+  bool FLock();
+  bool FUnLock();
+  void StartUpdate(bool unlock_after = false);
+  void Flush();
+  // Writes the changed pages and header bytes 0..11 without ending the update.
+  void WriteChanges();
+
+  // ---- inspection ----
+  const ntx::NTX_HEADER& Header() const { return header_; }
+  TVKNTXBuffers& Pages() { return pages_; }
+  // Compares a search key (ANSI) with a stored key over `len` bytes (order of the index).
+  int CompareKeys(const uint8_t* search, const uint8_t* stored, size_t len) const;
+  // Stored (OEM when translating) form of an ANSI key and back.
+  std::string StoredForm(std::string key) const;
+  std::string AnsiForm(std::string key) const;
+  static constexpr int kMaxDepth = 40;
+
+ private:
+  friend class TVKDBFNTX;
+  struct TPathStep {
+    uint32_t page;
+    int pos;
+  };
+  using TPath = std::vector<TPathStep>;
+  struct TItemCopy {
+    uint32_t child = 0;
+    uint32_t recno = 0;
+    std::string key;
+  };
+  struct TPromotion {
+    TItemCopy separator;  // child: the old (left) page
+    uint32_t right = 0;
+  };
+  // Which entries stand before the gap a search looks for.
+  struct TTarget {
+    const uint8_t* key;
+    size_t len;
+    uint32_t recno;  // 0: any record number
+    bool after;      // gap after the entries equal to the key (else before them)
+  };
+
+  ntx::NtxPage PageOf(TVKNTXNode& node) const {
+    return ntx::NtxPage(node.data, header_.max_item, header_.item_size);
+  }
+  bool Before(const ntx::NtxPage& page, int i, const TTarget& t) const;
+  int Position(const ntx::NtxPage& page, const TTarget& t) const;
+  TPath SeekGap(const TTarget& t);
+  bool NextFromGap(TPath& path);
+  bool PriorFromGap(TPath& path);
+  bool StepNext(TPath& path);
+  bool StepPrior(TPath& path);
+  void DescendLeftmost(TPath& path);
+  void DescendRightmost(TPath& path);
+  TItemCopy EntryAt(const TPath& path);
+  void CheckDepth(size_t depth, uint32_t page) const;
+  uint32_t ChildAt(ntx::NtxPage& page, int pos) const;
+
+  uint32_t AllocPage();
+  void FreePage(uint32_t offset);
+  bool InsertInto(uint32_t page, const TItemCopy& item, size_t depth, TPromotion& up);
+  std::vector<TItemCopy> ReadItems(uint32_t page, uint32_t& rightmost);
+  void WriteItems(uint32_t page, const std::vector<TItemCopy>& items, uint32_t rightmost);
+  bool DeleteFrom(uint32_t page, const std::string& stored, uint32_t recno, size_t depth);
+  void Rebalance(uint32_t parent, int pos);
+  TItemCopy RightmostEntry(uint32_t page, size_t depth);
+
+  void ReadHeader();
+  void WriteHeader();
+  void WriteVolatileHeader();
+  void CheckHeader();
+  void RefreshIfChanged();
+  void EndOperation();
+  void CompileExpressions();
+  // The key expression, compiled on first use (the table's fields exist only after open).
+  TVKDBFExprParser& KeyExpr();
+  uint32_t AcceptFrom(TPath path, const TTarget& t, bool exact);
+  bool Accepts(uint32_t recno);
+  uint64_t LockOffset(bool& skip) const;
+  void BuildFromCollector(TNtxKeyCollector& collector);
+  void CreateFile();
+
+  TVKDBFNTX& owner_;
+  std::string file_name_;
+  std::string key_expresion_;
+  std::string for_expresion_;
+  std::string order_;
+  bool unique_ = false;
+  bool desc_ = false;
+  bool active_ = false;
+  bool open_ = false;
+  bool updating_ = false;
+  bool creating_ = false;
+  bool locked_ = false;
+  bool translate_ = false;
+  size_t page_limit_ = 1024;
+  TProxyStream stream_;
+  ntx::NTX_HEADER header_;
+  TVKNTXBuffers pages_;
+  std::unique_ptr<TVKDBFExprParser> key_expr_;
+  std::unique_ptr<TVKDBFExprParser> for_expr_;
+  std::unique_ptr<TNtxKeyCollector> collector_;
+  const std::string* insert_key_ = nullptr;  // ANSI form of the key AddKey inserts
+  bool changed_ = false;                     // entries changed since the update began
+};

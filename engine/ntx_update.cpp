@@ -1,0 +1,273 @@
+// TVKNTXIndex: adding and deleting entries (page splits, dksClipper rebalancing) and the
+// allocation of pages from the free list or the end of the file.
+#include "engine/ntx_index.h"
+
+#include "engine/dbf_ntx.h"
+#include "platform/exception.h"
+
+uint32_t TVKNTXIndex::AllocPage() {
+  if (header_.next_page != 0) {
+    const uint32_t off = header_.next_page;
+    TVKNTXNode& node = pages_.Get(off);
+    ntx::NtxPage page = PageOf(node);
+    const uint32_t next = page.Child(0);
+    page.Init();
+    pages_.MarkChanged(node);
+    header_.next_page = next;
+    return off;
+  }
+  const uint64_t end = pages_.FileEnd();
+  if (end + ntx::kPageSize > UINT32_MAX) throw Exception("TVKNTXIndex: the index file is full");
+  const uint32_t off = static_cast<uint32_t>(end);
+  pages_.SetFileEnd(end + ntx::kPageSize);
+  pages_.Fresh(off);
+  return off;
+}
+
+void TVKNTXIndex::FreePage(uint32_t offset) {
+  TVKNTXNode& node = pages_.Get(offset);
+  ntx::NtxPage page = PageOf(node);
+  page.SetCount(0);
+  page.SetChild(0, header_.next_page);
+  pages_.MarkChanged(node);
+  header_.next_page = offset;
+}
+
+std::vector<TVKNTXIndex::TItemCopy> TVKNTXIndex::ReadItems(uint32_t offset, uint32_t& rightmost) {
+  ntx::NtxPage page = PageOf(pages_.Get(offset));
+  const int n = page.Count();
+  std::vector<TItemCopy> items(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    items[static_cast<size_t>(i)].child = page.Child(i);
+    items[static_cast<size_t>(i)].recno = page.Recno(i);
+    items[static_cast<size_t>(i)].key.assign(reinterpret_cast<const char*>(page.Key(i)),
+                                             header_.key_size);
+  }
+  rightmost = page.Child(n);
+  return items;
+}
+
+void TVKNTXIndex::WriteItems(uint32_t offset, const std::vector<TItemCopy>& items,
+                             uint32_t rightmost) {
+  TVKNTXNode& node = pages_.Get(offset);
+  ntx::NtxPage page = PageOf(node);
+  const int n = static_cast<int>(items.size());
+  if (n > page.Max()) pages_.Damaged(offset, "page overflow");
+  for (int i = 0; i < n; ++i) {
+    uint8_t* it = page.Item(i);
+    ntx::PutU32(it + ntx::kItemChildAt, items[static_cast<size_t>(i)].child);
+    ntx::PutU32(it + ntx::kItemRecnoAt, items[static_cast<size_t>(i)].recno);
+    std::memcpy(it + ntx::kItemKeyAt, items[static_cast<size_t>(i)].key.data(), header_.key_size);
+  }
+  page.SetCount(n);
+  page.SetChild(n, rightmost);
+  pages_.MarkChanged(node);
+}
+
+// ---- AddKey ----------------------------------------------------------------------------
+
+void TVKNTXIndex::AddKey(const std::string& key, uint32_t recno) {
+  if (!open_) return;
+  std::string ansi = key;
+  ansi.resize(header_.key_size, ' ');
+  if (unique_) {
+    const TTarget t{reinterpret_cast<const uint8_t*>(ansi.data()), ansi.size(), 0, false};
+    TPath path = SeekGap(t);
+    if (NextFromGap(path)) {
+      const TItemCopy e = EntryAt(path);
+      if (CompareKeys(t.key, reinterpret_cast<const uint8_t*>(e.key.data()), t.len) == 0) {
+        EndOperation();
+        return;
+      }
+    }
+  }
+  TItemCopy item;
+  item.recno = recno;
+  item.key = StoredForm(ansi);
+  insert_key_ = &ansi;
+  changed_ = true;
+  TPromotion up;
+  const uint32_t root = header_.root;
+  if (InsertInto(root, item, 0, up)) {
+    const uint32_t off = AllocPage();
+    TVKNTXNode& node = pages_.Get(off);
+    ntx::NtxPage page = PageOf(node);
+    page.InsertAt(0, root, up.separator.recno,
+                  reinterpret_cast<const uint8_t*>(up.separator.key.data()), header_.key_size);
+    page.SetChild(1, up.right);
+    pages_.MarkChanged(node);
+    header_.root = off;
+  }
+  insert_key_ = nullptr;
+  EndOperation();
+}
+
+bool TVKNTXIndex::InsertInto(uint32_t offset, const TItemCopy& item, size_t depth, TPromotion& up) {
+  CheckDepth(depth, offset);
+  const TTarget t{reinterpret_cast<const uint8_t*>(insert_key_->data()), insert_key_->size(),
+                  item.recno, false};
+  int p;
+  uint32_t child;
+  {
+    ntx::NtxPage page = PageOf(pages_.Get(offset));
+    p = Position(page, t);
+    child = page.Child(p);
+  }
+  TItemCopy ins = item;
+  uint32_t right = 0;
+  if (child != 0) {
+    TPromotion sub;
+    if (!InsertInto(child, item, depth + 1, sub)) return false;
+    ins = sub.separator;
+    ins.child = child;
+    right = sub.right;
+  }
+  TVKNTXNode& node = pages_.Get(offset);
+  ntx::NtxPage page = PageOf(node);
+  if (page.Count() < page.Max()) {
+    page.InsertAt(p, ins.child, ins.recno, reinterpret_cast<const uint8_t*>(ins.key.data()),
+                  header_.key_size);
+    if (right) page.SetChild(p + 1, right);
+    pages_.MarkChanged(node);
+    return false;
+  }
+  // Split: the lower half stays, the middle item goes up, the upper half moves to a new page.
+  uint32_t rightmost;
+  std::vector<TItemCopy> items = ReadItems(offset, rightmost);
+  items.insert(items.begin() + p, ins);
+  if (right) {
+    if (static_cast<size_t>(p) + 1 < items.size())
+      items[static_cast<size_t>(p) + 1].child = right;
+    else
+      rightmost = right;
+  }
+  const size_t mid = items.size() / 2;
+  std::vector<TItemCopy> upper(items.begin() + static_cast<std::ptrdiff_t>(mid) + 1, items.end());
+  const uint32_t fresh = AllocPage();
+  WriteItems(fresh, upper, rightmost);
+  up.separator = items[mid];
+  items.resize(mid);
+  WriteItems(offset, items, up.separator.child);
+  up.separator.child = offset;
+  up.right = fresh;
+  return true;
+}
+
+// ---- DeleteKey -------------------------------------------------------------------------
+
+void TVKNTXIndex::DeleteKey(const std::string& key, uint32_t recno) {
+  if (!open_) return;
+  std::string ansi = key;
+  ansi.resize(header_.key_size, ' ');
+  if (DeleteFrom(header_.root, ansi, recno, 0)) changed_ = true;
+  EndOperation();
+}
+
+TVKNTXIndex::TItemCopy TVKNTXIndex::RightmostEntry(uint32_t offset, size_t depth) {
+  for (;;) {
+    CheckDepth(depth++, offset);
+    ntx::NtxPage page = PageOf(pages_.Get(offset));
+    const int n = page.Count();
+    const uint32_t child = page.Child(n);
+    if (child == 0) {
+      if (n == 0) pages_.Damaged(offset, "empty page below the root");
+      TItemCopy e;
+      e.recno = page.Recno(n - 1);
+      e.key.assign(reinterpret_cast<const char*>(page.Key(n - 1)), header_.key_size);
+      return e;
+    }
+    offset = child;
+  }
+}
+
+bool TVKNTXIndex::DeleteFrom(uint32_t offset, const std::string& ansi, uint32_t recno,
+                             size_t depth) {
+  CheckDepth(depth, offset);
+  const TTarget t{reinterpret_cast<const uint8_t*>(ansi.data()), ansi.size(), recno, false};
+  TVKNTXNode& node = pages_.Get(offset);
+  ntx::NtxPage page = PageOf(node);
+  const int n = page.Count();
+  const int p = Position(page, t);
+  const uint32_t child = page.Child(p);
+  if (p < n && page.Recno(p) == recno && CompareKeys(t.key, page.Key(p), t.len) == 0) {
+    if (child == 0) {
+      page.RemoveAt(p);
+      pages_.MarkChanged(node);
+      return true;
+    }
+    // An inner entry takes its predecessor's place; the predecessor leaves its leaf.
+    const TItemCopy pred = RightmostEntry(child, depth + 1);
+    uint8_t* it = page.Item(p);
+    ntx::PutU32(it + ntx::kItemRecnoAt, pred.recno);
+    std::memcpy(it + ntx::kItemKeyAt, pred.key.data(), header_.key_size);
+    pages_.MarkChanged(node);
+    if (!DeleteFrom(child, AnsiForm(pred.key), pred.recno, depth + 1))
+      pages_.Damaged(child, "entries out of order");
+    Rebalance(offset, p);
+    return true;
+  }
+  if (child == 0) return false;
+  if (!DeleteFrom(child, ansi, recno, depth + 1)) return false;
+  Rebalance(offset, p);
+  return true;
+}
+
+void TVKNTXIndex::Rebalance(uint32_t parent, int pos) {
+  if (DeleteKeyStyle != dksClipper) return;
+  TVKNTXNode& pnode = pages_.Get(parent);
+  ntx::NtxPage ppage = PageOf(pnode);
+  const int n = ppage.Count();
+  const uint32_t child = ppage.Child(pos);
+  if (child == 0) return;
+  const int half = header_.half_page;
+  if (PageOf(pages_.Get(child)).Count() >= half) return;
+  int sep;
+  bool sibling_left;
+  if (pos > 0) {
+    sep = pos - 1;
+    sibling_left = true;
+  } else if (pos < n) {
+    sep = pos;
+    sibling_left = false;
+  } else {
+    return;  // a root with only its rightmost child
+  }
+  const uint32_t left = ppage.Child(sep);
+  const uint32_t right = ppage.Child(sep + 1);
+  uint32_t left_rm, right_rm;
+  std::vector<TItemCopy> li = ReadItems(left, left_rm);
+  std::vector<TItemCopy> ri = ReadItems(right, right_rm);
+  TItemCopy middle;
+  middle.child = left_rm;
+  middle.recno = ppage.Recno(sep);
+  middle.key.assign(reinterpret_cast<const char*>(ppage.Key(sep)), header_.key_size);
+  const size_t sibling = sibling_left ? li.size() : ri.size();
+  std::vector<TItemCopy> all = std::move(li);
+  const size_t left_count = all.size();
+  all.push_back(middle);
+  all.insert(all.end(), ri.begin(), ri.end());
+  if (sibling > static_cast<size_t>(half)) {
+    const size_t k = (sibling - static_cast<size_t>(half) + 1) / 2;
+    const size_t new_left = sibling_left ? left_count - k : left_count + k;
+    TItemCopy new_sep = all[new_left];
+    std::vector<TItemCopy> upper(all.begin() + static_cast<std::ptrdiff_t>(new_left) + 1,
+                                 all.end());
+    all.resize(new_left);
+    WriteItems(left, all, new_sep.child);
+    WriteItems(right, upper, right_rm);
+    TVKNTXNode& again = pages_.Get(parent);
+    ntx::NtxPage pp = PageOf(again);
+    uint8_t* it = pp.Item(sep);
+    ntx::PutU32(it + ntx::kItemRecnoAt, new_sep.recno);
+    std::memcpy(it + ntx::kItemKeyAt, new_sep.key.data(), header_.key_size);
+    pages_.MarkChanged(again);
+    return;
+  }
+  WriteItems(left, all, right_rm);
+  TVKNTXNode& again = pages_.Get(parent);
+  ntx::NtxPage pp = PageOf(again);
+  pp.RemoveAt(sep);
+  pp.SetChild(sep, left);
+  pages_.MarkChanged(again);
+  FreePage(right);
+}

@@ -1,0 +1,121 @@
+// The dataset in index order: navigation both ways, the deleted-record setting, a record
+// whose key changes moves, activation keeps the record, Temp indexes, rebuilds by Pack,
+// ReindexAll and Zap.
+#include <gtest/gtest.h>
+
+#include "tests/index/index_support.h"
+
+namespace {
+
+std::vector<std::pair<std::string, int>> Names() {
+  return {{"pear", 1}, {"apple", 2}, {"fig", 3}, {"kiwi", 4}, {"date", 5}, {"lime", 6}};
+}
+
+TEST(NtxDataset, NavigatesInKeyOrderBothWays) {
+  TTempDir dir;
+  NameIdTable(dir.File("t.dbf"), Names());
+  auto t = OpenTable(dir.File("t.dbf"));
+  t->BufferSize = 64;
+  CreateIndex(*t, dir.File("t.ntx"), "NAME", "", false, false, true);
+  EXPECT_EQ(DatasetOrder(*t), (std::vector<uint32_t>{2, 5, 3, 4, 6, 1}));
+  EXPECT_EQ(DatasetOrderBack(*t), (std::vector<uint32_t>{1, 6, 4, 3, 5, 2}));
+  t->SetOrder(0);
+  EXPECT_EQ(DatasetOrder(*t), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST(NtxDataset, SetDeletedSkipsDeletedEntries) {
+  TTempDir dir;
+  NameIdTable(dir.File("t.dbf"), Names());
+  auto t = OpenTable(dir.File("t.dbf"));
+  CreateIndex(*t, dir.File("t.ntx"), "NAME", "", false, false, true);
+  t->SetRecNo(5);
+  t->DeleteRecord();
+  t->SetRecNo(1);
+  t->DeleteRecord();
+  EXPECT_EQ(DatasetOrder(*t), (std::vector<uint32_t>{2, 5, 3, 4, 6, 1}));
+  t->SetSetDeleted(true);
+  EXPECT_EQ(DatasetOrder(*t), (std::vector<uint32_t>{2, 3, 4, 6}));
+  EXPECT_EQ(DatasetOrderBack(*t), (std::vector<uint32_t>{6, 4, 3, 2}));
+}
+
+TEST(NtxDataset, ARecordWhoseKeyChangesMoves) {
+  TTempDir dir;
+  NameIdTable(dir.File("t.dbf"), Names());
+  auto t = OpenTable(dir.File("t.dbf"));
+  TVKNTXIndex& ix = CreateIndex(*t, dir.File("t.ntx"), "NAME", "", false, false, true);
+  t->First();  // apple (2)
+  t->Edit();
+  t->FieldByName("NAME")->SetAsString("zucchini");
+  t->Post();
+  EXPECT_EQ(t->RecNo(), 2);
+  t->Next();
+  EXPECT_TRUE(t->Eof());
+  EXPECT_EQ(DatasetOrder(*t), (std::vector<uint32_t>{5, 3, 4, 6, 1, 2}));
+  EXPECT_EQ(NtxCheckIndex(*t, ix), "");
+}
+
+TEST(NtxDataset, ActivationKeepsTheCurrentRecord) {
+  TTempDir dir;
+  NameIdTable(dir.File("t.dbf"), Names());
+  auto t = OpenTable(dir.File("t.dbf"));
+  CreateIndex(*t, dir.File("t.ntx"), "NAME");
+  t->SetRecNo(3);
+  t->SetOrder("T");
+  EXPECT_EQ(t->RecNo(), 3);
+  t->Next();
+  EXPECT_EQ(t->RecNo(), 4);
+  t->SetOrder(0);
+  EXPECT_EQ(t->RecNo(), 4);
+  t->Next();
+  EXPECT_EQ(t->RecNo(), 5);
+}
+
+TEST(NtxDataset, ReopenedIndexFollowsAppendsAndTempIndexDeletesItsFile) {
+  TTempDir dir;
+  NameIdTable(dir.File("t.dbf"), Names());
+  {
+    auto t = OpenTable(dir.File("t.dbf"));
+    CreateIndex(*t, dir.File("t.ntx"), "NAME");
+  }
+  auto t = std::make_unique<TVKDBFNTX>();
+  t->DBFFileName = dir.File("t.dbf");
+  t->AccessMode = TAccessMode(18);
+  TVKNTXIndex& ix = t->Indexes.Add();
+  ix.SetNTXFileName(dir.File("t.ntx"));
+  t->IndexName = "t";
+  t->Open();
+  t->Append();
+  t->FieldByName("NAME")->SetAsString("banana");
+  t->Post();
+  EXPECT_EQ(DatasetOrder(*t), (std::vector<uint32_t>{2, 7, 5, 3, 4, 6, 1}));
+  TVKNTXIndex& temp = CreateIndex(*t, dir.File("sort.ntx"), "ID", "", false, true, true);
+  temp.Temp = true;
+  EXPECT_EQ(DatasetOrder(*t), (std::vector<uint32_t>{6, 5, 4, 3, 2, 1, 7}));
+  int count = 0;
+  EXPECT_EQ(temp.SuiteFieldList("ID", count), 0);
+  t->Close();
+  EXPECT_FALSE(FileExists(dir.File("sort.ntx")));
+  EXPECT_EQ(t->Indexes.Count(), 1);
+  EXPECT_TRUE(FileExists(dir.File("t.ntx")));
+}
+
+TEST(NtxDataset, PackReindexAllAndZapRebuildOpenIndexes) {
+  TTempDir dir;
+  NameIdTable(dir.File("t.dbf"), Names());
+  auto t = OpenTable(dir.File("t.dbf"));
+  TVKNTXIndex& ix = CreateIndex(*t, dir.File("t.ntx"), "NAME", "", false, false, true);
+  t->SetOrder(0);
+  t->SetRecNo(2);
+  t->DeleteRecord();
+  t->Pack();
+  EXPECT_EQ(NtxCheckIndex(*t, ix), "");
+  EXPECT_EQ(WalkRecnos(ix).size(), 5u);
+  t->ReindexAll();
+  EXPECT_EQ(NtxCheckIndex(*t, ix), "");
+  t->Zap();
+  EXPECT_EQ(WalkRecnos(ix).size(), 0u);
+  t->Close();
+  EXPECT_EQ(ReadFile(dir.File("t.ntx")).size(), 2048u);
+}
+
+}  // namespace

@@ -1,0 +1,261 @@
+// NTX files byte for byte: header of a new file, page splits, key order (equal keys,
+// descending, negative numbers), unique and FOR indexes, the version counter, seeks.
+#include <gtest/gtest.h>
+
+#include "engine/ntx_format.h"
+#include "tests/index/index_support.h"
+
+namespace {
+
+uint16_t U16(const std::string& f, size_t at) {
+  return ntx::GetU16(reinterpret_cast<const uint8_t*>(f.data()) + at);
+}
+uint32_t U32(const std::string& f, size_t at) {
+  return ntx::GetU32(reinterpret_cast<const uint8_t*>(f.data()) + at);
+}
+
+TEST(NtxFile, EmptyTableGivesHeaderAndOneEmptyRoot) {
+  TTempDir dir;
+  NameIdTable(dir.File("t.dbf"), {});
+  {
+    auto t = OpenTable(dir.File("t.dbf"));
+    CreateIndex(*t, dir.File("t.ntx"), "NAME", "", false, false, true);
+    t->First();
+    EXPECT_TRUE(t->Bof());
+    EXPECT_TRUE(t->Eof());
+  }
+  const std::string f = ReadFile(dir.File("t.ntx"));
+  ASSERT_EQ(f.size(), 2048u);
+  EXPECT_EQ(U16(f, 0), 6);      // signature v500
+  EXPECT_EQ(U16(f, 2), 1);      // version of a new file (a build does not raise it)
+  EXPECT_EQ(U32(f, 4), 1024u);  // root
+  EXPECT_EQ(U32(f, 8), 0u);     // free list
+  EXPECT_EQ(U16(f, 12), 18);    // item size
+  EXPECT_EQ(U16(f, 14), 10);    // key size
+  EXPECT_EQ(U16(f, 18), 50);    // max items
+  EXPECT_EQ(U16(f, 20), 25);    // half page
+  EXPECT_EQ(f.substr(22, 5), std::string("NAME\0", 5));
+  EXPECT_EQ(f[278], 0);
+  EXPECT_EQ(f[280], 0);
+  EXPECT_EQ(U16(f, 1024), 0);           // empty root
+  EXPECT_EQ(U16(f, 1026), 2 * 50 + 4);  // first slot offset
+}
+
+TEST(NtxFile, SignatureFollowsClipperVersionAndFlagsAreStored) {
+  TTempDir dir;
+  NameIdTable(dir.File("t.dbf"), {{"a", 1}});
+  {
+    auto t = OpenTable(dir.File("t.dbf"));
+    TVKNTXIndex& ix = t->Indexes.Add();
+    ix.SetNTXFileName(dir.File("t.ntx"));
+    ix.SetKeyExpresion("STR(ID)+NAME");
+    ix.SetForExpresion("ID > 0");
+    ix.SetUnique(true);
+    ix.SetDesc(true);
+    ix.ClipperVer = v520;
+    ix.CreateIndex(false);
+  }
+  const std::string f = ReadFile(dir.File("t.ntx"));
+  EXPECT_EQ(U16(f, 0), 7);
+  EXPECT_EQ(U16(f, 14), 15);
+  EXPECT_EQ(f[278], 1);
+  EXPECT_EQ(f[280], 1);
+  EXPECT_EQ(f.substr(282, 7), std::string("ID > 0\0", 7));
+}
+
+// 50 ten-byte keys fill the root; the 51st splits it into two leaves of 25 under a root
+// of one item.
+TEST(NtxFile, FiftyFirstKeySplitsTheRoot) {
+  TTempDir dir;
+  NameIdTable(dir.File("t.dbf"), {});
+  {
+    auto t = OpenTable(dir.File("t.dbf"));
+    CreateIndex(*t, dir.File("t.ntx"), "NAME");
+    for (int i = 0; i < 50; ++i) {
+      t->Append();
+      t->FieldByName("NAME")->SetAsString("K" + std::to_string(100 + i));
+      t->Post();
+    }
+    t->Close();
+    const std::string f = ReadFile(dir.File("t.ntx"));
+    EXPECT_EQ(U32(f, 4), 1024u);
+    EXPECT_EQ(U16(f, 1024), 50);
+    t->Open();
+    t->Append();
+    t->FieldByName("NAME")->SetAsString("K150");
+    t->Post();
+    EXPECT_EQ(NtxCheckIndex(*t, t->Indexes[0]), "");
+  }
+  const std::string f = ReadFile(dir.File("t.ntx"));
+  const uint32_t root = U32(f, 4);
+  ASSERT_NE(root, 1024u);
+  EXPECT_EQ(U16(f, root), 1);
+  const uint16_t slot0 = U16(f, root + 2), slot1 = U16(f, root + 4);
+  const uint32_t left = U32(f, root + slot0), right = U32(f, root + slot1);
+  EXPECT_EQ(left, 1024u);
+  EXPECT_EQ(U16(f, left), 25);
+  EXPECT_EQ(U16(f, right), 25);
+  EXPECT_EQ(U16(f, 2), 3);  // two completed updates (two closes) raised the counter
+}
+
+TEST(NtxOrder, EqualKeysAscendByRecordNumberInBothDirections) {
+  TTempDir dir;
+  NameIdTable(dir.File("t.dbf"), {{"B", 1}, {"A", 2}, {"B", 3}, {"A", 4}, {"C", 5}});
+  auto t = OpenTable(dir.File("t.dbf"));
+  TVKNTXIndex& asc = CreateIndex(*t, dir.File("a.ntx"), "NAME");
+  TVKNTXIndex& desc = CreateIndex(*t, dir.File("d.ntx"), "NAME", "", false, true);
+  EXPECT_EQ(WalkRecnos(asc), (std::vector<uint32_t>{2, 4, 1, 3, 5}));
+  EXPECT_EQ(WalkRecnos(desc), (std::vector<uint32_t>{5, 1, 3, 2, 4}));
+  // Keys added one by one keep the same rule.
+  t->Append();
+  t->FieldByName("NAME")->SetAsString("B");
+  t->Post();
+  EXPECT_EQ(WalkRecnos(asc), (std::vector<uint32_t>{2, 4, 1, 3, 6, 5}));
+  EXPECT_EQ(WalkRecnos(desc), (std::vector<uint32_t>{5, 1, 3, 6, 2, 4}));
+  EXPECT_EQ(NtxCheckIndex(*t, desc), "");
+  t->SetOrder(2);
+  EXPECT_EQ(DatasetOrder(*t), (std::vector<uint32_t>{5, 1, 3, 6, 2, 4}));
+  EXPECT_EQ(DatasetOrderBack(*t), (std::vector<uint32_t>{4, 2, 6, 3, 1, 5}));
+}
+
+TEST(NtxOrder, NegativeNumbersSortBelowZero) {
+  TTempDir dir;
+  NameIdTable(dir.File("t.dbf"), {{"a", 3}, {"b", -5}, {"c", 0}, {"d", -10}, {"e", 12}});
+  auto t = OpenTable(dir.File("t.dbf"));
+  TVKNTXIndex& ix = CreateIndex(*t, dir.File("t.ntx"), "ID");
+  EXPECT_EQ(WalkRecnos(ix), (std::vector<uint32_t>{4, 2, 3, 1, 5}));
+  const auto entries = NtxCheckTree(ix).entries;
+  std::string minus5 = "00005";
+  for (char& c : minus5) c = static_cast<char>(92 - c);
+  EXPECT_EQ(entries[1].key, minus5);
+}
+
+TEST(NtxOrder, UniqueKeepsTheSmallestRecordNumber) {
+  TTempDir dir;
+  NameIdTable(dir.File("t.dbf"), {{"B", 1}, {"A", 2}, {"B", 3}, {"A", 4}});
+  auto t = OpenTable(dir.File("t.dbf"));
+  TVKNTXIndex& ix = CreateIndex(*t, dir.File("t.ntx"), "NAME", "", true);
+  EXPECT_EQ(WalkRecnos(ix), (std::vector<uint32_t>{2, 1}));
+  t->Append();
+  t->FieldByName("NAME")->SetAsString("A");
+  t->Post();
+  EXPECT_EQ(WalkRecnos(ix), (std::vector<uint32_t>{2, 1}));
+  EXPECT_EQ(ix.FindKey("A         ", false, 0, false), 2u);
+  EXPECT_EQ(NtxCheckIndex(*t, ix), "");
+}
+
+TEST(NtxOrder, ForConditionSkipsRecords) {
+  TTempDir dir;
+  NameIdTable(dir.File("t.dbf"), {{"d", 1}, {"c", -2}, {"b", 3}, {"a", -4}});
+  auto t = OpenTable(dir.File("t.dbf"));
+  TVKNTXIndex& ix = CreateIndex(*t, dir.File("t.ntx"), "NAME", "ID > 0", false, false, true);
+  EXPECT_EQ(DatasetOrder(*t), (std::vector<uint32_t>{3, 1}));
+  // An edit that makes the condition true adds the record; false removes it.
+  t->SetOrder(0);
+  t->SetRecNo(2);
+  t->Edit();
+  t->FieldByName("ID")->SetAsInteger(7);
+  t->Post();
+  t->SetRecNo(1);
+  t->Edit();
+  t->FieldByName("ID")->SetAsInteger(-1);
+  t->Post();
+  EXPECT_EQ(WalkRecnos(ix), (std::vector<uint32_t>{3, 2}));
+  EXPECT_EQ(NtxCheckIndex(*t, ix), "");
+}
+
+TEST(NtxVersion, CounterWrapsAfterFFFB) {
+  TTempDir dir;
+  NameIdTable(dir.File("t.dbf"), {{"a", 1}});
+  {
+    auto t = OpenTable(dir.File("t.dbf"));
+    CreateIndex(*t, dir.File("t.ntx"), "NAME");
+  }
+  for (const auto& [before, after] : {std::pair<int, int>{0xFFFA, 0xFFFB}, {0xFFFB, 0}}) {
+    std::string f = ReadFile(dir.File("t.ntx"));
+    f[2] = static_cast<char>(before & 0xFF);
+    f[3] = static_cast<char>(before >> 8);
+    WriteFile(dir.File("t.ntx"), f);
+    auto t = OpenTable(dir.File("t.dbf"));
+    OpenIndex(*t, dir.File("t.ntx"));
+    t->Append();
+    t->FieldByName("NAME")->SetAsString("b");
+    t->Post();
+    t->Close();
+    EXPECT_EQ(U16(ReadFile(dir.File("t.ntx")), 2), after) << before;
+  }
+}
+
+TEST(NtxSeek, PartialSoftAndPastTheEnd) {
+  TTempDir dir;
+  NameIdTable(dir.File("t.dbf"), {{"Smith", 1}, {"Adams", 2}, {"Smyth", 3}, {"Jones", 4}});
+  auto t = OpenTable(dir.File("t.dbf"));
+  TVKNTXIndex& ix = CreateIndex(*t, dir.File("t.ntx"), "NAME", "", false, false, true);
+  struct Case {
+    std::string key;
+    bool partial, soft;
+    uint32_t want;
+  };
+  for (const Case& c : std::vector<Case>{{"Smith     ", false, false, 1},
+                                         {"Sm", false, false, 0},
+                                         {"Sm", true, false, 1},
+                                         {"Smy", true, false, 3},
+                                         {"K", false, true, 1},
+                                         {"K", false, false, 0},
+                                         {"Zz", false, true, 0},
+                                         {"Smithy    ", false, false, 0}})
+    EXPECT_EQ(ix.FindKey(c.key, c.partial, 0, c.soft), c.want) << c.key;
+  EXPECT_TRUE(ix.Seek("Jones     "));
+  EXPECT_EQ(t->RecNo(), 4);
+  t->Next();
+  EXPECT_EQ(t->RecNo(), 1);
+  EXPECT_TRUE(ix.SeekFields("NAME", {TValue::FromString("Sm")}, true, false));
+  EXPECT_EQ(t->RecNo(), 1);
+  EXPECT_TRUE(t->FindKey({TValue::FromString("Adams")}));
+  EXPECT_EQ(t->RecNo(), 2);
+  EXPECT_FALSE(t->FindKey({TValue::FromString("Adam")}));
+}
+
+TEST(NtxRange, SetRangeShowsOnlyTheKeysBetweenAndNeedsAnIndex) {
+  TTempDir dir;
+  NameIdTable(dir.File("t.dbf"), {{"a", 5}, {"b", 1}, {"c", 9}, {"d", 3}, {"e", 7}});
+  auto t = OpenTable(dir.File("t.dbf"));
+  CreateIndex(*t, dir.File("t.ntx"), "ID");
+  t->SetRange("ID", {TValue::FromInteger(3)}, {TValue::FromInteger(7)});
+  EXPECT_EQ(DatasetOrder(*t), (std::vector<uint32_t>{4, 1, 5}));
+  EXPECT_EQ(DatasetOrderBack(*t), (std::vector<uint32_t>{5, 1, 4}));
+  t->ClearRange();
+  EXPECT_EQ(DatasetOrder(*t), (std::vector<uint32_t>{2, 4, 1, 5, 3}));
+  EXPECT_EQ(ErrorOf([&] { t->SetRange("NAME", {TValue::FromString("a")}); }),
+            "TVKSmartDBF: There is no suitable index!");
+}
+
+TEST(NtxErrors, CreateNeedsAnOpenTableAndRoomForARecord) {
+  TTempDir dir;
+  NameIdTable(dir.File("t.dbf"), {{"a", 1}});
+  TVKDBFNTX closed;
+  TVKNTXIndex& ix = closed.Indexes.Add();
+  ix.SetNTXFileName(dir.File("t.ntx"));
+  ix.SetKeyExpresion("NAME");
+  EXPECT_EQ(ErrorOf([&] { ix.CreateIndex(true); }),
+            "TVKNTXIndex.CreateIndex: Create index only on active DataSet");
+  auto t = OpenTable(dir.File("t.dbf"));
+  t->BufferSize = 4;
+  EXPECT_EQ(ErrorOf([&] { CreateIndex(*t, dir.File("t.ntx"), "NAME"); }),
+            "TVKNTXIndex.CreateIndex: Record size too lage");
+}
+
+TEST(NtxProperties, ControlCharactersEmptyExpressionsAndOrderIsCut) {
+  TTempDir dir;
+  TVKDBFNTX t;
+  TVKNTXIndex& ix = t.Indexes.Add();
+  ix.SetNTXFileName(dir.File("Sales.ntx"));
+  EXPECT_EQ(ix.Name, "Sales");
+  ix.SetKeyExpresion("NA\x01ME");
+  EXPECT_EQ(ix.KeyExpresion(), "");
+  EXPECT_EQ(ix.Order(), "Sales");
+  ix.SetOrder("ABCDEFGHIJ");
+  EXPECT_EQ(ix.Order(), "ABCDEFGH");
+}
+
+}  // namespace
