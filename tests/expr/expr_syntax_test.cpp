@@ -45,6 +45,8 @@ TEST_F(ExprSyntax, TokensEvaluateOnTheFirstRecord) {
       {".5 + 1", "1.5"},
       {"3/2", "1.5"},
       {"(2)-1", "1"},
+      {"-ID IN (-7, 1)", "True"},
+      {"FLAG AND -1 < 0", "True"},  // "-" after a word is the operator, then a number
       {"SUBSTR(NAME,2,-1 +3)", "mi"},
       // xBase words and "!"
       {".T.", "True"},
@@ -122,6 +124,8 @@ TEST_F(ExprSyntax, ErrorTexts) {
       {"/* no end ID = 1", "Unterminated comment"},
       {"ID @ 1", "Invalid filter expression character: '@'"},
       {"ID = 1 ; ID = 2", "Invalid filter expression character: ';'"},
+      {"\x80", "Invalid filter expression character: '\x80'"},
+      {"ID = \xFF", "Invalid filter expression character: '\xFF'"},
       {"ID IS 'x'", "Invalid use of keyword"},
       {"ID IS NOT FLAG", "Invalid use of keyword"},
       {"ID IS", "Invalid use of keyword"},
