@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/index_commands.h"
 #include "cli/table_commands.h"
 #include "platform/exception.h"
 
@@ -20,6 +21,12 @@ const char kUsage[] =
     "                           BaseV, BaseVII, FoxPro, VisualFoxPro)\n"
     "  pack TABLE               remove deleted records and compact the memo file\n"
     "  zap TABLE                remove all records\n"
+    "  index create TABLE --key EXPR [--for EXPR] [--unique] [--desc] -o FILE.ntx\n"
+    "                           build an NTX index of the table\n"
+    "  index dump TABLE FILE.ntx [--json]\n"
+    "                           header facts and every entry in index order\n"
+    "  index check TABLE FILE.ntx\n"
+    "                           verify the tree and that it holds the table's keys\n"
     "\n"
     "Exit status: 0 success, 1 failure (message on stderr), 2 usage error.\n";
 
@@ -39,6 +46,7 @@ int main(int argc, char** argv) {
     if (command == "create") return RunCreate(args);
     if (command == "pack") return RunPack(args);
     if (command == "zap") return RunZap(args);
+    if (command == "index") return RunIndex(args);
     throw UsageError{"unknown command \"" + command + "\""};
   } catch (const UsageError& e) {
     std::fprintf(stderr, "varnel-cli: %s\n\n%s", e.message.c_str(), kUsage);

@@ -1,0 +1,85 @@
+// varnel-cli index create, dump and check, run as a separate process.
+#include <sys/wait.h>
+
+#include <cstdio>
+
+#include "tests/index/index_support.h"
+
+namespace {
+
+struct TRun {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+TRun Cli(const TTempDir& dir, const std::vector<std::string>& args) {
+  std::string cmd = Quote(VARNEL_BINARY_DIR "/cli/varnel-cli");
+  for (const auto& a : args) cmd += " " + Quote(a);
+  const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
+  cmd += " >" + Quote(out) + " 2>" + Quote(err);
+  const int raw = std::system(cmd.c_str());
+  TRun r;
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = ReadFile(out);
+  r.err = ReadFile(err);
+  std::remove(out.c_str());
+  std::remove(err.c_str());
+  return r;
+}
+
+TEST(NtxCli, CreateDumpAndCheck) {
+  TTempDir dir;
+  const std::string table =
+      NameIdTable(dir.File("t.dbf"), {{"pear", 4}, {"fig", -2}, {"apple", 9}, {"fig", 1}});
+  const std::string ntx = dir.File("t.ntx");
+  TRun r = Cli(dir, {"index", "create", table, "--key", "NAME", "--for", "ID > 0", "--desc",
+                     "-o", ntx});
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = Cli(dir, {"index", "dump", table, ntx, "--json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\"descending\": true"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"for\": \"ID > 0\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"entries\": [{\"recno\": 1, \"key\": \"pear      \"}, {\"recno\": 4, "
+                       "\"key\": \"fig       \"}, {\"recno\": 3, \"key\": \"apple     \"}]"),
+            std::string::npos)
+      << r.out;
+  r = Cli(dir, {"index", "dump", table, ntx});
+  EXPECT_NE(r.out.find("entries: 3\n1\tpear      \n4\tfig       \n"), std::string::npos) << r.out;
+  r = Cli(dir, {"index", "check", table, ntx});
+  EXPECT_EQ(r.status, 0) << r.err;
+
+  // An index of another table's records is caught by check.
+  const std::string other = NameIdTable(dir.File("o.dbf"), {{"pear", 4}, {"fig", 5}});
+  r = Cli(dir, {"index", "check", other, ntx});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("entry 2 is record 4"), std::string::npos) << r.err;
+
+  // Damaged pages are reported, not crashed on.
+  std::string bytes = ReadFile(ntx);
+  bytes[1024] = 60;
+  WriteFile(ntx, bytes);
+  r = Cli(dir, {"index", "check", table, ntx});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("item count above the page maximum"), std::string::npos) << r.err;
+}
+
+TEST(NtxCli, UsageErrorsExitTwo) {
+  TTempDir dir;
+  const std::string table = NameIdTable(dir.File("t.dbf"), {{"a", 1}});
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"index"},
+           {"index", "rebuild"},
+           {"index", "create", table, "--key", "NAME"},
+           {"index", "create", table, "-o", dir.File("x.ntx")},
+           {"index", "dump", table},
+           {"index", "check", table, dir.File("x.ntx"), "--bogus"}})
+    EXPECT_EQ(Cli(dir, args).status, 2) << args.size();
+}
+
+}  // namespace
