@@ -7,6 +7,7 @@
 #include "dataset/date_time.h"
 #include "engine/dbf_record_buffer.h"
 #include "platform/exception.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -259,7 +260,13 @@ void TVKSmartDBF::InternalOpen() {
   locked_.clear();
   header_locked_ = table_locked_ = lob_header_locked_ = false;
   CloseMemoFile();
-  if (StorageType == pstFile) RecoverInterruptedPack(DBFFileName);
+  if (StorageType == pstFile) {
+    if (AccessMode.Writable())
+      RecoverInterruptedPack(DBFFileName);
+    else if (FileExists(DBFFileName + ".pack-journal"))
+      throw Exception("TVKSmartDBF.InternalOpen: File \"" + DBFFileName +
+                      "\" has an unfinished pack; open it for writing to complete it");
+  }
   handle_.FileName = DBFFileName;
   handle_.AccessMode = AccessMode;
   handle_.StreamType = StorageType;

@@ -347,7 +347,6 @@ void TVKSmartDBF::Pack(bool /*temp_in_table_folder*/) {
                         pstInnerStream);
       }
     }
-    IndexesBeginRebuild();
     std::vector<uint8_t> head(static_cast<size_t>(header_length_));
     if (handle_.ReadAt(0, head.data(), head.size()) != head.size())
       throw Exception("TVKSmartDBF.Pack: Can not read the header");
@@ -385,7 +384,6 @@ void TVKSmartDBF::Pack(bool /*temp_in_table_folder*/) {
           }
           SetMemoPointer(*def, rec, dbf_version_, nb);
         }
-        IndexesAfterAppend(rec, survivors);
         if (Crypt.Active()) Crypt.Encrypt(survivors, rec, record_length_);
         uint8_t* dst = chunk.data() + kept * static_cast<size_t>(record_length_);
         if (dst != rec) std::memmove(dst, rec, static_cast<size_t>(record_length_));
@@ -411,7 +409,6 @@ void TVKSmartDBF::Pack(bool /*temp_in_table_folder*/) {
     if (new_lob) new_lob->Close();
     if (!tmp_table.empty()) DeleteFileIfExists(tmp_table);
     if (!tmp_memo.empty()) DeleteFileIfExists(tmp_memo);
-    IndexesEndRebuild();
     UnlockHeader();
     throw;
   }
@@ -424,10 +421,13 @@ void TVKSmartDBF::Pack(bool /*temp_in_table_folder*/) {
     if (new_lob) new_lob->Close();
     const std::string journal = JournalPath(DBFFileName);
     if (!tmp_memo.empty()) {
-      std::ofstream j(journal, std::ios::trunc);
-      j << tmp_table << "\n" << tmp_memo << "\n" << memo_path << "\nend\n";
-      j.close();
-      if (!j) {
+      const std::string text = tmp_table + "\n" + tmp_memo + "\n" + memo_path + "\nend\n";
+      try {
+        auto j = FileStream::Create(journal);
+        j->WriteAt(0, text.data(), text.size());
+        j->Flush();
+      } catch (const Exception&) {
+        DeleteFileIfExists(journal);
         DeleteFileIfExists(tmp_table);
         DeleteFileIfExists(tmp_memo);
         UnlockHeader();
@@ -464,8 +464,11 @@ void TVKSmartDBF::Pack(bool /*temp_in_table_folder*/) {
   ReadHeader();
   cached_count_ = PhysicalRecordCount();
   window_filled_ = 0;
-  IndexesEndRebuild();
-  First();
+  // The indexes are rebuilt from the packed table once it is in place.
+  if (HasIndexes())
+    ReindexAll();
+  else
+    First();
 }
 
 // ---- Truncate --------------------------------------------------------------------

@@ -278,6 +278,22 @@ TEST_F(RecoveryTest, RelativeJournalFromAnotherWorkingFolder) {
   ExpectRecovered();
 }
 
+TEST_F(RecoveryTest, ReadOnlyOpenMovesNothing) {
+  // A reader must not rename files; it is told to open the table for writing instead.
+  Interrupt(false, dir.Path() + "/");
+  TVKDBFNTX t;
+  t.DBFFileName = table;
+  t.AccessMode.SetAccessModeValue(TAccessMode::OpenRead | TAccessMode::ShareDenyNone);
+  try {
+    t.Open();
+    FAIL() << "a table with an unfinished pack opened read-only";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("unfinished pack"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(SameBytes(ReadBytes(table), orig_table));
+  EXPECT_TRUE(FileExists(table + ".pack-journal"));
+}
+
 TEST_F(RecoveryTest, IncompleteJournalLeavesTheOriginals) {
   // The journal is written only after both temporary files are complete; a journal cut
   // short (a crash while writing it) must not move half of the pair.
