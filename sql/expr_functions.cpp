@@ -16,7 +16,8 @@ namespace {
   throw EExpression(SqlFormatMessage("Invalid parameter to %s", name));
 }
 
-// Delphi-style Copy: 1-based start, clamped; a count past the end stops at the end.
+// Substring by 1-based start and count: the start is clamped to 1, a count past the end
+// stops at the end.
 std::string Copy(const std::string& s, int64_t start, int64_t count) {
   if (start < 1) start = 1;
   int64_t len = static_cast<int64_t>(s.size());

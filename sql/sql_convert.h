@@ -1,7 +1,6 @@
-// Text and number conversions of the SQL engine, in the forms the run-time library of the
-// original toolchain gave them: float text with "." as decimal separator and up to 15
-// significant digits, strict number parsing, and date-time serials (days since
-// 1899-12-30, time of day as the fraction).
+// Text and number conversions of the SQL engine: float text with "." as decimal separator
+// and up to 15 significant digits, strict number parsing, and date-time serials (days
+// since 1899-12-30, time of day as the fraction).
 #pragma once
 
 #include <cstdint>

@@ -262,7 +262,7 @@ TEST(ExprErrors, TableOfMessages) {
       {"t.nothing", "Field Name nothing not found"},
       {":q", "Parameter q not found in the list of params"},
       {"{Aggregate 0}", "Unknown Identifier {Aggregate 0}"},
-      // mends: arithmetic faults raise instead of undefined results
+      // arithmetic faults raise instead of giving undefined results
       {"1 DIV 0", "Division by zero"},
       {"1 MOD 0", "Division by zero"},
       {"1 / 0", "Floating point division by zero"},
