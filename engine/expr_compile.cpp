@@ -654,6 +654,7 @@ void TVKDBFExprParser::Compile(const std::string& text, TFilterOptions fo, TPars
   text_ = text;
   filter_options_ = fo;
   parser_options_ = po | poExtSyntax;
+  codepage_ = AnsiCodePage();
   TBuilder b(dataset_, text, parser_options_);
   root_ = b.Parse();
 }

@@ -217,8 +217,8 @@ TValue TVKDBFExprParser::Eval(const TDBFExprNode& n) {
       // An empty value matches "%" alone (not "" nor "%%").
       if (text.empty()) return TValue::FromBoolean(pattern == "%");
       if (filter_options_ & foCaseInsensitive) {
-        AnsiUpperInPlace(text, AnsiCodePage());
-        AnsiUpperInPlace(pattern, AnsiCodePage());
+        AnsiUpperInPlace(text, codepage_);
+        AnsiUpperInPlace(pattern, codepage_);
       }
       return TValue::FromBoolean(LikeMatch(text, pattern, false));
     }
@@ -243,8 +243,8 @@ TValue TVKDBFExprParser::Eval(const TDBFExprNode& n) {
         std::string a = l.Bytes(), b = r.Bytes();
         const bool ci = (filter_options_ & foCaseInsensitive) && !(filter_options_ & foNoPartialCompare);
         if (ci) {
-          AnsiUpperInPlace(a, AnsiCodePage());
-          AnsiUpperInPlace(b, AnsiCodePage());
+          AnsiUpperInPlace(a, codepage_);
+          AnsiUpperInPlace(b, codepage_);
         }
         bool partial = false;
         if (!a.empty() && a.back() == '*') {
@@ -333,7 +333,7 @@ TValue TVKDBFExprParser::EvalFunction(const TDBFExprNode& n) {
     return v.IsNull() ? fallback : v.AsInteger();
   };
   auto str = [](const TValue& v) { return v.IsNull() ? std::string() : v.AsString(); };
-  const int cp = AnsiCodePage();
+  const int cp = codepage_;
   switch (n.Function) {
     case fUPPER: case fLOWER: {
       std::string s = str(arg(0));
@@ -487,6 +487,7 @@ TValue TVKDBFExprParser::EvalFunction(const TDBFExprNode& n) {
     case fDESCEND: {
       const TValue v = arg(0);
       switch (v.Kind()) {
+        case TValueKind::Null: return v;  // an empty value stays empty
         case TValueKind::String: {
           std::string s = v.Bytes();
           for (auto& c : s) {

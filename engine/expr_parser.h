@@ -93,6 +93,7 @@ class TVKDBFExprParser {
   TFilterOptions filter_options_ = 0;
   TParserOptions parser_options_ = poExtSyntax;
   bool key_mode_ = false;
+  int codepage_ = 1252;  // ANSI code page of case-insensitive work, fixed at compile time
   // Field values substituted while evaluating keys from values.
   const std::vector<std::pair<TField*, TValue>>* substitutes_ = nullptr;
 };

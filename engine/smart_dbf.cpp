@@ -475,10 +475,15 @@ void TVKSmartDBF::FilterChanged() {
     return;
   }
   auto expr = std::make_unique<TVKDBFExprParser>(*this);
-  // Compiled without the check evaluation; the first scan evaluates it.
   expr->SetExprParams1(Filter, FilterOptions);
   if (expr->ResultType() != TExprData::edBoolean)
     throw EDatabaseError("Incorrectly formed filter expression");
+  // Checked once on the current record, so a filter that cannot be evaluated is refused
+  // before it hides every record.
+  if (Active() && State() == TDataSetState::dsBrowse && !IsEmpty()) {
+    TUntrimmedScope untrimmed(*this);
+    expr->Execute();
+  }
   filter_expr_ = std::move(expr);
 }
 

@@ -416,8 +416,8 @@ TEST_F(ExprEval, Descend) {
   EXPECT_EQ(EvalText(*people, std::string("DESCEND('a\0b')", 15)), std::string("\x9F\0\x9E", 3));
   EXPECT_EQ(EvalError(*people, "DESCEND(TIME(STAMP))"),
             "Non supported argument type in DESCEND() function!");
-  EXPECT_EQ(EvalError(*people, "DESCEND(NULL)"),
-            "Non supported argument type in DESCEND() function!");
+  // An empty value stays empty rather than failing (an index key over an empty date).
+  EXPECT_EQ(EvalError(*people, "DESCEND(NULL)"), "");
 }
 
 TEST_F(ExprEval, AggregatesOverTheRecordAtHand) {

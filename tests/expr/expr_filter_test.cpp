@@ -104,8 +104,6 @@ TEST_F(DatasetFilter, ABadFilterKeepsThePreviousState) {
 }
 
 TEST_F(DatasetFilter, AFilterFailingOnTheCurrentRecordIsRefused) {
-  GTEST_SKIP() << "open: the dataset compiles its filter without the check evaluation, so a "
-                  "filter that fails when evaluated stays switched on and every move fails";
   Filter("ID > 5");
   EXPECT_EQ(ErrorOf([&] { t->SetFilterText("ID / 0 > 1"); }), "Floating point division by zero");
   EXPECT_EQ(t->Filter, "ID > 5");

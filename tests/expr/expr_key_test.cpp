@@ -88,8 +88,7 @@ TEST_F(ExprKey, KeysOfEmptyFields) {
 }
 
 TEST_F(ExprKey, DescendOfAnEmptyDate) {
-  GTEST_SKIP() << "open: DESCEND of an empty date field fails with \"Non supported argument "
-                  "type\", so an index on DESCEND(date) cannot hold a record with an empty date";
+  // An empty date stays empty, so an index on DESCEND(date) can hold such a record.
   people.Go(2);
   EXPECT_EQ(ErrorOf([&] { KeyOf(*people, "DESCEND(BORN)"); }), "");
 }
