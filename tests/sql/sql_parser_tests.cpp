@@ -387,6 +387,16 @@ TEST(SqlScan, CommentsWordsAndLiterals) {
   EXPECT_EQ(b->WhereStr, " NOT \\f\"b\"");
 }
 
+TEST(SqlScan, NumberForms) {
+  auto a = Parse("SELECT .5e3, .5e+3, 1.5, 2. FROM t");
+  ASSERT_EQ(a->ColumnList.size(), 4u);
+  EXPECT_EQ(a->ColumnList[0].ColumnExpr, ".5");  // ".5" then the alias "e3"
+  EXPECT_EQ(a->ColumnList[0].AsAlias, "e3");
+  EXPECT_EQ(a->ColumnList[1].ColumnExpr, ".5e+3");
+  EXPECT_EQ(a->ColumnList[3].ColumnExpr, "2.");
+  EXPECT_EQ(ParseError("SELECT 1.5e+3 FROM t"), " syntax error at line : 1, Column: 11, token: +");
+}
+
 TEST(SqlScan, DateFormatOption) {
   TSqlAnalizer a;
   TSqlParseOptions o;
