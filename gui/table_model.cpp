@@ -49,10 +49,19 @@ class TCursorKeeper {
 
 }  // namespace
 
-TTableModel::TTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+TTableModel::TTableModel(QObject* parent) : QAbstractTableModel(parent) {
+  link_.SetDataSource(&source_);
+}
 
 void TTableModel::SetDataSet(TVKSmartDBF* dataset) {
   dataset_ = dataset;
+  source_.SetDataSet(dataset);
+  Reload();
+}
+
+void TTableModel::DataSetActiveChanged() {
+  // The dataset detaches its sources when it is destroyed: forget it then.
+  if (!source_.DataSet()) dataset_ = nullptr;
   Reload();
 }
 
@@ -180,7 +189,8 @@ void TTableModel::LoadBlock(int first) const {
     const uint32_t want = RecNoOfRow(row);
     // Consecutive rows are usually the cursor's next record; jump only when they are not.
     if (row != first) dataset_->Next();
-    if (static_cast<uint32_t>(dataset_->RecNo()) != want) dataset_->SetRecNo(static_cast<int>(want));
+    if (static_cast<uint32_t>(dataset_->RecNo()) != want)
+      dataset_->SetRecNo(static_cast<int>(want));
     if (static_cast<uint32_t>(dataset_->RecNo()) != want) break;
     TRow r;
     ReadCurrentRow(r);

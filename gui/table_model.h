@@ -7,7 +7,9 @@
 // disabled and puts it back on the record it was on. Text goes through the ANSI code page
 // of the table's pair (with the dataset's OEM switch on the dataset has already turned DOS
 // bytes into ANSI ones). Edits go through Edit, SetValue and Post; a failed post is
-// cancelled and reported through EditFailed for the caller to show.
+// cancelled and reported through EditFailed for the caller to show. A data link follows
+// the dataset: when it opens, closes or goes away the model resets, so it never keeps a
+// field object the dataset has freed.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -15,6 +17,8 @@
 #include <cstdint>
 #include <list>
 #include <vector>
+
+#include "dataset/data_source.h"
 
 class TVKSmartDBF;
 class TField;
@@ -76,12 +80,33 @@ class TTableModel : public QAbstractTableModel {
     std::vector<TRow> rows;
   };
 
+  class TModelLink : public TDataLink {
+   public:
+    explicit TModelLink(TTableModel& model) : model_(model) {}
+
+    void DataEvent(TDataEvent event, const TField* field) override {
+      TDataLink::DataEvent(event, field);
+      // A dataset destroyed while closed changes no active state but detaches its sources.
+      if (event == TDataEvent::deUpdateState && !DataSet() && model_.dataset_)
+        model_.DataSetActiveChanged();
+    }
+
+   protected:
+    void ActiveChanged() override { model_.DataSetActiveChanged(); }
+
+   private:
+    TTableModel& model_;
+  };
+
+  void DataSetActiveChanged();
   const TRow* RowAt(int row) const;
   void LoadBlock(int first) const;
   void ReadCurrentRow(TRow& out) const;
   QString EditText(int row, int column) const;
 
   TVKSmartDBF* dataset_ = nullptr;
+  TDataSource source_;
+  TModelLink link_{*this};
   std::vector<TField*> columns_;
   std::vector<char> type_letters_;
   bool mapped_ = false;

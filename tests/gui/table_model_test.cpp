@@ -70,6 +70,19 @@ TEST_F(TableModelTest, PhysicalOrderServesAnyRowAndLeavesTheCursorAlone) {
   EXPECT_FALSE(model_.data(model_.index(200, 0)).isValid());
 }
 
+TEST_F(TableModelTest, FollowsTheDatasetOpeningClosingAndGoingAway) {
+  Open(MakeTable());
+  ds_->Close();  // the field objects are freed: the model must let go of them
+  EXPECT_EQ(model_.rowCount(), 0);
+  EXPECT_EQ(model_.columnCount(), 0);
+  ds_->Open();
+  EXPECT_EQ(model_.rowCount(), 200);
+  EXPECT_EQ(Text(1, 1).trimmed(), "N2");
+  ds_.reset();
+  EXPECT_EQ(model_.DataSet(), nullptr);
+  EXPECT_EQ(model_.rowCount(), 0);
+}
+
 TEST_F(TableModelTest, NullAndDeletedAreShownDistinctly) {
   Open(MakeTable());
   EXPECT_EQ(Text(6, 0), TTableModel::kNullText);
@@ -146,6 +159,36 @@ TEST_F(TableModelTest, ViewerCodePageChangesHowTheSameBytesRead) {
   const std::string file = ReadFile(path);
   EXPECT_EQ(file.substr(static_cast<size_t>(b.HeaderLength()) + 1, 6),
             std::string("\x8C\xA8\xE0   "));
+}
+
+TEST_F(TableModelTest, MemoCellsShowTheirTextOnOneLineAndAreEditedElsewhere) {
+  TVKDBFNTX t;
+  t.DBFFileName = dir_ + "/m.dbf";
+  t.SetDbfVersion(xBaseIII);
+  TVKDBFFieldDef& name = t.DBFFieldDefs.Add();
+  name.Name = "NAME";
+  name.field_type = 'C';
+  name.len = 8;
+  TVKDBFFieldDef& note = t.DBFFieldDefs.Add();
+  note.Name = "NOTE";
+  note.field_type = 'M';
+  note.len = 10;
+  t.CreateTable();
+  Open(dir_ + "/m.dbf");
+  ds_->Append();
+  ds_->FieldByName("NAME")->SetAsString("a");
+  ds_->FieldByName("NOTE")->SetAsString("first line\r\nsecond");
+  ds_->Post();
+  ds_->Append();
+  ds_->FieldByName("NAME")->SetAsString("b");
+  ds_->Post();
+  model_.Reload();
+  ASSERT_EQ(model_.rowCount(), 2);
+  EXPECT_EQ(Text(0, 1), "first line  second");
+  EXPECT_EQ(Text(1, 1), "");  // an empty memo is an empty cell, not NULL
+  EXPECT_FALSE(model_.flags(model_.index(0, 1)) & Qt::ItemIsEditable);
+  EXPECT_TRUE(model_.flags(model_.index(0, 0)) & Qt::ItemIsEditable);
+  EXPECT_FALSE(model_.setData(model_.index(0, 1), QString("x")));
 }
 
 }  // namespace

@@ -1,0 +1,600 @@
+// TForm1: menus, grid, button bar and status bar of the main window; open, close, the
+// viewer and header code pages, the language, and the error policy at every command.
+#include "varnel/main_window.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/dbf_ntx.h"
+#include "gui/table_model.h"
+#include "varnel/code_page_table.h"
+#include "varnel/codepage_dialog.h"
+#include "varnel/lang_text.h"
+
+namespace {
+
+// Status panel widths of the window definition; a panel grows when its text needs more.
+constexpr std::array<int, TForm1::kPanelCount - 1> kPanelWidths{90, 105, 100, 60, 35, 75, 70, 115};
+constexpr std::array<int, TForm1::kPanelCount> kPanelHints{51, 52, 53, 54, 55, 56, 57, 58, 59};
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+// Qt file dialog filter from "Name (*.x)|*.x" texts.
+QString DialogFilter(const std::string& a, const std::string& b) {
+  const auto part = [](const std::string& t) { return Q(t.substr(0, t.find('|'))); };
+  return part(a) + ";;" + part(b);
+}
+
+// "N(10,2)", "C(20)": type letter, length, and decimals for N and F.
+QString FieldTypeText(const TVKDBFFieldDef& def) {
+  const int len = def.field_type == 'C' ? def.len + 256 * def.dec : def.len;
+  QString t = QString(QChar(def.field_type)) + "(" + QString::number(len);
+  if (def.field_type == 'N' || def.field_type == 'F') t += "," + QString::number(def.dec);
+  return t + ")";
+}
+
+}  // namespace
+
+std::string TableTypeName(xBaseVersion version, int lang_id) {
+  switch (version) {
+    case xClipper:
+      return "Clipper";
+    case xBaseIII:
+      return "dBaseIII";
+    case xBaseIV:
+      return "dBaseIV";
+    case xBaseV:
+      return "dBaseV";
+    case xBaseVII:
+      return "dBaseVII";
+    case xFoxPro:
+      return "FoxPro";
+    case xVisualFoxPro:
+      return "VisualFoxPro";
+    default:
+      return LangText(142, lang_id);
+  }
+}
+
+std::string HeaderDateText(uint8_t year, uint8_t month, uint8_t day) {
+  int y = year < 50 ? 2000 + year : 1900 + year;
+  if (y > 2100) y -= 108;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02u.%02u.%04d", static_cast<unsigned>(day),
+                static_cast<unsigned>(month), y);
+  return buf;
+}
+
+TForm1::TForm1(int lang_id, QWidget* parent)
+    : QMainWindow(parent),
+      lang_(lang_id),
+      dataset_(std::make_unique<TVKDBFNTX>()),
+      model_(new TTableModel(this)),
+      grid_(new QTableView(this)),
+      codepage_dialog_(new TFormCodepage(this)) {
+  ShowError = [this](const QString& caption, const QString& text) {
+    QMessageBox::critical(this, caption, text);
+  };
+  RunCodepageDialog = [](TFormCodepage& dialog) {
+    dialog.exec();
+    return dialog.Applied();
+  };
+
+  // The dataset settings the main window fixes: read-write exclusive, deleted records
+  // shown, no trimming, dBase III by default, Clipper lock protocol.
+  dataset_->AccessMode = TAccessMode(18);
+  dataset_->SetSetDeleted(false);
+  dataset_->BufferSize = 4096;
+  dataset_->WaitBusyRes = 3000;
+  dataset_->TrimInLocate = false;
+  dataset_->TrimCType = false;
+  dataset_->SetDbfVersion(xBaseIII);
+  dataset_->SetLobBlockSize(512);
+  dataset_->SetLockProtocol(lpClipperLock);
+  dataset_->SetLobLockProtocol(lpClipperLock);
+  dataset_->FastPostRecord = false;
+  dataset_->AfterOpen = [this](TDataSet&) { AfterOpenSetup(); };
+
+  model_->SetDataSet(dataset_.get());
+  grid_->setModel(model_);
+  grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
+  grid_->horizontalHeader()->setSectionsMovable(false);
+  grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                         QAbstractItemView::AnyKeyPressed);
+  grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(grid_, &QWidget::customContextMenuRequested, this, &TForm1::GridContextMenu);
+  connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& now, const QModelIndex&) {
+            CurrentCellChanged(now.row(), now.column());
+          });
+  connect(model_, &TTableModel::EditFailed, this,
+          [this](const QString& message) { ShowError(Text(139), message); });
+
+  auto* central = new QWidget(this);
+  auto* box = new QVBoxLayout(central);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->setSpacing(0);
+  box->addWidget(grid_, 1);
+  auto* bar = new QWidget(central);
+  BuildButtons(bar);
+  box->addWidget(bar);
+  setCentralWidget(central);
+
+  BuildMenus();
+  BuildStatusBar();
+
+  setWindowTitle("Orvel ");
+  setMinimumSize(545, 300);
+  // The client area of the window definition, widened when this system's fonts need more
+  // room for the status panels and a usual header code page caption.
+  const int status_width =
+      statusBar()->minimumSizeHint().width() +
+      QFontMetrics(statusBar()->font()).horizontalAdvance("03 - 1252 Windows ANSI Latin I") + 16;
+  resize(std::max(829, status_width),
+         527 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+  if (const QScreen* screen = QApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+
+  // Window keys, seen before the controls: Alt+Enter maximises or restores, Alt+Down closes.
+  for (const char* keys : {"Alt+Return", "Alt+Enter"})
+    connect(new QShortcut(QKeySequence(keys), this), &QShortcut::activated, this,
+            [this] { isMaximized() ? showNormal() : showMaximized(); });
+  connect(new QShortcut(QKeySequence("Alt+Down"), this), &QShortcut::activated, this,
+          &QWidget::close);
+
+  ApplyLanguage(lang_);
+  EnableTableCommands(false);
+}
+
+TForm1::~TForm1() {
+  // Qt children go first with the window; the dataset outlives the model's last use.
+  grid_->setModel(nullptr);
+  model_->SetDataSet(nullptr);
+}
+
+QString TForm1::Text(int key) const {
+  return Q(LangText(key, lang_));
+}
+
+QMenuBar* TForm1::LeftMenuBar() const {
+  return menuBar();
+}
+
+QAction* TForm1::AddItem(QMenu* menu, int key, bool table_command, bool implemented) {
+  QAction* a = menu->addAction(QString());
+  lang_actions_.push_back({a, key});
+  if (table_command)
+    table_commands_.push_back({a, implemented});
+  else
+    a->setEnabled(implemented);
+  return a;
+}
+
+QMenu* TForm1::AddSubmenu(QMenu* parent, int key, bool table_command) {
+  QMenu* m = parent->addMenu(QString());
+  lang_menus_.emplace_back(m, key);
+  if (table_command) table_commands_.push_back({m->menuAction(), true});
+  return m;
+}
+
+void TForm1::BuildMenus() {
+  // The menus a later step of the program fills stay disabled; no item pretends to work.
+  QMenu* file = menuBar()->addMenu(QString());
+  AddItem(file, 1, false, false);  // create: the structure editor
+  connect(AddItem(file, 2, false, true), &QAction::triggered, this, &TForm1::OpenCommand);
+  AddItem(file, 3, true, false);  // save as
+  connect(AddItem(file, 4, true, true), &QAction::triggered, this, &TForm1::CloseCommand);
+  file->addSeparator();
+  connect(AddItem(file, 170, false, true), &QAction::triggered, this, &QWidget::close);
+
+  QMenu* table = menuBar()->addMenu(QString());
+  QMenu* view_as = AddSubmenu(table, 6, true);
+  auto* viewer = new QActionGroup(this);
+  act_win_ = view_as->addAction("Win");
+  act_dos_ = view_as->addAction("Dos");
+  for (QAction* a : {act_win_, act_dos_}) {
+    a->setCheckable(true);
+    viewer->addAction(a);
+  }
+  act_win_->setShortcut(QKeySequence("Ctrl+W"));
+  act_dos_->setShortcut(QKeySequence("Ctrl+D"));
+  act_win_->setChecked(true);
+  connect(act_win_, &QAction::triggered, this, [this] { SetViewerCodePage(false); });
+  connect(act_dos_, &QAction::triggered, this, [this] { SetViewerCodePage(true); });
+  QMenu* translate = AddSubmenu(table, 7, true);
+  for (const char* t : {"Win - Dos", "Dos - Win"}) translate->addAction(t)->setEnabled(false);
+  AddItem(table, 8, true, false);   // pack
+  AddItem(table, 9, true, false);   // clean
+  AddItem(table, 10, true, false);  // append from
+  QMenu* header = AddSubmenu(table, 11, true);
+  connect(AddItem(header, 12, false, true), &QAction::triggered, this, &TForm1::EditHeaderCodePage);
+  AddItem(header, 13, false, false);  // disconnect index file
+  AddItem(table, 14, true, false);    // change structure
+
+  QMenu* column = menuBar()->addMenu(QString());
+  QMenu* replace = AddSubmenu(column, 16, true);
+  AddItem(replace, 17, false, false);
+  AddItem(replace, 18, false, false);
+  QMenu* calc = AddSubmenu(column, 19, true);
+  for (int key : {20, 21, 22, 23, 171}) AddItem(calc, key, false, false);
+
+  QMenu* records = menuBar()->addMenu(QString());
+  QMenu* del = AddSubmenu(records, 25, true);
+  AddItem(del, 26, false, false);
+  AddItem(del, 27, false, false);
+  AddItem(records, 28, true, false);
+  AddItem(records, 29, true, false);
+
+  // "Language" and "Help" stand at the right end of the bar.
+  right_bar_ = new QMenuBar(menuBar());
+  QMenu* language = right_bar_->addMenu(QString());
+  auto* langs = new QActionGroup(this);
+  const int ids[] = {kLangEnglish, kLangRussian, kLangUkrainian};
+  for (int i = 0; i < 3; ++i) {
+    act_langs_[static_cast<size_t>(i)] = AddItem(language, 133 + i, false, true);
+    act_langs_[static_cast<size_t>(i)]->setCheckable(true);
+    langs->addAction(act_langs_[static_cast<size_t>(i)]);
+    const int id = ids[i];
+    connect(act_langs_[static_cast<size_t>(i)], &QAction::triggered, this,
+            [this, id] { ApplyLanguage(id); });
+  }
+  QMenu* help = right_bar_->addMenu(QString());
+  AddItem(help, 31, false, false);  // about box
+  menuBar()->setCornerWidget(right_bar_, Qt::TopRightCorner);
+  top_menus_ = {file, table, column, records, language, help};
+
+  grid_popup_ = new QMenu(this);
+  QMenu* export_rows = grid_popup_->addMenu(QString());
+  lang_menus_.emplace_back(export_rows, 172);
+  for (int key : {60, 61, 62, 173, 174, 175}) AddItem(export_rows, key, false, false);
+  for (int key : {63, 64, 157, 176, 177}) AddItem(grid_popup_, key, false, false);
+}
+
+void TForm1::BuildButtons(QWidget* bar) {
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(2, 2, 2, 2);
+  row->setSpacing(1);
+  const auto button = [&](const QString& glyph, int hint_key, bool enabled) {
+    auto* b = new QToolButton(bar);
+    b->setText(glyph);
+    b->setAutoRaise(true);
+    b->setMinimumSize(24, 24);
+    b->setEnabled(enabled);
+    hinted_buttons_.emplace_back(b, hint_key);
+    row->addWidget(b);
+    return b;
+  };
+  // The navigator: first, prior, next, last move the grid; editing comes with the record
+  // events of the dataset.
+  const QString nav[] = {QString::fromUtf8("|\u25C0"), QString::fromUtf8("\u25C0"),
+                         QString::fromUtf8("\u25B6"), QString::fromUtf8("\u25B6|")};
+  for (int i = 0; i < 4; ++i)
+    connect(button(nav[i], 32 + i, true), &QToolButton::clicked, this, [this, i] { Navigate(i); });
+  const QString edit[] = {"+", QString::fromUtf8("\u2212"), QString::fromUtf8("\u2713"),
+                          QString::fromUtf8("\u2717")};
+  for (int i = 0; i < 4; ++i) button(edit[i], 36 + i, false);
+  row->addSpacing(6);
+  button(QString::fromUtf8("\u2315"), 40, false);  // find
+  button(QString::fromUtf8("\u25BD"), 41, false);  // filter
+  auto* filter = new QComboBox(bar);
+  filter->setEditable(true);
+  filter->setEnabled(false);
+  row->addWidget(filter, 1);
+  button(QString::fromUtf8("\u21C5"), 42, false);  // sort
+  button(QString::fromUtf8("\u2194"), 43, false);  // width auto-fit
+  button(QString::fromUtf8("\u25A6"), 44, false);  // visible columns
+  button(QString::fromUtf8("\u25A4"), 45, false);  // print
+  button(QString::fromUtf8("\u21BB"), 46, false);  // backup
+  button("SQL", 47, false);
+}
+
+void TForm1::BuildStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setSizeGripEnabled(true);
+  // A size smaller than the grid's, as status bars usually have; the panels fit their
+  // widest texts at the window's initial width.
+  QFont small = bar->font();
+  if (small.pointSizeF() > 8) small.setPointSizeF(small.pointSizeF() - 1);
+  bar->setFont(small);
+  const QFontMetrics fm(small);
+  // Texts each panel may have to hold at its widest.
+  const auto widest = [&](int key, const char* number) {
+    int w = 0;
+    for (int lang : {kLangEnglish, kLangRussian, kLangUkrainian})
+      w = std::max(w,
+                   fm.horizontalAdvance(Q(LangTextWithNumber(key, lang, 0)).replace("0", number)));
+    return w;
+  };
+  const int need[] = {widest(48, "1000000"),
+                      widest(49, "1000000"),
+                      widest(50, "1000000"),
+                      fm.horizontalAdvance("N(20,10)"),
+                      fm.horizontalAdvance("DOS"),
+                      fm.horizontalAdvance("VisualFoxPro"),
+                      fm.horizontalAdvance("88.88.8888"),
+                      fm.horizontalAdvance("88.88.8888 88:88:88")};
+  for (int i = 0; i < kPanelCount; ++i) {
+    auto* label = new QLabel(bar);
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setToolTip(QString());
+    if (i < kPanelCount - 1) {
+      label->setMinimumWidth(std::max(kPanelWidths[static_cast<size_t>(i)], need[i] + 8));
+      if (i >= 3) label->setAlignment(Qt::AlignCenter);
+      bar->addWidget(label);
+    } else {
+      bar->addWidget(label, 1);
+    }
+    panels_[static_cast<size_t>(i)] = label;
+  }
+}
+
+QString TForm1::PanelText(int panel) const {
+  return panel >= 0 && panel < kPanelCount ? panels_[static_cast<size_t>(panel)]->text()
+                                           : QString();
+}
+
+void TForm1::SetPanel(int panel, const QString& text) {
+  panels_[static_cast<size_t>(panel)]->setText(text);
+}
+
+void TForm1::ClearPanels() {
+  for (QLabel* l : panels_) l->clear();
+}
+
+void TForm1::FillCounterPanels() {
+  SetPanel(0, Q(LangTextWithNumber(48, lang_, dataset_->RecordCount())));
+  SetPanel(1, Q(LangTextWithNumber(49, lang_, deleted_count_)));
+  SetPanel(2, Q(LangTextWithNumber(50, lang_, filtered_count_)));
+}
+
+void TForm1::ApplyLanguage(int lang_id) {
+  lang_ = lang_id;
+  for (const TLangAction& la : lang_actions_) la.action->setText(Text(la.key));
+  for (const auto& [menu, key] : lang_menus_) menu->setTitle(Text(key));
+  const int top_keys[] = {0, 5, 15, 24, 132, 30};
+  for (size_t i = 0; i < top_menus_.size(); ++i) top_menus_[i]->setTitle(Text(top_keys[i]));
+  right_bar_->adjustSize();
+  menuBar()->setCornerWidget(right_bar_, Qt::TopRightCorner);
+  for (const auto& [b, key] : hinted_buttons_) b->setToolTip(Text(key));
+  for (int i = 0; i < kPanelCount; ++i)
+    panels_[static_cast<size_t>(i)]->setToolTip(Text(kPanelHints[static_cast<size_t>(i)]));
+  const int ids[] = {kLangEnglish, kLangRussian, kLangUkrainian};
+  for (size_t i = 0; i < 3; ++i) act_langs_[i]->setChecked(ids[i] == lang_id);
+  if (dataset_->Active()) FillCounterPanels();
+}
+
+void TForm1::EnableTableCommands(bool on) {
+  for (const TTableCommand& c : table_commands_) c.action->setEnabled(on && c.implemented);
+}
+
+void TForm1::HandleException(const std::exception& e) {
+  if (std::strstr(e.what(), "InternalOpen")) {
+    ShowError(Text(139), Text(145));
+    return;
+  }
+  std::fprintf(stderr, "varnel: %s\n", e.what());
+}
+
+void TForm1::OpenCommand() {
+  const QString path =
+      QFileDialog::getOpenFileName(this, QString::fromUtf8("Выбор файла"), QString(),
+                                   DialogFilter(LangText(148, lang_), LangText(138, lang_)));
+  if (path.isEmpty()) return;
+  OpenTable(path.toStdString());
+}
+
+void TForm1::OpenTable(const std::string& path) {
+  try {
+    table_path_ = path;
+    try {
+      snapshots_.Take(path);
+    } catch (const std::exception& e) {
+      // A failed copy is not reported: the open goes on, and fails itself if the table
+      // cannot be read.
+      std::fprintf(stderr, "varnel: %s\n", e.what());
+    }
+    dataset_->Close();
+    model_->Reload();
+    dataset_->DBFFileName = path;
+    dataset_->Open();
+    setWindowTitle(Q("Orvel " + path));
+  } catch (const std::exception& e) {
+    try {
+      dataset_->Close();
+    } catch (const std::exception& inner) {
+      std::fprintf(stderr, "varnel: %s\n", inner.what());
+    }
+    model_->Reload();
+    EnableTableCommands(false);
+    HandleException(e);
+  }
+}
+
+void TForm1::AfterOpenSetup() {
+  deleted_count_ = 0;
+  filtered_count_ = 0;
+  FillCounterPanels();
+  dataset_->SetOEM(false);
+  SetPanel(4, "WIN");
+  act_win_->setChecked(true);
+  SetPanel(5, Q(TableTypeName(dataset_->DbfVersion(), lang_)));
+  const dbf::DBF_HEAD& h = dataset_->Header();
+  SetPanel(8, Q(CodePageCaption(h.CodePage())));
+  SetPanel(6, Q(HeaderDateText(h.raw[dbf::kYearAt], h.raw[dbf::kMonthAt], h.raw[dbf::kDayAt])));
+  const QFileInfo info(Q(dataset_->DBFFileName));
+  if (info.exists()) SetPanel(7, info.lastModified().toString("dd.MM.yyyy hh:mm:ss"));
+  non_character_fields_.clear();
+  for (const TVKDBFFieldDef& def : dataset_->DBFFieldDefs)
+    if (def.field_type != 'C' && def.field_type != '0') non_character_fields_.push_back(def.Name);
+  model_->Reload();
+  ShowFieldType(0);
+  // Count the records carrying the deletion mark in one sequential pass.
+  dataset_->OnDBEval = [this](TVKSmartDBF& ds, uint32_t, int&) {
+    if (ds.GetDeleted()) ++deleted_count_;
+  };
+  dataset_->DBEval();
+  dataset_->OnDBEval = nullptr;
+  SetPanel(1, Q(LangTextWithNumber(49, lang_, deleted_count_)));
+  EnableTableCommands(true);
+  if (h.CodePage() == 0x65) {
+    dataset_->SetOEM(true);
+    SetPanel(4, "DOS");
+    act_dos_->setChecked(true);
+  }
+  model_->InvalidateCache();
+  const QFontMetrics fm(grid_->font());
+  for (int c = 0; c < model_->columnCount(); ++c) {
+    const TField* f = model_->FieldOfColumn(c);
+    const auto* def = static_cast<const TVKDBFFieldDef*>(f->Tag);
+    // Characters a value takes on screen: dates and date-times are shown in ISO form.
+    int value_chars = def ? def->len : 10;
+    if (def && def->field_type == 'D') value_chars = 10;
+    if (def && (def->field_type == 'T' || def->field_type == '@')) value_chars = 19;
+    if (def && def->field_type == 'M') value_chars = 20;
+    const int chars =
+        std::min(40, std::max<int>(static_cast<int>(f->FieldName().size()) + 1, value_chars));
+    grid_->setColumnWidth(c, fm.horizontalAdvance(QString(chars, QChar('0'))) + 12);
+  }
+  if (model_->rowCount() > 0) grid_->setCurrentIndex(model_->index(0, 0));
+}
+
+void TForm1::ShowFieldType(int column) {
+  const TField* f = model_->FieldOfColumn(column);
+  const auto* def = f ? static_cast<const TVKDBFFieldDef*>(f->Tag) : nullptr;
+  if (def) SetPanel(3, FieldTypeText(*def));
+}
+
+void TForm1::CloseCommand() {
+  try {
+    dataset_->Close();
+  } catch (const std::exception& e) {
+    HandleException(e);
+  }
+  model_->Reload();
+  EnableTableCommands(false);
+  ClearPanels();
+}
+
+void TForm1::SetViewerCodePage(bool dos) {
+  (dos ? act_dos_ : act_win_)->setChecked(true);
+  if (!dataset_->Active()) return;
+  try {
+    dataset_->SetOEM(dos);
+    dataset_->Refresh();
+    SetPanel(4, dos ? "DOS" : "WIN");
+  } catch (const std::exception& e) {
+    HandleException(e);
+  }
+  model_->InvalidateCache();
+}
+
+void TForm1::EditHeaderCodePage() {
+  if (!dataset_->Active()) return;
+  const std::string path = dataset_->DBFFileName;
+  try {
+    dataset_->Close();
+  } catch (const std::exception& e) {
+    HandleException(e);
+  }
+  model_->Reload();
+  // A header that cannot be read or written is not reported; the table opens again.
+  QFile file(Q(path));
+  if (file.open(QIODevice::ReadWrite)) {
+    QByteArray head = file.read(32);
+    if (head.size() == 32) {
+      codepage_dialog_->Prepare(lang_, CodePagePreselectName(static_cast<uint8_t>(head[29])));
+      if (RunCodepageDialog(*codepage_dialog_)) {
+        head[29] = static_cast<char>(CodePageByte(codepage_dialog_->SelectedName()));
+        if (file.seek(0)) file.write(head);
+      }
+    }
+    file.close();
+  }
+  try {
+    dataset_->Open();
+  } catch (const std::exception& e) {
+    model_->Reload();
+    EnableTableCommands(false);
+    HandleException(e);
+  }
+}
+
+void TForm1::CurrentCellChanged(int row, int column) {
+  if (!dataset_->Active() || row < 0) return;
+  const uint32_t recno = model_->RecNoOfRow(row);
+  try {
+    if (recno && dataset_->State() == TDataSetState::dsBrowse &&
+        static_cast<uint32_t>(dataset_->RecNo()) != recno)
+      dataset_->SetRecNo(static_cast<int>(recno));
+  } catch (const std::exception& e) {
+    HandleException(e);
+  }
+  ShowFieldType(column);
+}
+
+void TForm1::Navigate(int where) {
+  const int rows = model_->rowCount();
+  if (rows == 0) return;
+  const QModelIndex cur = grid_->currentIndex();
+  const int col = cur.isValid() ? cur.column() : 0;
+  int row = cur.isValid() ? cur.row() : 0;
+  switch (where) {
+    case 0:
+      row = 0;
+      break;
+    case 1:
+      row = std::max(0, row - 1);
+      break;
+    case 2:
+      row = std::min(rows - 1, row + 1);
+      break;
+    default:
+      row = rows - 1;
+      break;
+  }
+  grid_->setCurrentIndex(model_->index(row, col));
+  grid_->setFocus();
+}
+
+void TForm1::GridContextMenu(const QPoint& pos) {
+  if (!dataset_->Active()) return;  // without a table the popup does not open
+  grid_popup_->popup(grid_->viewport()->mapToGlobal(pos));
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  try {
+    dataset_->Close();
+  } catch (const std::exception& e) {
+    HandleException(e);
+  }
+  model_->Reload();
+  snapshots_.DeleteAll();
+  QMainWindow::closeEvent(event);
+}

@@ -1,0 +1,128 @@
+// TForm1: the main window. It owns the one open table (VKDBFNTX1), shows it in the grid
+// through TTableModel, keeps the nine-panel status bar, the menus and the program-wide
+// state (current table path, language, counters, snapshot list).
+//
+// Error policy: no exception leaves a command. Each command catches at its boundary and
+// hands the exception to HandleException: a message containing "InternalOpen" shows
+// "File open error!" in the current language; any other is not shown (written to stderr).
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/dbf_format.h"
+#include "varnel/snapshots.h"
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QTableView;
+class QToolButton;
+class QComboBox;
+class TTableModel;
+class TVKDBFNTX;
+class TFormCodepage;
+
+// The name of a dialect as the status bar shows it ("dBaseIII", "VisualFoxPro", ...);
+// xUnknown gives interface text 142.
+std::string TableTypeName(xBaseVersion version, int lang_id);
+// The header date of panel 6: year byte below 50 is 2000 + byte, else 1900 + byte, and a
+// year above 2100 is reduced by 108; "dd.MM.yyyy".
+std::string HeaderDateText(uint8_t year, uint8_t month, uint8_t day);
+
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  static constexpr int kPanelCount = 9;
+
+  explicit TForm1(int lang_id, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // ---- commands (each catches its own failures) ----
+  void OpenTable(const std::string& path);  // open steps from PrepareOpen on
+  void OpenCommand();                       // "Открыть": the open dialog first
+  void CloseCommand();                      // "Закрыть"
+  void SetViewerCodePage(bool dos);         // "Win" / "Dos"
+  void EditHeaderCodePage();                // "Изменить кодовую страницу"
+  void ApplyLanguage(int lang_id);
+  void EnableTableCommands(bool on);
+  void HandleException(const std::exception& e);
+
+  // ---- state other windows and the tests read ----
+  int Language() const { return lang_; }
+  const std::string& CurrentTablePath() const { return table_path_; }
+  TVKDBFNTX& DataSet() const { return *dataset_; }
+  TTableModel& Model() const { return *model_; }
+  QTableView& Grid() const { return *grid_; }
+  QString PanelText(int panel) const;
+  int DeletedCount() const { return deleted_count_; }
+  const TSnapshots& Snapshots() const { return snapshots_; }
+  QMenuBar* LeftMenuBar() const;
+  QMenuBar* RightMenuBar() const { return right_bar_; }
+  QAction* WinAction() const { return act_win_; }
+  QAction* DosAction() const { return act_dos_; }
+
+  // Hooks the tests replace: showing an error box, and running the code page dialog
+  // (true when it was applied).
+  std::function<void(const QString& caption, const QString& text)> ShowError;
+  std::function<bool(TFormCodepage& dialog)> RunCodepageDialog;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  struct TLangAction {
+    QAction* action;
+    int key;
+  };
+  struct TTableCommand {
+    QAction* action;
+    bool implemented;
+  };
+
+  void BuildMenus();
+  void BuildButtons(QWidget* bar);
+  void BuildStatusBar();
+  QAction* AddItem(QMenu* menu, int key, bool table_command, bool implemented);
+  QMenu* AddSubmenu(QMenu* parent, int key, bool table_command);
+  void AfterOpenSetup();
+  void FillCounterPanels();
+  void SetPanel(int panel, const QString& text);
+  void ShowFieldType(int column);
+  void ClearPanels();
+  void CurrentCellChanged(int row, int column);
+  void Navigate(int where);
+  void GridContextMenu(const QPoint& pos);
+  QString Text(int key) const;
+
+  int lang_;
+  std::string table_path_;
+  int deleted_count_ = 0;
+  int filtered_count_ = 0;
+  std::vector<std::string> non_character_fields_;
+  TSnapshots snapshots_;
+
+  std::unique_ptr<TVKDBFNTX> dataset_;
+  TTableModel* model_;
+  QTableView* grid_;
+  TFormCodepage* codepage_dialog_;
+  QMenuBar* right_bar_ = nullptr;
+  QMenu* grid_popup_ = nullptr;
+  std::array<QLabel*, kPanelCount> panels_{};
+  std::vector<QMenu*> top_menus_;  // left bar then right bar, by position 0..5
+  std::vector<TLangAction> lang_actions_;
+  std::vector<std::pair<QMenu*, int>> lang_menus_;
+  std::vector<TTableCommand> table_commands_;
+  std::vector<std::pair<QToolButton*, int>> hinted_buttons_;
+  QAction* act_win_ = nullptr;
+  QAction* act_dos_ = nullptr;
+  std::array<QAction*, 3> act_langs_{};
+};
