@@ -67,33 +67,46 @@ int TNtxKeyCollector::Compare(const uint8_t* a, const uint8_t* b) const {
 }
 
 void TNtxKeyCollector::Add(const uint8_t* key, uint32_t recno) {
-  const size_t at = entries_.size();
-  entries_.resize(at + entry_size_);
-  std::memcpy(entries_.data() + at, key, static_cast<size_t>(key_size_));
-  uint8_t r[4];
-  ntx::PutU32(r, recno);
-  std::memcpy(entries_.data() + at + key_size_, r, 4);
-  if (entries_.size() >= run_bytes_) SpillRun();
+  const size_t ks = static_cast<size_t>(key_size_);
+  TSortItem it;
+  for (size_t w = 0; w < 4; ++w) {
+    uint64_t v = 0;
+    for (size_t k = w * 8; k < w * 8 + 8; ++k) v = v << 8 | (k < ks ? key[k] : 0);
+    it.w[w] = desc_ ? ~v : v;
+  }
+  it.recno = recno;
+  it.idx = static_cast<uint32_t>(items_.size());
+  items_.push_back(it);
+  if (ks > kPrefix) rest_.insert(rest_.end(), key + kPrefix, key + ks);
+  if (items_.size() * sizeof(TSortItem) + rest_.size() >= run_bytes_) SpillRun();
+}
+
+void TNtxKeyCollector::Decode(const TSortItem& item, uint8_t* key) const {
+  const size_t ks = static_cast<size_t>(key_size_);
+  for (size_t k = 0; k < std::min(ks, kPrefix); ++k) {
+    const uint64_t v = desc_ ? ~item.w[k / 8] : item.w[k / 8];
+    key[k] = static_cast<uint8_t>(v >> (56 - 8 * (k % 8)));
+  }
+  if (ks > kPrefix)
+    std::memcpy(key + kPrefix, rest_.data() + static_cast<size_t>(item.idx) * (ks - kPrefix),
+                ks - kPrefix);
 }
 
 void TNtxKeyCollector::SortMemory() {
-  const size_t n = entries_.size() / entry_size_;
-  // Sort on an 8-byte big-endian prefix first; ties fall back to the whole entry.
-  std::vector<std::pair<uint64_t, uint32_t>> keyed(n);
-  const size_t prefix = std::min<size_t>(8, static_cast<size_t>(key_size_));
-  for (size_t i = 0; i < n; ++i) {
-    const uint8_t* e = entries_.data() + i * entry_size_;
-    uint64_t p = 0;
-    for (size_t k = 0; k < 8; ++k) p = p << 8 | (k < prefix ? e[k] : 0);
-    keyed[i] = {desc_ ? ~p : p, static_cast<uint32_t>(i)};
-  }
-  std::sort(keyed.begin(), keyed.end(), [this](const auto& x, const auto& y) {
-    if (x.first != y.first) return x.first < y.first;
-    return Compare(entries_.data() + x.second * entry_size_,
-                   entries_.data() + y.second * entry_size_) < 0;
+  const size_t ks = static_cast<size_t>(key_size_);
+  const size_t rest = ks > kPrefix ? ks - kPrefix : 0;
+  const uint8_t* r = rest_.data();
+  const bool desc = desc_;
+  std::sort(items_.begin(), items_.end(), [=](const TSortItem& x, const TSortItem& y) {
+    for (size_t w = 0; w < 4; ++w)
+      if (x.w[w] != y.w[w]) return x.w[w] < y.w[w];
+    if (rest) {
+      int c = std::memcmp(r + x.idx * rest, r + y.idx * rest, rest);
+      if (desc) c = -c;
+      if (c != 0) return c < 0;
+    }
+    return x.recno < y.recno;
   });
-  order_.resize(n);
-  for (size_t i = 0; i < n; ++i) order_[i] = keyed[i].second;
 }
 
 void TNtxKeyCollector::SpillRun() {
@@ -103,11 +116,13 @@ void TNtxKeyCollector::SpillRun() {
   run->file = FileStream::Create(run->path);
   run->entry_size = entry_size_;
   std::vector<uint8_t> out;
-  out.reserve(std::min<size_t>(entries_.size(), 1 << 20));
+  out.reserve(1 << 20);
   uint64_t at = 0;
-  for (uint32_t idx : order_) {
-    const uint8_t* e = entries_.data() + static_cast<size_t>(idx) * entry_size_;
-    out.insert(out.end(), e, e + entry_size_);
+  std::vector<uint8_t> e(entry_size_);
+  for (const TSortItem& it : items_) {
+    Decode(it, e.data());
+    ntx::PutU32(e.data() + key_size_, it.recno);
+    out.insert(out.end(), e.begin(), e.end());
     if (out.size() >= (1 << 20)) {
       run->file->WriteAt(at, out.data(), out.size());
       at += out.size();
@@ -118,18 +133,19 @@ void TNtxKeyCollector::SpillRun() {
   run->size = at + out.size();
   run->buffer.resize(std::max<size_t>(entry_size_, (1 << 20) / entry_size_ * entry_size_));
   runs_.push_back(std::move(run));
-  entries_.clear();
-  order_.clear();
+  items_.clear();
+  items_.shrink_to_fit();
+  rest_.clear();
 }
 
 void TNtxKeyCollector::Finish() {
-  if (!runs_.empty() && !entries_.empty()) SpillRun();
+  if (!runs_.empty() && !items_.empty()) SpillRun();
   if (runs_.empty()) SortMemory();
   Rewind();
   if (!unique_) {
     count_ = 0;
     if (runs_.empty())
-      count_ = order_.size();
+      count_ = items_.size();
     else
       for (const auto& run : runs_) count_ += run->size / entry_size_;
     return;
@@ -159,9 +175,11 @@ void TNtxKeyCollector::Rewind() {
 
 bool TNtxKeyCollector::RawNext(const uint8_t*& key, uint32_t& recno) {
   if (runs_.empty()) {
-    if (memory_pos_ >= order_.size()) return false;
-    key = entries_.data() + static_cast<size_t>(order_[memory_pos_++]) * entry_size_;
-    recno = ntx::GetU32(key + key_size_);
+    if (memory_pos_ >= items_.size()) return false;
+    const TSortItem& it = items_[memory_pos_++];
+    Decode(it, last_key_.data());
+    recno = it.recno;
+    key = last_key_.data();
     return true;
   }
   if (heap_.empty()) return false;

@@ -52,8 +52,17 @@ class TNtxKeyCollector {
   bool unique_;
   size_t run_bytes_;
   std::string temp_folder_;
-  std::vector<uint8_t> entries_;  // key + recno (4 bytes)
-  std::vector<uint32_t> order_;   // sorted entry indexes
+  // An entry in memory: the first 32 key bytes as big-endian words (inverted in a
+  // descending index), so that most comparisons never touch the rest of the key.
+  struct TSortItem {
+    uint64_t w[4];
+    uint32_t recno;
+    uint32_t idx;  // entry number, for the key bytes past the first 32 in rest_
+  };
+  static constexpr size_t kPrefix = 32;
+  void Decode(const TSortItem& item, uint8_t* key) const;
+  std::vector<TSortItem> items_;
+  std::vector<uint8_t> rest_;  // key bytes past kPrefix, (key size - kPrefix) per entry
   std::vector<std::unique_ptr<TRun>> runs_;
   size_t memory_pos_ = 0;
   uint64_t count_ = 0;

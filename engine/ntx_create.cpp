@@ -1,16 +1,15 @@
 // TVKNTXIndex: building a file from the table (CreateIndex, Reindex), emptying it
 // (Truncate) and the rebuild by the dataset (BeginCreateIndexProcess ... End...).
+#include <cctype>
 #include <filesystem>
 
 #include "engine/dbf_ntx.h"
 #include "engine/ntx_build.h"
 #include "engine/ntx_index.h"
+#include "platform/codepage.h"
 #include "platform/exception.h"
 
 namespace {
-
-// Sorted runs are kept in memory up to this size, then spilled to temporary files.
-constexpr size_t kRunBytes = size_t{64} << 20;
 
 std::string FolderOf(const std::string& path) {
   const std::filesystem::path p(path);
@@ -36,7 +35,7 @@ void TVKNTXIndex::BeginCreateIndexProcess() {
   if (!open_) return;
   Truncate();
   creating_ = true;
-  collector_ = std::make_unique<TNtxKeyCollector>(header_.key_size, desc_, unique_, kRunBytes,
+  collector_ = std::make_unique<TNtxKeyCollector>(header_.key_size, desc_, unique_, SortRunBytes,
                                                   FolderOf(file_name_));
 }
 
@@ -129,12 +128,20 @@ void TVKNTXIndex::CreateIndex(bool activate, uint32_t sort_buffer_size) {
   std::exception_ptr failure;
   try {
     KeyExpr();
-    owner_.ScanRecords([this](const uint8_t* record, uint32_t recno) {
+    // A key that is one character field is taken from the record bytes directly.
+    const TVKDBFFieldDef* plain = PlainKeyField();
+    const bool to_ansi = KeyTranslate && owner_.OEM();
+    std::string key;
+    owner_.ScanRecords([&](const uint8_t* record, uint32_t recno) {
       if (for_expr_ && !for_expr_->ExecuteBoolean()) return;
-      std::string key = key_expr_->EvaluteKey();
-      key.resize(header_.key_size, ' ');
+      if (plain) {
+        key.assign(reinterpret_cast<const char*>(record) + plain->Offset, header_.key_size);
+        if (to_ansi) OemToAnsi(owner_.CodePages, key);
+      } else {
+        key = key_expr_->EvaluteKey();
+        key.resize(header_.key_size, ' ');
+      }
       collector_->Add(reinterpret_cast<const uint8_t*>(key.data()), recno);
-      (void)record;
     });
   } catch (...) {
     failure = std::current_exception();
@@ -151,6 +158,34 @@ void TVKNTXIndex::CreateIndex(bool activate, uint32_t sort_buffer_size) {
   }
   EndCreateIndexProcess();
   if (activate) owner_.ActivateIndex(this, true);
+}
+
+const TVKDBFFieldDef* TVKNTXIndex::PlainKeyField() {
+  const std::vector<std::string> fields = KeyExpr().GetFieldList();
+  if (fields.size() != 1) return nullptr;
+  std::string text = key_expresion_;
+  const size_t a = text.find_first_not_of(' '), b = text.find_last_not_of(' ');
+  if (a == std::string::npos) return nullptr;
+  text = text.substr(a, b - a + 1);
+  if (text.size() > 2 && text.front() == '[' && text.back() == ']')
+    text = text.substr(1, text.size() - 2);
+  auto same = [](const std::string& x, const std::string& y) {
+    if (x.size() != y.size()) return false;
+    for (size_t i = 0; i < x.size(); ++i)
+      if (std::toupper(static_cast<unsigned char>(x[i])) !=
+          std::toupper(static_cast<unsigned char>(y[i])))
+        return false;
+    return true;
+  };
+  if (!same(text, fields[0])) return nullptr;
+  for (const auto& def : owner_.DBFFieldDefs) {
+    if (!same(def.Name, fields[0])) continue;
+    if (def.field_type != 'C' || def.CanStoreNull() || def.Width != header_.key_size ||
+        def.Offset + def.Width > owner_.RecordLength())
+      return nullptr;
+    return &def;
+  }
+  return nullptr;
 }
 
 void TVKNTXIndex::Reindex(bool activate) {

@@ -26,6 +26,7 @@
 
 class TVKDBFNTX;
 class TNtxKeyCollector;
+struct TVKDBFFieldDef;
 
 enum TCLIPPER_VERSION { v500, v501, v520, v530 };
 enum TDeleteKeyStyle { dksClipper, dksApolloHalcyon };
@@ -64,6 +65,9 @@ class TVKNTXIndex {
   TVKNTXRange NTXRange;
   TCLIPPER_VERSION ClipperVer = v500;
   TDeleteKeyStyle DeleteKeyStyle = dksClipper;
+  // Memory for sorting the keys of a build; beyond it sorted runs go to temporary files
+  // beside the index and are merged.
+  size_t SortRunBytes = size_t{64} << 20;
   // Pages kept in memory at most (0: chosen from the record count at open).
   size_t LimitPages = 0;
   bool Active() const { return active_; }
@@ -199,6 +203,8 @@ class TVKNTXIndex {
   uint64_t LockOffset(bool& skip) const;
   void BuildFromCollector(TNtxKeyCollector& collector);
   void CreateFile();
+  // The field definition when the key is one character field, else nullptr.
+  const TVKDBFFieldDef* PlainKeyField();
 
   TVKDBFNTX& owner_;
   std::string file_name_;

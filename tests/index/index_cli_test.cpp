@@ -38,8 +38,8 @@ TEST(NtxCli, CreateDumpAndCheck) {
   const std::string table =
       NameIdTable(dir.File("t.dbf"), {{"pear", 4}, {"fig", -2}, {"apple", 9}, {"fig", 1}});
   const std::string ntx = dir.File("t.ntx");
-  TRun r = Cli(dir, {"index", "create", table, "--key", "NAME", "--for", "ID > 0", "--desc",
-                     "-o", ntx});
+  TRun r =
+      Cli(dir, {"index", "create", table, "--key", "NAME", "--for", "ID > 0", "--desc", "-o", ntx});
   ASSERT_EQ(r.status, 0) << r.err;
   r = Cli(dir, {"index", "dump", table, ntx, "--json"});
   ASSERT_EQ(r.status, 0) << r.err;

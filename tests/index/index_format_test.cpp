@@ -2,6 +2,8 @@
 // descending, negative numbers), unique and FOR indexes, the version counter, seeks.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/ntx_format.h"
 #include "tests/index/index_support.h"
 
@@ -116,6 +118,40 @@ TEST(NtxOrder, EqualKeysAscendByRecordNumberInBothDirections) {
   t->SetOrder(2);
   EXPECT_EQ(DatasetOrder(*t), (std::vector<uint32_t>{5, 1, 3, 6, 2, 4}));
   EXPECT_EQ(DatasetOrderBack(*t), (std::vector<uint32_t>{4, 2, 6, 3, 1, 5}));
+}
+
+// Builds larger than the sort memory go through sorted runs in temporary files and a merge;
+// the result is the same tree a build in memory gives, and no temporary file is left.
+TEST(NtxOrder, BuildThroughSortedRunsOnDisk) {
+  TTempDir dir;
+  TDbfBuilder b(xBaseIII);
+  b.Field("NAME", 'C', 10).Field("ID", 'N', 5);
+  for (int i = 0; i < 6000; ++i)
+    b.Values({"k" + std::to_string(i * 7919 % 1500), std::to_string(i % 700 - 350)});
+  b.WriteTo(dir.File("t.dbf"));
+  auto t = OpenTable(dir.File("t.dbf"));
+  struct Case {
+    const char* key;
+    bool unique, desc;
+  };
+  for (const Case& c : {Case{"NAME", false, false}, Case{"NAME", true, true},
+                        Case{"STR(ID)+NAME+NAME+NAME+NAME", false, true}}) {
+    TVKNTXIndex& small = t->Indexes.Add();
+    small.SetNTXFileName(dir.File("small.ntx"));
+    small.SetKeyExpresion(c.key);
+    small.SetUnique(c.unique);
+    small.SetDesc(c.desc);
+    small.SortRunBytes = 1 << 16;
+    small.CreateIndex(false);
+    EXPECT_EQ(NtxCheckIndex(*t, small), "") << c.key;
+    TVKNTXIndex& big = CreateIndex(*t, dir.File("big.ntx"), c.key, "", c.unique, c.desc);
+    EXPECT_EQ(WalkRecnos(small), WalkRecnos(big)) << c.key;
+    t->Indexes.Clear();
+    EXPECT_EQ(ReadFile(dir.File("small.ntx")), ReadFile(dir.File("big.ntx"))) << c.key;
+  }
+  size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path())) files += e.exists();
+  EXPECT_EQ(files, 3u);  // t.dbf, small.ntx, big.ntx
 }
 
 TEST(NtxOrder, NegativeNumbersSortBelowZero) {
