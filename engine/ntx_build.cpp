@@ -252,7 +252,6 @@ class TTreeWriter {
     if (height == 1) {
       for (uint64_t i = 0; i < n; ++i) Put(p, static_cast<int>(i), 0);
       p.SetCount(static_cast<int>(n));
-      p.SetChild(static_cast<int>(n), 0);
     } else {
       uint64_t c = (n + 1 + cap_[height - 1]) / (cap_[height - 1] + 1);
       if (!root) c = std::max<uint64_t>(c, static_cast<uint64_t>(h_.half_page) + 1);

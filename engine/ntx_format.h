@@ -177,12 +177,19 @@ class NtxPage {
   int ItemSize() const { return item_size_; }
   uint8_t* Data() { return p_; }
 
-  // A fresh page: n = 0, slots in order, no child.
+  // A fresh page: n = 0, slots in order and cleared, no child.
   void Init() {
     SetCount(0);
     for (int i = 0; i <= max_; ++i)
       SetSlotOffset(i, static_cast<uint16_t>(FirstSlot() + i * item_size_));
-    SetChild(0, 0);
+    std::memset(p_ + FirstSlot(), 0, kPageSize - static_cast<size_t>(FirstSlot()));
+  }
+  // Sets the rightmost child; the rest of that slot is cleared, since some readers take a
+  // nonzero record number there for an entry.
+  void SetRightmost(uint32_t child) {
+    uint8_t* it = Item(Count());
+    std::memset(it, 0, static_cast<size_t>(item_size_));
+    PutU32(it + kItemChildAt, child);
   }
   int FirstSlot() const { return 2 * max_ + 4; }
 

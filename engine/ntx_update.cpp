@@ -60,7 +60,7 @@ void TVKNTXIndex::WriteItems(uint32_t offset, const std::vector<TItemCopy>& item
     std::memcpy(it + ntx::kItemKeyAt, items[static_cast<size_t>(i)].key.data(), header_.key_size);
   }
   page.SetCount(n);
-  page.SetChild(n, rightmost);
+  page.SetRightmost(rightmost);
   pages_.MarkChanged(node);
 }
 
