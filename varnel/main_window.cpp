@@ -32,6 +32,7 @@
 #include "varnel/code_page_table.h"
 #include "varnel/codepage_dialog.h"
 #include "varnel/lang_text.h"
+#include "varnel/save_as.h"
 
 namespace {
 
@@ -209,7 +210,8 @@ void TForm1::BuildMenus() {
   QMenu* file = menuBar()->addMenu(QString());
   AddItem(file, 1, false, false);  // create: the structure editor
   connect(AddItem(file, 2, false, true), &QAction::triggered, this, &TForm1::OpenCommand);
-  AddItem(file, 3, true, false);  // save as
+  act_save_as_ = AddItem(file, 3, true, true);
+  connect(act_save_as_, &QAction::triggered, this, &TForm1::SaveAsCommand);
   connect(AddItem(file, 4, true, true), &QAction::triggered, this, &TForm1::CloseCommand);
   file->addSeparator();
   connect(AddItem(file, 170, false, true), &QAction::triggered, this, &QWidget::close);
@@ -392,6 +394,36 @@ void TForm1::ApplyLanguage(int lang_id) {
 
 void TForm1::EnableTableCommands(bool on) {
   for (const TTableCommand& c : table_commands_) c.action->setEnabled(on && c.implemented);
+  const std::string ext = LowerExtension(table_path_);
+  if (on && (ext == ".tmp" || ext == ".dbt" || ext == ".fpt")) act_save_as_->setEnabled(false);
+}
+
+void TForm1::SaveAsCommand() {
+  if (!dataset_->Active()) return;
+  QFileDialog dialog(this, Text(3), QString(),
+                     DialogFilter(LangText(148, lang_), LangText(138, lang_)));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix("dbf");
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  SaveAs(dialog.selectedFiles().first().toStdString());
+}
+
+void TForm1::SaveAs(const std::string& new_path) {
+  if (!dataset_->Active()) return;
+  const std::string old_path = dataset_->DBFFileName;
+  try {
+    dataset_->Close();
+  } catch (const std::exception& e) {
+    HandleException(e);
+  }
+  EnableTableCommands(false);
+  ClearPanels();
+  try {
+    SaveTableAs(old_path, new_path, snapshots_.CopiesOf(old_path));
+  } catch (const std::exception& e) {
+    // Nothing is lost (see SaveTableAs), but the user must know the new file is missing.
+    ShowError(Text(139), QString::fromStdString(e.what()));
+  }
 }
 
 void TForm1::HandleException(const std::exception& e) {

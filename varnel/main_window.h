@@ -47,11 +47,13 @@ class TForm1 : public QMainWindow {
   ~TForm1() override;
 
   // ---- commands (each catches its own failures) ----
-  void OpenTable(const std::string& path);  // open steps from PrepareOpen on
-  void OpenCommand();                       // "Открыть": the open dialog first
-  void CloseCommand();                      // "Закрыть"
-  void SetViewerCodePage(bool dos);         // "Win" / "Dos"
-  void EditHeaderCodePage();                // "Изменить кодовую страницу"
+  void OpenTable(const std::string& path);   // open steps from PrepareOpen on
+  void OpenCommand();                        // "Открыть": the open dialog first
+  void CloseCommand();                       // "Закрыть"
+  void SaveAsCommand();                      // "Сохранить как": the save dialog first
+  void SaveAs(const std::string& new_path);  // closes the table and saves it as new_path
+  void SetViewerCodePage(bool dos);          // "Win" / "Dos"
+  void EditHeaderCodePage();                 // "Изменить кодовую страницу"
   void ApplyLanguage(int lang_id);
   void EnableTableCommands(bool on);
   void HandleException(const std::exception& e);
@@ -124,5 +126,6 @@ class TForm1 : public QMainWindow {
   std::vector<std::pair<QToolButton*, int>> hinted_buttons_;
   QAction* act_win_ = nullptr;
   QAction* act_dos_ = nullptr;
+  QAction* act_save_as_ = nullptr;
   std::array<QAction*, 3> act_langs_{};
 };

@@ -150,8 +150,8 @@ TEST_F(MainWindowTest, EveryMenuItemHasTextInEveryLanguageAndLaterOnesAreDisable
   for (QAction* a : items)
     if (a->isEnabled() && !a->menu()) enabled << a->text();
   EXPECT_EQ(enabled,
-            QStringList({"Открыть", "Закрыть", "Выход", "Win", "Dos", "Изменить кодовую страницу",
-                         "Английский", "Русский", "Украинский"}));
+            QStringList({"Открыть", "Сохранить как", "Закрыть", "Выход", "Win", "Dos",
+                         "Изменить кодовую страницу", "Английский", "Русский", "Украинский"}));
 }
 
 TEST_F(MainWindowTest, HeaderCodePageRewritesByte29Only) {
@@ -249,12 +249,35 @@ TEST_F(MainWindowTest, SnapshotsVanishAtExitAndAUsersTmpStays) {
   EXPECT_FALSE(f.DataSet().Active());
 }
 
-TEST_F(MainWindowTest, ATmpTableMakesNoSnapshot) {
+TEST_F(MainWindowTest, ATmpTableMakesNoSnapshotAndCannotBeSavedAs) {
   const std::string t = MakeTable(0, "c.tmp");
   TForm1& f = Form();
   f.OpenTable(t);
   EXPECT_TRUE(f.DataSet().Active());
   EXPECT_TRUE(f.Snapshots().Files().empty());
+  QAction* save_as = f.LeftMenuBar()->actions()[0]->menu()->actions()[2];
+  EXPECT_EQ(save_as->text(), "Save as");
+  EXPECT_FALSE(save_as->isEnabled());
+  f.OpenTable(MakeTable(0, "d.dbf"));
+  EXPECT_TRUE(save_as->isEnabled());
+}
+
+TEST_F(MainWindowTest, SaveAsKeepsTheEditsUnderTheNewNameAndRestoresTheOpenedFile) {
+  const std::string a = MakeTable(0, "a.dbf");
+  const std::string at_open = ReadFile(a);
+  TForm1& f = Form();
+  f.OpenTable(a);
+  ASSERT_TRUE(f.Model().setData(f.Model().index(0, 1), QString("edited")));
+  f.SaveAs(dir_ + "/b.dbf");
+  EXPECT_FALSE(f.DataSet().Active());
+  EXPECT_EQ(ReadFile(a), at_open);
+  f.OpenTable(dir_ + "/b.dbf");
+  EXPECT_EQ(f.Model().data(f.Model().index(0, 1)).toString().trimmed(), "edited");
+  EXPECT_EQ(f.Model().rowCount(), 3);
+  f.close();
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/a.tmp"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/b.tmp"));
+  EXPECT_TRUE(errors_.isEmpty());
 }
 
 }  // namespace
