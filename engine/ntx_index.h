@@ -108,7 +108,7 @@ class TVKNTXIndex {
   }
   bool InRange(const std::string& key) const;
   bool IsUniqueIndex() const { return unique_; }
-  bool IsForIndex() const { return for_expr_ != nullptr; }
+  bool IsForIndex() const { return for_expresion_.find_first_not_of(' ') != std::string::npos; }
 
   // ---- keys of records ----
   std::string EvaluteKeyExpr(const uint8_t* record, uint32_t recno);
