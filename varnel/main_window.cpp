@@ -169,6 +169,12 @@ TForm1::TForm1(int lang_id, QWidget* parent)
             [this] { isMaximized() ? showNormal() : showMaximized(); });
   connect(new QShortcut(QKeySequence("Alt+Down"), this), &QShortcut::activated, this,
           &QWidget::close);
+  // Record keys of the grid (not while a cell editor has the focus).
+  for (const char* keys : {"F8", "Del"}) {
+    auto* shortcut = new QShortcut(QKeySequence(keys), grid_);
+    shortcut->setContext(Qt::WidgetShortcut);
+    connect(shortcut, &QShortcut::activated, this, &TForm1::ToggleDeleteCurrent);
+  }
 
   ApplyLanguage(lang_);
   EnableTableCommands(false);
@@ -301,7 +307,11 @@ void TForm1::BuildButtons(QWidget* bar) {
     connect(button(nav[i], 32 + i, true), &QToolButton::clicked, this, [this, i] { Navigate(i); });
   const QString edit[] = {"+", QString::fromUtf8("\u2212"), QString::fromUtf8("\u2713"),
                           QString::fromUtf8("\u2717")};
-  for (int i = 0; i < 4; ++i) button(edit[i], 36 + i, false);
+  // Insert, post and cancel come with the grid's edit row; delete toggles the mark.
+  for (int i = 0; i < 4; ++i) {
+    QToolButton* b = button(edit[i], 36 + i, i == 1);
+    if (i == 1) connect(b, &QToolButton::clicked, this, &TForm1::ToggleDeleteCurrent);
+  }
   row->addSpacing(6);
   button(QString::fromUtf8("\u2315"), 40, false);  // find
   button(QString::fromUtf8("\u25BD"), 41, false);  // filter
@@ -576,6 +586,25 @@ void TForm1::EditHeaderCodePage() {
     EnableTableCommands(false);
     HandleException(e);
   }
+}
+
+void TForm1::ToggleDeleteCurrent() {
+  if (!dataset_->Active() || dataset_->IsEmpty()) return;
+  const QModelIndex cur = grid_->currentIndex();
+  try {
+    // Deleting a record that carries the mark removes the mark instead.
+    if (dataset_->GetDeleted()) {
+      dataset_->RecallRecord();
+      --deleted_count_;
+    } else {
+      dataset_->Delete();
+      ++deleted_count_;
+    }
+  } catch (const std::exception& e) {
+    HandleException(e);
+  }
+  SetPanel(1, Q(LangTextWithNumber(49, lang_, deleted_count_)));
+  if (cur.isValid()) model_->InvalidateRow(cur.row());
 }
 
 void TForm1::CurrentCellChanged(int row, int column) {

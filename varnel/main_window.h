@@ -53,6 +53,7 @@ class TForm1 : public QMainWindow {
   void SaveAsCommand();                      // "Сохранить как": the save dialog first
   void SaveAs(const std::string& new_path);  // closes the table and saves it as new_path
   void SetViewerCodePage(bool dos);          // "Win" / "Dos"
+  void ToggleDeleteCurrent();                // navigator delete, F8, Del: mark or recall
   void EditHeaderCodePage();                 // "Изменить кодовую страницу"
   void ApplyLanguage(int lang_id);
   void EnableTableCommands(bool on);

@@ -280,4 +280,30 @@ TEST_F(MainWindowTest, SaveAsKeepsTheEditsUnderTheNewNameAndRestoresTheOpenedFil
   EXPECT_TRUE(errors_.isEmpty());
 }
 
+TEST_F(MainWindowTest, DeletingAMarkedRecordRecallsItAndTheCounterFollows) {
+  const std::string path = MakeTable(0);
+  TForm1& f = Form();
+  f.OpenTable(path);
+  ASSERT_EQ(f.PanelText(1), "Deleted: 1");
+  f.Grid().setCurrentIndex(f.Model().index(1, 0));  // record 2 carries the mark
+  f.ToggleDeleteCurrent();
+  EXPECT_EQ(f.PanelText(1), "Deleted: 0");
+  EXPECT_FALSE(f.Model().data(f.Model().index(1, 0), Qt::BackgroundRole).isValid());
+  f.Grid().setCurrentIndex(f.Model().index(2, 0));
+  f.ToggleDeleteCurrent();
+  EXPECT_EQ(f.PanelText(1), "Deleted: 1");
+  EXPECT_TRUE(f.Model().data(f.Model().index(2, 0), Qt::BackgroundRole).isValid());
+  EXPECT_EQ(f.Model().rowCount(), 3);  // deleted records stay in view
+  f.DataSet().Close();
+  const std::string file = ReadFile(path);
+  TDbfBuilder layout(xBaseIII);
+  layout.Field("ID", 'N', 5).Field("NAME", 'C', 12);
+  const auto mark = [&](int recno) {
+    return file[static_cast<size_t>(layout.HeaderLength() + (recno - 1) * layout.RecordLength())];
+  };
+  EXPECT_EQ(mark(1), ' ');
+  EXPECT_EQ(mark(2), ' ');
+  EXPECT_EQ(mark(3), '*');
+}
+
 }  // namespace
