@@ -118,4 +118,32 @@ TEST(NtxDataset, PackReindexAllAndZapRebuildOpenIndexes) {
   EXPECT_EQ(ReadFile(dir.File("t.ntx")).size(), 2048u);
 }
 
+// Two datasets share a table and its index (read-write, deny none): each update runs under
+// the index lock and raises the version counter, and the other dataset drops its cached
+// pages when it sees the new version.
+TEST(NtxDataset, SharedIndexSeesTheOtherDatasetsUpdates) {
+  TTempDir dir;
+  NameIdTable(dir.File("t.dbf"), Names());
+  {
+    auto t = OpenTable(dir.File("t.dbf"));
+    CreateIndex(*t, dir.File("t.ntx"), "NAME");
+  }
+  auto a = OpenTable(dir.File("t.dbf"), 0x42);
+  auto b = OpenTable(dir.File("t.dbf"), 0x42);
+  OpenIndex(*a, dir.File("t.ntx")).SetActive(true);
+  OpenIndex(*b, dir.File("t.ntx")).SetActive(true);
+  EXPECT_EQ(DatasetOrder(*b), (std::vector<uint32_t>{2, 5, 3, 4, 6, 1}));
+  a->Append();
+  a->FieldByName("NAME")->SetAsString("aaa");
+  a->Post();
+  a->First();
+  a->Edit();
+  a->FieldByName("NAME")->SetAsString("zzz");
+  a->Post();
+  EXPECT_EQ(DatasetOrder(*b), (std::vector<uint32_t>{2, 5, 3, 4, 6, 1, 7}));
+  EXPECT_EQ(ntx::GetU16(reinterpret_cast<const uint8_t*>(ReadFile(dir.File("t.ntx")).data()) + 2),
+            3);
+  EXPECT_EQ(NtxCheckIndex(*b, b->Indexes[0]), "");
+}
+
 }  // namespace

@@ -294,4 +294,32 @@ TEST(NtxProperties, ControlCharactersEmptyExpressionsAndOrderIsCut) {
   EXPECT_EQ(ix.Order(), "ABCDEFGH");
 }
 
+// With OEM and KeyTranslate on, keys are stored in the table's OEM form and ordered by their
+// ANSI form: CP866 0xF0 (Yo) stands after the other letters in OEM but before them in 1251.
+TEST(NtxOrder, OemKeysAreStoredOemAndOrderedByTheirAnsiForm) {
+  TTempDir dir;
+  TDbfBuilder b(xBaseIII);
+  b.CodePage(0x65).Field("NAME", 'C', 2).Field("ID", 'N', 5);
+  b.Values({"\x80", "1"}).Values({"\xF0", "2"}).Values({"B", "3"});
+  b.WriteTo(dir.File("t.dbf"));
+  auto t = OpenTable(dir.File("t.dbf"));
+  t->SetOEM(true);
+  for (const std::string key :
+       {"NAME", "NAME+\"\""}) {  // the record-bytes path and the expression path
+    TVKNTXIndex& ix = CreateIndex(*t, dir.File("t.ntx"), key);
+    EXPECT_EQ(WalkRecnos(ix), (std::vector<uint32_t>{3, 2, 1})) << key;
+    EXPECT_EQ(NtxCheckIndex(*t, ix), "") << key;
+    t->Append();
+    t->FieldByName("NAME")->SetAsString("\xA8\xC0");  // ANSI Yo, A
+    t->Post();
+    EXPECT_EQ(WalkRecnos(ix), (std::vector<uint32_t>{3, 2, 4, 1})) << key;
+    t->Indexes.Clear();
+    const std::string f = ReadFile(dir.File("t.ntx"));
+    EXPECT_NE(f.find("\xF0\x80"), std::string::npos) << key;  // record 4 stored in OEM form
+    t->Close();
+    b.WriteTo(dir.File("t.dbf"));
+    t->Open();
+  }
+}
+
 }  // namespace
