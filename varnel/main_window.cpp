@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,6 +36,38 @@
 #include "varnel/save_as.h"
 
 namespace {
+
+// Enter in a cell editor commits the value and moves on like Tab.
+class TEnterAsTabDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        auto* editor = qobject_cast<QWidget*>(object);
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        if (auto* view = qobject_cast<QAbstractItemView*>(parent())) MoveLikeTab(*view);
+        return true;
+      }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+  }
+
+ public:
+  // The next cell to the right, or the first cell of the next row after the last column.
+  static void MoveLikeTab(QAbstractItemView& view) {
+    const QModelIndex cur = view.currentIndex();
+    const QAbstractItemModel* m = view.model();
+    if (!cur.isValid() || !m) return;
+    QModelIndex next = m->index(cur.row(), cur.column() + 1);
+    if (!next.isValid()) next = m->index(cur.row() + 1, 0);
+    if (next.isValid()) view.setCurrentIndex(next);
+  }
+};
 
 // Status panel widths of the window definition; a panel grows when its text needs more.
 constexpr std::array<int, TForm1::kPanelCount - 1> kPanelWidths{90, 105, 100, 60, 35, 75, 70, 115};
@@ -129,6 +162,8 @@ TForm1::TForm1(int lang_id, QWidget* parent)
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                          QAbstractItemView::AnyKeyPressed);
+  grid_->setItemDelegate(new TEnterAsTabDelegate(grid_));
+  grid_->installEventFilter(this);
   grid_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(grid_, &QWidget::customContextMenuRequested, this, &TForm1::GridContextMenu);
   connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -586,6 +621,18 @@ void TForm1::EditHeaderCodePage() {
     EnableTableCommands(false);
     HandleException(e);
   }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grid_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        key->modifiers() == Qt::NoModifier) {  // a cell editor gets its keys itself
+      TEnterAsTabDelegate::MoveLikeTab(*grid_);
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::ToggleDeleteCurrent() {

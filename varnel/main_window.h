@@ -80,6 +80,7 @@ class TForm1 : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;  // Enter moves like Tab
 
  private:
   struct TLangAction {

@@ -5,7 +5,9 @@
 #include <stdlib.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -304,6 +306,18 @@ TEST_F(MainWindowTest, DeletingAMarkedRecordRecallsItAndTheCounterFollows) {
   EXPECT_EQ(mark(1), ' ');
   EXPECT_EQ(mark(2), ' ');
   EXPECT_EQ(mark(3), '*');
+}
+
+TEST_F(MainWindowTest, EnterMovesLikeTab) {
+  TForm1& f = Form();
+  f.OpenTable(MakeTable(0));
+  f.Grid().setCurrentIndex(f.Model().index(0, 0));
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(&f.Grid(), &enter);
+  EXPECT_EQ(f.Grid().currentIndex(), f.Model().index(0, 1));
+  QApplication::sendEvent(&f.Grid(), &enter);  // past the last column: next row
+  EXPECT_EQ(f.Grid().currentIndex(), f.Model().index(1, 0));
+  EXPECT_EQ(f.DataSet().RecNo(), 2);
 }
 
 }  // namespace
