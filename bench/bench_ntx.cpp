@@ -104,10 +104,11 @@ void BM_SeekUniqueKey(benchmark::State& state) {
 }
 BENCHMARK(BM_SeekUniqueKey)->Unit(benchmark::kMicrosecond);
 
-// The filter scan: records with CITY = 'Berlin' .AND. AMOUNT > 1000, First to Eof.
-void BM_FilterScan(benchmark::State& state) {
+// The filter scan: records passing the filter, First to Eof. The C(20) field keeps its
+// blanks, so CITY = 'Berlin' matches no record; 'Berlin*' is the prefix form that does.
+void FilterScan(benchmark::State& state, const std::string& filter) {
   auto t = OpenBench(BenchTablePath(), 0x10);
-  t->SetFilterText("CITY = 'Berlin' .AND. AMOUNT > 1000");
+  t->SetFilterText(filter);
   t->SetFiltered(true);
   int64_t n = 0;
   for (auto _ : state) {
@@ -116,7 +117,16 @@ void BM_FilterScan(benchmark::State& state) {
   }
   state.counters["records"] = static_cast<double>(n);
 }
+
+void BM_FilterScan(benchmark::State& state) {
+  FilterScan(state, "CITY = 'Berlin' .AND. AMOUNT > 1000");
+}
 BENCHMARK(BM_FilterScan)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FilterScanPrefix(benchmark::State& state) {
+  FilterScan(state, "CITY = 'Berlin*' .AND. AMOUNT > 1000");
+}
+BENCHMARK(BM_FilterScanPrefix)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -2,12 +2,16 @@
 #include "engine/ntx_build.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <map>
 
 #include "platform/exception.h"
 #include "platform/file_stream.h"
 #include "platform/files.h"
+
+// Sort prefixes are built with byte swaps of little-endian loads.
+static_assert(std::endian::native == std::endian::little);
 
 // One sorted run in a temporary file, read back through a buffer.
 struct TNtxKeyCollector::TRun {
@@ -68,10 +72,13 @@ int TNtxKeyCollector::Compare(const uint8_t* a, const uint8_t* b) const {
 
 void TNtxKeyCollector::Add(const uint8_t* key, uint32_t recno) {
   const size_t ks = static_cast<size_t>(key_size_);
+  uint8_t padded[kPrefix] = {};
+  std::memcpy(padded, key, std::min(ks, kPrefix));
   TSortItem it;
   for (size_t w = 0; w < 4; ++w) {
-    uint64_t v = 0;
-    for (size_t k = w * 8; k < w * 8 + 8; ++k) v = v << 8 | (k < ks ? key[k] : 0);
+    uint64_t v;
+    std::memcpy(&v, padded + 8 * w, 8);
+    v = __builtin_bswap64(v);
     it.w[w] = desc_ ? ~v : v;
   }
   it.recno = recno;
@@ -83,10 +90,12 @@ void TNtxKeyCollector::Add(const uint8_t* key, uint32_t recno) {
 
 void TNtxKeyCollector::Decode(const TSortItem& item, uint8_t* key) const {
   const size_t ks = static_cast<size_t>(key_size_);
-  for (size_t k = 0; k < std::min(ks, kPrefix); ++k) {
-    const uint64_t v = desc_ ? ~item.w[k / 8] : item.w[k / 8];
-    key[k] = static_cast<uint8_t>(v >> (56 - 8 * (k % 8)));
+  uint8_t padded[kPrefix];
+  for (size_t w = 0; w < 4; ++w) {
+    const uint64_t v = __builtin_bswap64(desc_ ? ~item.w[w] : item.w[w]);
+    std::memcpy(padded + 8 * w, &v, 8);
   }
+  std::memcpy(key, padded, std::min(ks, kPrefix));
   if (ks > kPrefix)
     std::memcpy(key + kPrefix, rest_.data() + static_cast<size_t>(item.idx) * (ks - kPrefix),
                 ks - kPrefix);
