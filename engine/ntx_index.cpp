@@ -609,14 +609,36 @@ uint32_t TVKNTXIndex::LastRecord() {
   return r;
 }
 
+bool TVKNTXIndex::LocateEntry(const std::string& key, uint32_t recno, TPath& path) {
+  const TTarget t{reinterpret_cast<const uint8_t*>(key.data()),
+                  std::min<size_t>(key.size(), header_.key_size), recno, false};
+  path = SeekGap(t);
+  TPath probe = path;
+  if (NextFromGap(probe)) {
+    const TItemCopy e = EntryAt(probe);
+    if (e.recno == recno &&
+        CompareKeys(t.key, reinterpret_cast<const uint8_t*>(e.key.data()), t.len) == 0) {
+      path = std::move(probe);
+      return true;
+    }
+  }
+  TPath found;
+  std::string padded = key;
+  padded.resize(header_.key_size, ' ');
+  if (FindAmongEqual(padded, recno, found)) {
+    path = std::move(found);
+    return true;
+  }
+  return false;  // `path` is the gap where the entry would stand
+}
+
 uint32_t TVKNTXIndex::NextRecord(const std::string& key, uint32_t recno) {
   if (!open_) return 0;
   RefreshIfChanged();
-  const TTarget t{reinterpret_cast<const uint8_t*>(key.data()),
-                  std::min<size_t>(key.size(), header_.key_size), recno, true};
-  TPath path = SeekGap(t);
+  TPath path;
+  const bool ok = LocateEntry(key, recno, path) ? StepNext(path) : NextFromGap(path);
   uint32_t r = 0;
-  if (NextFromGap(path)) {
+  if (ok) {
     const TItemCopy e = EntryAt(path);
     if (!NTXRange.Active || InRange(AnsiForm(e.key))) r = e.recno;
   }
@@ -627,11 +649,10 @@ uint32_t TVKNTXIndex::NextRecord(const std::string& key, uint32_t recno) {
 uint32_t TVKNTXIndex::PriorRecord(const std::string& key, uint32_t recno) {
   if (!open_) return 0;
   RefreshIfChanged();
-  const TTarget t{reinterpret_cast<const uint8_t*>(key.data()),
-                  std::min<size_t>(key.size(), header_.key_size), recno, false};
-  TPath path = SeekGap(t);
+  TPath path;
+  const bool ok = LocateEntry(key, recno, path) ? StepPrior(path) : PriorFromGap(path);
   uint32_t r = 0;
-  if (PriorFromGap(path)) {
+  if (ok) {
     const TItemCopy e = EntryAt(path);
     if (!NTXRange.Active || InRange(AnsiForm(e.key))) r = e.recno;
   }
@@ -642,15 +663,8 @@ uint32_t TVKNTXIndex::PriorRecord(const std::string& key, uint32_t recno) {
 bool TVKNTXIndex::HasEntry(const std::string& key, uint32_t recno) {
   if (!open_) return false;
   RefreshIfChanged();
-  const TTarget t{reinterpret_cast<const uint8_t*>(key.data()),
-                  std::min<size_t>(key.size(), header_.key_size), recno, false};
-  TPath path = SeekGap(t);
-  bool found = false;
-  if (NextFromGap(path)) {
-    const TItemCopy e = EntryAt(path);
-    found = e.recno == recno &&
-            CompareKeys(t.key, reinterpret_cast<const uint8_t*>(e.key.data()), t.len) == 0;
-  }
+  TPath path;
+  const bool found = LocateEntry(key, recno, path);
   EndOperation();
   return found;
 }

@@ -177,6 +177,8 @@ class TVKNTXIndex {
   void DescendLeftmost(TPath& path);
   void DescendRightmost(TPath& path);
   TItemCopy EntryAt(const TPath& path);
+  // The path to the entry (key, recno): true when found, else the gap where it would be.
+  bool LocateEntry(const std::string& key, uint32_t recno, TPath& path);
   void CheckDepth(size_t depth, uint32_t page) const;
   uint32_t ChildAt(ntx::NtxPage& page, int pos) const;
 
@@ -185,9 +187,14 @@ class TVKNTXIndex {
   bool InsertInto(uint32_t page, const TItemCopy& item, size_t depth, TPromotion& up);
   std::vector<TItemCopy> ReadItems(uint32_t page, uint32_t& rightmost);
   void WriteItems(uint32_t page, const std::vector<TItemCopy>& items, uint32_t rightmost);
-  bool DeleteFrom(uint32_t page, const std::string& stored, uint32_t recno, size_t depth);
+  // Deletes the entry found by searching, or the one `path` leads to.
+  bool DeleteFrom(uint32_t page, const std::string& ansi, uint32_t recno, size_t depth,
+                  const TPath* path);
   void Rebalance(uint32_t parent, int pos);
-  TItemCopy RightmostEntry(uint32_t page, size_t depth);
+  TItemCopy RemoveRightmost(uint32_t page, size_t depth);
+  bool FindAmongEqual(const std::string& ansi, uint32_t recno, TPath& path);
+  // 1 found (path leads to the entry), -1 passed the key, 0 not in this subtree.
+  int ScanEqual(uint32_t page, const TTarget& t, uint32_t recno, TPath& path, uint64_t& budget);
 
   void ReadHeader();
   void WriteHeader();

@@ -159,57 +159,103 @@ void TVKNTXIndex::DeleteKey(const std::string& key, uint32_t recno) {
   if (!open_) return;
   std::string ansi = key;
   ansi.resize(header_.key_size, ' ');
-  if (DeleteFrom(header_.root, ansi, recno, 0)) changed_ = true;
+  bool deleted = DeleteFrom(header_.root, ansi, recno, 0, nullptr);
+  if (!deleted) {
+    // Files of other programs may hold equal keys out of record order: find the entry
+    // among the equal keys and delete it along its path.
+    TPath path;
+    if (FindAmongEqual(ansi, recno, path))
+      deleted = DeleteFrom(header_.root, ansi, recno, 0, &path);
+  }
+  if (deleted) changed_ = true;
   EndOperation();
 }
 
-TVKNTXIndex::TItemCopy TVKNTXIndex::RightmostEntry(uint32_t offset, size_t depth) {
-  for (;;) {
-    CheckDepth(depth++, offset);
-    ntx::NtxPage page = PageOf(pages_.Get(offset));
-    const int n = page.Count();
-    const uint32_t child = page.Child(n);
-    if (child == 0) {
-      if (n == 0) pages_.Damaged(offset, "empty page below the root");
-      TItemCopy e;
-      e.recno = page.Recno(n - 1);
-      e.key.assign(reinterpret_cast<const char*>(page.Key(n - 1)), header_.key_size);
-      return e;
-    }
-    offset = child;
+TVKNTXIndex::TItemCopy TVKNTXIndex::RemoveRightmost(uint32_t offset, size_t depth) {
+  CheckDepth(depth, offset);
+  TVKNTXNode& node = pages_.Get(offset);
+  ntx::NtxPage page = PageOf(node);
+  const int n = page.Count();
+  const uint32_t child = page.Child(n);
+  if (child == 0) {
+    if (n == 0) pages_.Damaged(offset, "empty page below the root");
+    TItemCopy e;
+    e.recno = page.Recno(n - 1);
+    e.key.assign(reinterpret_cast<const char*>(page.Key(n - 1)), header_.key_size);
+    page.RemoveAt(n - 1);
+    pages_.MarkChanged(node);
+    return e;
   }
+  TItemCopy e = RemoveRightmost(child, depth + 1);
+  Rebalance(offset, n);
+  return e;
 }
 
-bool TVKNTXIndex::DeleteFrom(uint32_t offset, const std::string& ansi, uint32_t recno,
-                             size_t depth) {
+bool TVKNTXIndex::DeleteFrom(uint32_t offset, const std::string& ansi, uint32_t recno, size_t depth,
+                             const TPath* path) {
   CheckDepth(depth, offset);
+  if (path && (depth >= path->size() || (*path)[depth].page != offset)) return false;
   const TTarget t{reinterpret_cast<const uint8_t*>(ansi.data()), ansi.size(), recno, false};
   TVKNTXNode& node = pages_.Get(offset);
   ntx::NtxPage page = PageOf(node);
   const int n = page.Count();
-  const int p = Position(page, t);
+  const int p = path ? (*path)[depth].pos : Position(page, t);
+  if (p > n) return false;
   const uint32_t child = page.Child(p);
-  if (p < n && page.Recno(p) == recno && CompareKeys(t.key, page.Key(p), t.len) == 0) {
+  const bool here = path ? depth + 1 == path->size() : true;
+  if (here && p < n && page.Recno(p) == recno && CompareKeys(t.key, page.Key(p), t.len) == 0) {
     if (child == 0) {
       page.RemoveAt(p);
       pages_.MarkChanged(node);
       return true;
     }
     // An inner entry takes its predecessor's place; the predecessor leaves its leaf.
-    const TItemCopy pred = RightmostEntry(child, depth + 1);
-    uint8_t* it = page.Item(p);
+    const TItemCopy pred = RemoveRightmost(child, depth + 1);
+    TVKNTXNode& again = pages_.Get(offset);
+    uint8_t* it = PageOf(again).Item(p);
     ntx::PutU32(it + ntx::kItemRecnoAt, pred.recno);
     std::memcpy(it + ntx::kItemKeyAt, pred.key.data(), header_.key_size);
-    pages_.MarkChanged(node);
-    if (!DeleteFrom(child, AnsiForm(pred.key), pred.recno, depth + 1))
-      pages_.Damaged(child, "entries out of order");
+    pages_.MarkChanged(again);
     Rebalance(offset, p);
     return true;
   }
-  if (child == 0) return false;
-  if (!DeleteFrom(child, ansi, recno, depth + 1)) return false;
+  if (child == 0 || (path && here)) return false;
+  if (!DeleteFrom(child, ansi, recno, depth + 1, path)) return false;
   Rebalance(offset, p);
   return true;
+}
+
+// Visits the entries equal to the key in index order, left subtrees first; stops at the
+// first entry after the key. The walk is bounded by the depth limit and the entry count.
+bool TVKNTXIndex::FindAmongEqual(const std::string& ansi, uint32_t recno, TPath& path) {
+  const TTarget t{reinterpret_cast<const uint8_t*>(ansi.data()), ansi.size(), 0, false};
+  uint64_t budget = static_cast<uint64_t>(owner_.PhysicalRecordCount()) + 1024;
+  int result = ScanEqual(header_.root, t, recno, path, budget);
+  return result == 1;
+}
+
+int TVKNTXIndex::ScanEqual(uint32_t offset, const TTarget& t, uint32_t recno, TPath& path,
+                           uint64_t& budget) {
+  CheckDepth(path.size(), offset);
+  ntx::NtxPage page = PageOf(pages_.Get(offset));
+  const int n = page.Count();
+  for (int i = Position(page, t); i <= n; ++i) {
+    if (budget-- == 0) return -1;
+    path.push_back({offset, i});
+    page = PageOf(pages_.Get(offset));
+    const uint32_t child = page.Child(i);
+    if (child) {
+      const int r = ScanEqual(child, t, recno, path, budget);
+      if (r != 0) return r;
+      page = PageOf(pages_.Get(offset));
+    }
+    if (i < n) {
+      if (CompareKeys(t.key, page.Key(i), t.len) != 0) return -1;
+      if (page.Recno(i) == recno) return 1;
+    }
+    path.pop_back();
+  }
+  return 0;
 }
 
 void TVKNTXIndex::Rebalance(uint32_t parent, int pos) {

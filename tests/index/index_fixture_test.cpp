@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "engine/ntx_format.h"
 #include "tests/index/index_support.h"
 
 namespace {
@@ -87,6 +88,42 @@ TEST_F(NtxFixture, DamagedFilesAreRefused) {
     ErrorOf([&] { t->Close(); });
   }
   EXPECT_EQ(seen, 9u);
+}
+
+// A file whose equal keys stand out of record order (as another program may leave them):
+// navigation follows the file's order and a key change still removes the right entry.
+TEST(NtxForeign, EqualKeysOutOfRecordOrder) {
+  TTempDir dir;
+  NameIdTable(dir.File("t.dbf"), {{"A", 1}, {"A", 2}, {"A", 3}, {"B", 4}, {"0", 5}});
+  {
+    auto t = OpenTable(dir.File("t.dbf"));
+    CreateIndex(*t, dir.File("t.ntx"), "NAME");
+  }
+  // One leaf: 0/5, A/1, A/2, A/3, B/4; swap the record numbers of A/1 and A/3.
+  std::string f = ReadFile(dir.File("t.ntx"));
+  auto item = [&](int i) {
+    return 1024 + ntx::GetU16(reinterpret_cast<const uint8_t*>(f.data()) + 1026 + 2 * i);
+  };
+  ASSERT_EQ(f[item(1) + 4], 1);
+  ASSERT_EQ(f[item(3) + 4], 3);
+  std::swap(f[item(1) + 4], f[item(3) + 4]);
+  WriteFile(dir.File("t.ntx"), f);
+  auto t = OpenTable(dir.File("t.dbf"));
+  TVKNTXIndex& ix = OpenIndex(*t, dir.File("t.ntx"));
+  ix.SetActive(true);
+  EXPECT_EQ(DatasetOrder(*t), (std::vector<uint32_t>{5, 3, 2, 1, 4}));
+  EXPECT_EQ(DatasetOrderBack(*t), (std::vector<uint32_t>{4, 1, 2, 3, 5}));
+  t->SetRecNo(2);
+  t->Edit();
+  t->FieldByName("NAME")->SetAsString("Z");
+  t->Post();
+  EXPECT_EQ(DatasetOrder(*t), (std::vector<uint32_t>{5, 3, 1, 4, 2}));
+  t->SetRecNo(1);
+  t->Edit();
+  t->FieldByName("NAME")->SetAsString("C");
+  t->Post();
+  EXPECT_EQ(DatasetOrder(*t), (std::vector<uint32_t>{5, 3, 4, 1, 2}));
+  EXPECT_EQ(NtxCheckIndex(*t, ix), "");
 }
 
 }  // namespace
