@@ -332,10 +332,6 @@ void TVKNTXIndex::CheckDepth(size_t depth, uint32_t page) const {
   if (depth >= static_cast<size_t>(kMaxDepth)) pages_.Damaged(page, "tree too deep (a cycle?)");
 }
 
-uint32_t TVKNTXIndex::ChildAt(ntx::NtxPage& page, int pos) const {
-  return page.Child(pos);
-}
-
 bool TVKNTXIndex::Before(const ntx::NtxPage& page, int i, const TTarget& t) const {
   const int c = t.len ? CompareKeys(t.key, page.Key(i), t.len) : 0;
   if (c > 0) return true;

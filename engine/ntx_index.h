@@ -180,7 +180,6 @@ class TVKNTXIndex {
   // The path to the entry (key, recno): true when found, else the gap where it would be.
   bool LocateEntry(const std::string& key, uint32_t recno, TPath& path);
   void CheckDepth(size_t depth, uint32_t page) const;
-  uint32_t ChildAt(ntx::NtxPage& page, int pos) const;
 
   uint32_t AllocPage();
   void FreePage(uint32_t offset);
@@ -225,7 +224,6 @@ class TVKNTXIndex {
   bool updating_ = false;
   bool creating_ = false;
   bool locked_ = false;
-  bool translate_ = false;
   size_t page_limit_ = 1024;
   TProxyStream stream_;
   ntx::NTX_HEADER header_;
