@@ -8,6 +8,7 @@
 #include "cli/table_commands.h"
 #include "engine/dbf_ntx.h"
 #include "engine/ntx_check.h"
+#include "platform/codepage.h"
 #include "platform/exception.h"
 
 namespace {
@@ -103,6 +104,11 @@ int Dump(const std::vector<std::string>& args) {
   ix.Open();
   const TNtxCheckResult r = NtxCheckTree(ix);
   const auto& h = ix.Header();
+  // Keys are shown in UTF-8 from the table's code page (DOS for a 0x65 driver byte, as the
+  // dump command's "auto" does).
+  const uint8_t driver = t->Header().CodePage();
+  const TCodePagePair pair = CodePagePairForLanguageDriver(driver);
+  const int codepage = driver == 0x65 ? pair.oem : pair.ansi;
   std::string out;
   if (json) {
     out += "{\"header\": {\"signature\": " + std::to_string(h.sign) +
@@ -125,7 +131,7 @@ int Dump(const std::vector<std::string>& args) {
       out += first ? "" : ", ";
       first = false;
       out += "{\"recno\": " + std::to_string(e.recno) + ", \"key\": ";
-      AppendJsonString(out, e.key);
+      AppendJsonString(out, ToUtf8(e.key, codepage));
       out += "}";
       if (out.size() > (1 << 20)) {
         std::fwrite(out.data(), 1, out.size(), stdout);
@@ -144,7 +150,7 @@ int Dump(const std::vector<std::string>& args) {
            "\ndescending: " + (h.descend ? "yes" : "no") + "\norder: " + h.order +
            "\nentries: " + std::to_string(r.entries.size()) + "\n";
     for (const auto& e : r.entries) {
-      out += std::to_string(e.recno) + "\t" + Printable(e.key) + "\n";
+      out += std::to_string(e.recno) + "\t" + ToUtf8(Printable(e.key), codepage) + "\n";
       if (out.size() > (1 << 20)) {
         std::fwrite(out.data(), 1, out.size(), stdout);
         out.clear();

@@ -69,6 +69,21 @@ TEST(NtxCli, CreateDumpAndCheck) {
   EXPECT_NE(r.err.find("item count above the page maximum"), std::string::npos) << r.err;
 }
 
+TEST(NtxCli, DumpShowsKeysInUtf8FromTheTablesCodePage) {
+  TTempDir dir;
+  TDbfBuilder b(xBaseIII);
+  b.CodePage(0xC9).Field("NAME", 'C', 2);  // Windows-1251
+  b.Values({"\xC1"}).Values({"\xC0"});
+  const std::string table = b.WriteTo(dir.File("t.dbf"));
+  ASSERT_EQ(Cli(dir, {"index", "create", table, "--key", "NAME", "-o", dir.File("t.ntx")}).status,
+            0);
+  const TRun r = Cli(dir, {"index", "dump", table, dir.File("t.ntx"), "--json"});
+  EXPECT_NE(r.out.find("[{\"recno\": 2, \"key\": \"\xD0\x90 \"}, {\"recno\": 1, \"key\": "
+                       "\"\xD0\x91 \"}]"),
+            std::string::npos)
+      << r.out;
+}
+
 TEST(NtxCli, UsageErrorsExitTwo) {
   TTempDir dir;
   const std::string table = NameIdTable(dir.File("t.dbf"), {{"a", 1}});
