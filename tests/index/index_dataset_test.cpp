@@ -112,6 +112,10 @@ TEST(NtxDataset, PackReindexAllAndZapRebuildOpenIndexes) {
   EXPECT_EQ(WalkRecnos(ix).size(), 5u);
   t->ReindexAll();
   EXPECT_EQ(NtxCheckIndex(*t, ix), "");
+  t->SetOrder(0);
+  t->Reindex();  // every index rebuilt in place and made active
+  EXPECT_EQ(t->Indexes.ActiveIndex(), &ix);
+  EXPECT_EQ(NtxCheckIndex(*t, ix), "");
   t->Zap();
   EXPECT_EQ(WalkRecnos(ix).size(), 0u);
   t->Close();

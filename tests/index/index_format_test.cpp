@@ -281,6 +281,30 @@ TEST(NtxErrors, CreateNeedsAnOpenTableAndRoomForARecord) {
             "TVKNTXIndex.CreateIndex: Record size too lage");
 }
 
+// A stored order name other than the file's name is not matched; an empty one or one with a
+// control character stands for the file name.
+TEST(NtxProperties, StoredOrderNameMustMatchTheFileName) {
+  TTempDir dir;
+  NameIdTable(dir.File("t.dbf"), {{"a", 1}});
+  {
+    auto t = OpenTable(dir.File("t.dbf"));
+    CreateIndex(*t, dir.File("t.ntx"), "NAME");
+  }
+  const std::string good = ReadFile(dir.File("t.ntx"));
+  for (const auto& [name, error] : std::vector<std::pair<std::string, std::string>>{
+           {"OTHER", "TVKNTXIndex.DefineBagAndOrder: FNTXOrder not defined!"},
+           {"t", ""},
+           {"\x01X", ""}}) {
+    std::string f = good;
+    f.replace(538, name.size(), name);
+    WriteFile(dir.File("t.ntx"), f);
+    auto t = OpenTable(dir.File("t.dbf"));
+    TVKNTXIndex& ix = t->Indexes.Add();
+    ix.SetNTXFileName(dir.File("t.ntx"));
+    EXPECT_EQ(ErrorOf([&] { ix.Open(); }), error) << name;
+  }
+}
+
 TEST(NtxProperties, ControlCharactersEmptyExpressionsAndOrderIsCut) {
   TTempDir dir;
   TVKDBFNTX t;
