@@ -212,11 +212,21 @@ uint32_t TVKDBFNTX::OrderLast() {
   return active_->LastRecord();
 }
 
+// The order moves from the index entry it stands on: the record's own key may differ when
+// the index is out of date, and stepping by it could then go round in circles.
 uint32_t TVKDBFNTX::OrderNext(uint32_t recno, const uint8_t* record) {
+  if (active_->CursorRecNo() == recno) {
+    const std::string key = active_->CursorKey();
+    return active_->NextRecord(key, recno);
+  }
   return active_->NextRecord(active_->EvaluteKeyExpr(record, recno), recno);
 }
 
 uint32_t TVKDBFNTX::OrderPrior(uint32_t recno, const uint8_t* record) {
+  if (active_->CursorRecNo() == recno) {
+    const std::string key = active_->CursorKey();
+    return active_->PriorRecord(key, recno);
+  }
   return active_->PriorRecord(active_->EvaluteKeyExpr(record, recno), recno);
 }
 
@@ -311,6 +321,7 @@ void TVKDBFNTX::IndexesAfterPost(const uint8_t* record, uint32_t recno) {
     const std::string key = index.EvaluteKeyExpr(record, recno);
     const bool in = index.EvaluteForExpr(record, recno);
     if (key == old.key && in == old.in) continue;
+    if (index.CursorRecNo() == recno) index.SetCursor(key, recno);  // the record moves
     UpdateIndex(
         index,
         [&] {

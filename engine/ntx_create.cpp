@@ -20,6 +20,7 @@ std::string FolderOf(const std::string& path) {
 
 void TVKNTXIndex::Truncate() {
   if (!open_) return;
+  cursor_recno_ = 0;
   stream_.SetSize(0);
   header_.version = 1;
   header_.root = ntx::kHeaderSize;

@@ -202,6 +202,7 @@ bool TVKNTXIndex::Open() {
   SetForExpresion(header_.for_expr);
   key_expr_.reset();
   for_expr_.reset();
+  cursor_recno_ = 0;
   open_ = true;
   updating_ = owner_.LocksSkipped();
   return true;
@@ -454,7 +455,10 @@ bool TVKNTXIndex::Accepts(uint32_t recno) {
 
 uint32_t TVKNTXIndex::AcceptFrom(TPath path, const TTarget& t, bool exact) {
   if (!NextFromGap(path)) return 0;
-  for (;;) {
+  // A sound index holds at most one entry per record; a damaged one that leads to the
+  // same pages again is not walked for ever.
+  for (uint64_t steps = static_cast<uint64_t>(owner_.PhysicalRecordCount()) + 1; steps > 0;
+       --steps) {
     const TItemCopy e = EntryAt(path);
     const std::string ansi = AnsiForm(e.key);
     if (exact) {
@@ -462,9 +466,14 @@ uint32_t TVKNTXIndex::AcceptFrom(TPath path, const TTarget& t, bool exact) {
       if (t.recno != 0 && e.recno != t.recno) return 0;
     }
     if (NTXRange.Active && !InRange(ansi)) return 0;
-    if (Accepts(e.recno)) return e.recno;
+    if (Accepts(e.recno)) {
+      cursor_key_ = ansi;
+      cursor_recno_ = e.recno;
+      return e.recno;
+    }
     if (!StepNext(path)) return 0;
   }
+  return 0;
 }
 
 uint32_t TVKNTXIndex::FindKey(const std::string& key, bool partial, uint32_t recno, bool soft) {
@@ -571,6 +580,26 @@ void TVKNTXIndex::SetRangeFields(const std::string& fields, const std::vector<TV
 
 // ---- the dataset's order -------------------------------------------------------------
 
+uint32_t TVKNTXIndex::TakeEntry(const TPath& path, const std::string* after, uint32_t after_recno,
+                                bool forward) {
+  const TItemCopy e = EntryAt(path);
+  std::string ansi = AnsiForm(e.key);
+  if (after) {
+    // Each step must move on in index order; a damaged tree that leads back is refused
+    // rather than walked round for ever.
+    const size_t len = std::min(after->size(), ansi.size());
+    const int c = CompareKeys(reinterpret_cast<const uint8_t*>(after->data()),
+                              reinterpret_cast<const uint8_t*>(e.key.data()), len);
+    const bool moved = forward ? (c < 0 || (c == 0 && e.recno > after_recno))
+                               : (c > 0 || (c == 0 && e.recno < after_recno));
+    if (!moved) pages_.Damaged(path.back().page, "entries out of order");
+  }
+  if (NTXRange.Active && !InRange(ansi)) return 0;
+  cursor_key_ = std::move(ansi);
+  cursor_recno_ = e.recno;
+  return e.recno;
+}
+
 uint32_t TVKNTXIndex::FirstRecord() {
   if (!open_) return 0;
   RefreshIfChanged();
@@ -579,11 +608,7 @@ uint32_t TVKNTXIndex::FirstRecord() {
     t = {reinterpret_cast<const uint8_t*>(NTXRange.LoKey.data()),
          std::min<size_t>(NTXRange.LoKey.size(), header_.key_size), 0, false};
   TPath path = SeekGap(t);
-  uint32_t r = 0;
-  if (NextFromGap(path)) {
-    const TItemCopy e = EntryAt(path);
-    if (!NTXRange.Active || InRange(AnsiForm(e.key))) r = e.recno;
-  }
+  const uint32_t r = NextFromGap(path) ? TakeEntry(path, nullptr, 0, true) : 0;
   EndOperation();
   return r;
 }
@@ -596,11 +621,7 @@ uint32_t TVKNTXIndex::LastRecord() {
     t = {reinterpret_cast<const uint8_t*>(NTXRange.HiKey.data()),
          std::min<size_t>(NTXRange.HiKey.size(), header_.key_size), 0, true};
   TPath path = SeekGap(t);
-  uint32_t r = 0;
-  if (PriorFromGap(path)) {
-    const TItemCopy e = EntryAt(path);
-    if (!NTXRange.Active || InRange(AnsiForm(e.key))) r = e.recno;
-  }
+  const uint32_t r = PriorFromGap(path) ? TakeEntry(path, nullptr, 0, false) : 0;
   EndOperation();
   return r;
 }
@@ -632,12 +653,9 @@ uint32_t TVKNTXIndex::NextRecord(const std::string& key, uint32_t recno) {
   if (!open_) return 0;
   RefreshIfChanged();
   TPath path;
-  const bool ok = LocateEntry(key, recno, path) ? StepNext(path) : NextFromGap(path);
-  uint32_t r = 0;
-  if (ok) {
-    const TItemCopy e = EntryAt(path);
-    if (!NTXRange.Active || InRange(AnsiForm(e.key))) r = e.recno;
-  }
+  const bool located = LocateEntry(key, recno, path);
+  const bool ok = located ? StepNext(path) : NextFromGap(path);
+  const uint32_t r = ok ? TakeEntry(path, &key, recno, true) : 0;
   EndOperation();
   return r;
 }
@@ -646,12 +664,9 @@ uint32_t TVKNTXIndex::PriorRecord(const std::string& key, uint32_t recno) {
   if (!open_) return 0;
   RefreshIfChanged();
   TPath path;
-  const bool ok = LocateEntry(key, recno, path) ? StepPrior(path) : PriorFromGap(path);
-  uint32_t r = 0;
-  if (ok) {
-    const TItemCopy e = EntryAt(path);
-    if (!NTXRange.Active || InRange(AnsiForm(e.key))) r = e.recno;
-  }
+  const bool located = LocateEntry(key, recno, path);
+  const bool ok = located ? StepPrior(path) : PriorFromGap(path);
+  const uint32_t r = ok ? TakeEntry(path, &key, recno, false) : 0;
   EndOperation();
   return r;
 }

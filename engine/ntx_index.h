@@ -121,6 +121,13 @@ class TVKNTXIndex {
   uint32_t PriorRecord(const std::string& key, uint32_t recno);
   // Whether the entry (key, recno) is in the index.
   bool HasEntry(const std::string& key, uint32_t recno);
+  // The entry the order last moved to (key in ANSI form); record number 0 when none.
+  const std::string& CursorKey() const { return cursor_key_; }
+  uint32_t CursorRecNo() const { return cursor_recno_; }
+  void SetCursor(const std::string& key, uint32_t recno) {
+    cursor_key_ = key;
+    cursor_recno_ = recno;
+  }
 
   // ---- updates and locks ----
   bool FLock();
@@ -177,6 +184,11 @@ class TVKNTXIndex {
   void DescendLeftmost(TPath& path);
   void DescendRightmost(TPath& path);
   TItemCopy EntryAt(const TPath& path);
+  // The entry `path` leads to becomes the cursor; with `after`, it must stand after (or,
+  // going back, before) that key and record number, else the file is damaged. 0 when the
+  // entry is outside the range.
+  uint32_t TakeEntry(const TPath& path, const std::string* after, uint32_t after_recno,
+                     bool forward);
   // The path to the entry (key, recno): true when found, else the gap where it would be.
   bool LocateEntry(const std::string& key, uint32_t recno, TPath& path);
   void CheckDepth(size_t depth, uint32_t page) const;
@@ -232,5 +244,7 @@ class TVKNTXIndex {
   std::unique_ptr<TVKDBFExprParser> for_expr_;
   std::unique_ptr<TNtxKeyCollector> collector_;
   const std::string* insert_key_ = nullptr;  // ANSI form of the key AddKey inserts
-  bool changed_ = false;                     // entries changed since the update began
+  bool changed_ = false;
+  std::string cursor_key_;
+  uint32_t cursor_recno_ = 0;  // entries changed since the update began
 };

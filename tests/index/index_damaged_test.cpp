@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 #include "tests/index/index_support.h"
 
@@ -100,6 +101,63 @@ TEST(NtxDamaged, RefusedWithoutCrash) {
   ix.SetNTXFileName(dir.File("bad.ntx"));
   EXPECT_EQ(ErrorOf([&] { ix.Open(); }),
             "TVKNTXIndex.Open: File \"" + dir.File("bad.ntx") + "\" is not NTX file");
+}
+
+}  // namespace
+
+namespace {
+
+// Random bytes changed anywhere in a four-level file: every operation either works or
+// raises an Exception; none crashes or runs away (the sanitizer build checks the rest).
+TEST(NtxDamaged, RandomCorruptionNeverCrashes) {
+  TTempDir dir;
+  TDbfBuilder b(xBaseIII);
+  b.Field("NAME", 'C', 10).Field("ID", 'N', 5);
+  for (int i = 0; i < 300; ++i)
+    b.Values({"n" + std::to_string(i * 7 % 300), std::to_string(i % 50)});
+  b.WriteTo(dir.File("t.dbf"));
+  const std::string key = "STR(ID)+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME";
+  {
+    auto t = OpenTable(dir.File("t.dbf"));
+    CreateIndex(*t, dir.File("good.ntx"), key);
+  }
+  const std::string good = ReadFile(dir.File("good.ntx"));
+  std::mt19937 rng(99);
+  int refused = 0;
+  for (int round = 0; round < 150; ++round) {
+    std::string bad = good;
+    const int changes = 1 + static_cast<int>(rng() % 6);
+    for (int c = 0; c < changes; ++c) {
+      // Mostly the structural bytes: header, counts, offsets and child pointers.
+      const size_t page = rng() % (bad.size() / 1024);
+      const size_t at = page * 1024 + (rng() % 3 == 0 ? rng() % 1024 : rng() % 40);
+      bad[at] = static_cast<char>(rng() % 4 == 0 ? 0 : rng());
+    }
+    WriteFile(dir.File("bad.ntx"), bad);
+    auto t = OpenTable(dir.File("t.dbf"));
+    TVKNTXIndex& ix = t->Indexes.Add();
+    ix.SetNTXFileName(dir.File("bad.ntx"));
+    const std::string error = ErrorOf([&] {
+      ix.Open();
+      NtxCheckTree(ix);
+      ix.SetActive(true);
+      for (t->First(); !t->Eof(); t->Next()) {
+      }
+      for (t->Last(); !t->Bof(); t->Prior()) {
+      }
+      ix.FindKey("   17", true, 0, true);
+      t->SetRecNo(5);
+      t->Edit();
+      t->FieldByName("ID")->SetAsInteger(3);
+      t->Post();
+      t->Append();
+      t->FieldByName("NAME")->SetAsString("zz");
+      t->Post();
+      t->Close();
+    });
+    refused += !error.empty();
+  }
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace

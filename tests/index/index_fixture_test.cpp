@@ -90,8 +90,8 @@ TEST_F(NtxFixture, DamagedFilesAreRefused) {
   EXPECT_EQ(seen, 9u);
 }
 
-// A file whose equal keys stand out of record order (as another program may leave them):
-// navigation follows the file's order and a key change still removes the right entry.
+// A file whose equal keys stand out of record order breaks the tree rules: navigation
+// refuses it where it meets them, while deleting a key still finds its entry.
 TEST(NtxForeign, EqualKeysOutOfRecordOrder) {
   TTempDir dir;
   NameIdTable(dir.File("t.dbf"), {{"A", 1}, {"A", 2}, {"A", 3}, {"B", 4}, {"0", 5}});
@@ -110,20 +110,24 @@ TEST(NtxForeign, EqualKeysOutOfRecordOrder) {
   WriteFile(dir.File("t.ntx"), f);
   auto t = OpenTable(dir.File("t.dbf"));
   TVKNTXIndex& ix = OpenIndex(*t, dir.File("t.ntx"));
-  ix.SetActive(true);
-  EXPECT_EQ(DatasetOrder(*t), (std::vector<uint32_t>{5, 3, 2, 1, 4}));
-  EXPECT_EQ(DatasetOrderBack(*t), (std::vector<uint32_t>{4, 1, 2, 3, 5}));
+  // Walking the order reaches the entries out of order and refuses them.
+  const std::string walk = ErrorOf([&] {
+    ix.SetActive(true);
+    DatasetOrder(*t);
+  });
+  EXPECT_NE(walk.find("entries out of order"), std::string::npos) << walk;
+  ErrorOf([&] { t->SetOrder(0); });
+  // Key changes still remove the right entries; then the run is in order again.
   t->SetRecNo(2);
   t->Edit();
   t->FieldByName("NAME")->SetAsString("Z");
   t->Post();
-  EXPECT_EQ(DatasetOrder(*t), (std::vector<uint32_t>{5, 3, 1, 4, 2}));
   t->SetRecNo(1);
   t->Edit();
   t->FieldByName("NAME")->SetAsString("C");
   t->Post();
-  EXPECT_EQ(DatasetOrder(*t), (std::vector<uint32_t>{5, 3, 4, 1, 2}));
   EXPECT_EQ(NtxCheckIndex(*t, ix), "");
+  EXPECT_EQ(WalkRecnos(ix), (std::vector<uint32_t>{5, 3, 4, 1, 2}));
 }
 
 }  // namespace
