@@ -150,4 +150,29 @@ TEST(NtxDataset, SharedIndexSeesTheOtherDatasetsUpdates) {
   EXPECT_EQ(NtxCheckIndex(*b, b->Indexes[0]), "");
 }
 
+// An index left behind while the table changed (keys edited without it) still gives a walk
+// that ends: the order follows the entries, not the records' present keys.
+TEST(NtxDataset, OutOfDateIndexWalkEnds) {
+  TTempDir dir;
+  NameIdTable(dir.File("t.dbf"), Names());
+  {
+    auto t = OpenTable(dir.File("t.dbf"));
+    CreateIndex(*t, dir.File("t.ntx"), "NAME");
+  }
+  {
+    auto t = OpenTable(dir.File("t.dbf"));  // no index open
+    for (int r = 1; r <= 6; ++r) {
+      t->SetRecNo(r);
+      t->Edit();
+      t->FieldByName("NAME")->SetAsString(std::string(1, static_cast<char>('a' + (7 - r) % 6)));
+      t->Post();
+    }
+  }
+  auto t = OpenTable(dir.File("t.dbf"));
+  OpenIndex(*t, dir.File("t.ntx")).SetActive(true);
+  EXPECT_EQ(DatasetOrder(*t), (std::vector<uint32_t>{2, 5, 3, 4, 6, 1}));
+  EXPECT_EQ(DatasetOrderBack(*t), (std::vector<uint32_t>{1, 6, 4, 3, 5, 2}));
+  EXPECT_NE(NtxCheckIndex(*t, t->Indexes[0]), "");
+}
+
 }  // namespace
