@@ -156,7 +156,7 @@ void TVKNTXIndex::CheckHeader() {
   const ntx::NTX_HEADER& h = header_;
   const uint64_t size = stream_.Size();
   auto damaged = [this](const std::string& what) {
-    stream_.Close();
+    if (!open_) stream_.Close();  // a file being opened is released; an open one stays
     throw Exception("TVKNTXIndex.Open: File " + Quoted(file_name_) + " is damaged: " + what);
   };
   if (h.key_size == 0 || h.key_size > ntx::kMaxKeySize) damaged("bad key size");
