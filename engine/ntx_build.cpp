@@ -70,6 +70,14 @@ int TNtxKeyCollector::Compare(const uint8_t* a, const uint8_t* b) const {
   return ra < rb ? -1 : (ra > rb ? 1 : 0);
 }
 
+void TNtxKeyCollector::Reserve(uint64_t entries) {
+  const size_t rest = key_size_ > static_cast<int>(kPrefix) ? key_size_ - kPrefix : 0;
+  const uint64_t fit = run_bytes_ / (sizeof(TSortItem) + rest) + 1;
+  const size_t n = static_cast<size_t>(std::min(entries, fit));
+  items_.reserve(n);
+  rest_.reserve(n * rest);
+}
+
 void TNtxKeyCollector::Add(const uint8_t* key, uint32_t recno) {
   const size_t ks = static_cast<size_t>(key_size_);
   uint8_t padded[kPrefix] = {};

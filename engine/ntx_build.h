@@ -28,6 +28,8 @@ class TNtxKeyCollector {
   TNtxKeyCollector(const TNtxKeyCollector&) = delete;
   TNtxKeyCollector& operator=(const TNtxKeyCollector&) = delete;
 
+  // Room for about `entries` entries (up to the run size), so collecting does not regrow.
+  void Reserve(uint64_t entries);
   // Adds one entry; `key` has key size bytes.
   void Add(const uint8_t* key, uint32_t recno);
   // Ends collecting: sorts, and merges the runs when there are any.

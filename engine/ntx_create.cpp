@@ -129,6 +129,7 @@ void TVKNTXIndex::CreateIndex(bool activate, uint32_t sort_buffer_size) {
   std::exception_ptr failure;
   try {
     KeyExpr();
+    collector_->Reserve(owner_.PhysicalRecordCount());
     // A key that is one character field is taken from the record bytes directly.
     const TVKDBFFieldDef* plain = PlainKeyField();
     const bool to_ansi = KeyTranslate && owner_.OEM();
