@@ -6,18 +6,6 @@
 
 #include "dataset/data_source.h"
 
-namespace {
-
-bool SameNameNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
-}  // namespace
 
 std::vector<std::string> TDataSet::SplitFieldList(const std::string& list) {
   std::vector<std::string> out;

@@ -7,8 +7,6 @@
 #include "dataset/dataset.h"
 #include "dataset/date_time.h"
 
-namespace {
-
 bool SameNameNoCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
@@ -17,8 +15,6 @@ bool SameNameNoCase(const std::string& a, const std::string& b) {
       return false;
   return true;
 }
-
-}  // namespace
 
 const char* FieldTypeName(TFieldType type) {
   static const char* const kNames[] = {

@@ -54,6 +54,8 @@ enum class TFieldType {
 };
 
 const char* FieldTypeName(TFieldType type);
+// Field and table names compare without regard to ASCII case.
+bool SameNameNoCase(const std::string& a, const std::string& b);
 bool IsBlobType(TFieldType type);    // memo, blob, graphic, OLE, ...
 bool IsStringType(TFieldType type);  // string, fixed char, wide string
 bool IsIntegerType(TFieldType type);

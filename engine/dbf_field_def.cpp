@@ -203,14 +203,7 @@ TFieldKindInfo FieldKindOf(const TVKDBFFieldDef& def, xBaseVersion dialect) {
 }
 
 int TVKDBFFieldDefs::IndexOf(const std::string& name) const {
-  for (size_t i = 0; i < defs_.size(); ++i) {
-    const auto& n = defs_[i].Name;
-    if (n.size() != name.size()) continue;
-    bool same = true;
-    for (size_t k = 0; same && k < n.size(); ++k)
-      same = std::toupper(static_cast<unsigned char>(n[k])) ==
-             std::toupper(static_cast<unsigned char>(name[k]));
-    if (same) return static_cast<int>(i);
-  }
+  for (size_t i = 0; i < defs_.size(); ++i)
+    if (SameNameNoCase(defs_[i].Name, name)) return static_cast<int>(i);
   return -1;
 }

@@ -62,6 +62,9 @@ std::string Trim(const std::string& s, bool left, bool right) {
 // Fixed notation with halves rounded away from zero (printf rounds an exact half to even)
 // and no sign on a value that rounds to zero.
 std::string FixedText(double v, int decimals) {
+  // Whole numbers without decimals (STR of an integer field) skip the formatter.
+  if (decimals <= 0 && std::fabs(v) < 1e15 && v == std::trunc(v))
+    return std::to_string(static_cast<int64_t>(v));
   const int dec = std::clamp(decimals, 0, 30);
   const double scale = std::pow(10.0, dec);
   const double scaled = std::fabs(v) * scale;

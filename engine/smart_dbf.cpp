@@ -354,6 +354,7 @@ void TVKSmartDBF::InternalClose() {
   window_recnos_.clear();
   window_filled_ = 0;
   filter_buffer_.reset();
+  eval_buffer_.reset();
   locked_.clear();
   header_locked_ = table_locked_ = lob_header_locked_ = false;
   if (failure) std::rethrow_exception(failure);
@@ -619,25 +620,24 @@ TGetResult TVKSmartDBF::OrderedGet(TRecordBuffer& buffer, bool forward) {
   return forward ? TGetResult::grEOF : TGetResult::grBOF;
 }
 
-TValue TVKSmartDBF::EvaluateOn(TVKDBFExprParser& expr, const uint8_t* record, uint32_t recno) {
-  auto scan = AllocRecordBuffer();
-  auto& b = Buf(*scan);
-  std::memcpy(b.data.data(), record, static_cast<size_t>(record_length_));
+template <class Evaluate>
+auto TVKSmartDBF::WithRecord(const uint8_t* record, uint32_t recno, Evaluate evaluate) {
+  if (!eval_buffer_) eval_buffer_ = AllocRecordBuffer();
+  auto& b = Buf(*eval_buffer_);
+  b.data.assign(record, record + record_length_);
   b.recno = recno;
-  TTempState temp(*this, TDataSetState::dsFilter, scan.get());
+  TTempState temp(*this, TDataSetState::dsFilter, eval_buffer_.get());
   TUntrimmedScope untrimmed(*this);
-  return expr.Execute();
+  return evaluate();
+}
+
+TValue TVKSmartDBF::EvaluateOn(TVKDBFExprParser& expr, const uint8_t* record, uint32_t recno) {
+  return WithRecord(record, recno, [&] { return expr.Execute(); });
 }
 
 std::string TVKSmartDBF::EvaluateKeyOn(TVKDBFExprParser& expr, const uint8_t* record,
                                        uint32_t recno) {
-  auto scan = AllocRecordBuffer();
-  auto& b = Buf(*scan);
-  std::memcpy(b.data.data(), record, static_cast<size_t>(record_length_));
-  b.recno = recno;
-  TTempState temp(*this, TDataSetState::dsFilter, scan.get());
-  TUntrimmedScope untrimmed(*this);
-  return expr.EvaluteKey();
+  return WithRecord(record, recno, [&] { return expr.EvaluteKey(); });
 }
 
 void TVKSmartDBF::ForEachChunk(

@@ -346,6 +346,9 @@ class TVKSmartDBF : public TDataSet {
   std::vector<uint8_t> scan_record_;
   std::vector<uint8_t> filter_record_;
   std::unique_ptr<TRecordBuffer> filter_buffer_;
+  std::unique_ptr<TRecordBuffer> eval_buffer_;  // the record of EvaluateOn/EvaluateKeyOn
+  template <class Evaluate>
+  auto WithRecord(const uint8_t* record, uint32_t recno, Evaluate evaluate);
 
   // Buffered append.
   bool add_buffered_ = false;
