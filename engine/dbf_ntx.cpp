@@ -348,3 +348,18 @@ void TVKDBFNTX::IndexesAfterAppend(const uint8_t* record, uint32_t recno) {
         "TVKSmartDBF.InternalAddRecord: Can not add key to index file (FLock is false).");
   }
 }
+
+uint32_t TVKDBFNTX::IndexedLocate(const std::string& fields, const std::vector<TValue>& values,
+                                  TLocateOptions options) {
+  // Index keys compare bytes of untrimmed values: other searches scan the table.
+  if ((options & loCaseInsensitive) || TrimInLocate) return 0;
+  const int wanted = static_cast<int>(SplitFieldList(fields).size());
+  for (const auto& index : Indexes) {
+    if (!index->IsOpen() || index->Temp || index->NTXRange.Active) continue;
+    int count = 0;
+    index->SuiteFieldList(fields, count);
+    if (count < wanted) continue;
+    return index->FindKeyFields(fields, values, (options & loPartialKey) != 0, false);
+  }
+  return 0;
+}

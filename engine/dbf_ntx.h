@@ -76,6 +76,8 @@ class TVKDBFNTX : public TVKSmartDBF {
   void ScanRecords(const std::function<void(const uint8_t* record, uint32_t recno)>& visit);
 
  protected:
+  uint32_t IndexedLocate(const std::string& fields, const std::vector<TValue>& values,
+                         TLocateOptions options) override;
   bool OrderActive() const override;
   uint32_t OrderFirst() override;
   uint32_t OrderLast() override;

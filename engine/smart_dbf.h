@@ -239,6 +239,12 @@ class TVKSmartDBF : public TDataSet {
   // Evaluates an expression with `record` as the current record.
   TValue EvaluateOn(TVKDBFExprParser& expr, const uint8_t* record, uint32_t recno);
   std::string EvaluateKeyOn(TVKDBFExprParser& expr, const uint8_t* record, uint32_t recno);
+  // A record an index finds for Locate/Lookup (0: none found, or no index covers the
+  // fields); the dataset checks it and scans when it does not match.
+  virtual uint32_t IndexedLocate(const std::string& /*fields*/, const std::vector<TValue>& /*values*/,
+                                 TLocateOptions /*options*/) {
+    return 0;
+  }
   // Hooks for the index layer.
   virtual bool HasIndexes() const { return false; }
   virtual void IndexesBeginRebuild() {}
@@ -305,6 +311,8 @@ class TVKSmartDBF : public TDataSet {
   TVKDBFFieldDef* AutoIncField(const std::string& field);
   void ReloadDescriptor(TVKDBFFieldDef& def);
   void SaveDescriptor(const TVKDBFFieldDef& def);
+  bool RecordMatches(uint32_t recno, const std::vector<TField*>& keys,
+                     const std::vector<TValue>& values, TLocateOptions options);
   bool ScanForMatch(const std::vector<TField*>& keys, const std::vector<TValue>& values,
                     TLocateOptions options, uint32_t& found);
 

@@ -425,6 +425,18 @@ bool TVKSmartDBF::ScanForMatch(const std::vector<TField*>& keys, const std::vect
   return matched;
 }
 
+bool TVKSmartDBF::RecordMatches(uint32_t recno, const std::vector<TField*>& keys,
+                                const std::vector<TValue>& values, TLocateOptions options) {
+  TDbfBuffer scan;
+  scan.data.resize(static_cast<size_t>(record_length_));
+  if (!ReadRecord(recno, scan.data.data()) || !RecordVisible(scan.data.data(), recno)) return false;
+  scan.recno = recno;
+  TTempState temp(*this, State(), &scan);
+  for (size_t f = 0; f < keys.size(); ++f)
+    if (!FieldValueMatches(*keys[f], values[f], options, TrimInLocate)) return false;
+  return true;
+}
+
 bool TVKSmartDBF::Locate(const std::string& key_fields, const std::vector<TValue>& values,
                          TLocateOptions options) {
   CheckBrowseMode();
@@ -433,8 +445,9 @@ bool TVKSmartDBF::Locate(const std::string& key_fields, const std::vector<TValue
     throw EDatabaseError("Locate: the number of values does not match the key fields");
   std::vector<TField*> keys;
   for (const auto& n : names) keys.push_back(FieldByName(n));
-  uint32_t found = 0;
-  if (!ScanForMatch(keys, values, options, found)) return false;
+  uint32_t found = IndexedLocate(key_fields, values, options);
+  if (found && !RecordMatches(found, keys, values, options)) found = 0;
+  if (!found && !ScanForMatch(keys, values, options, found)) return false;
   GotoBookmark(RecNoBookmark(found));
   return true;
 }
@@ -448,8 +461,9 @@ std::vector<TValue> TVKSmartDBF::Lookup(const std::string& key_fields,
     throw EDatabaseError("Lookup: the number of values does not match the key fields");
   std::vector<TField*> keys;
   for (const auto& n : names) keys.push_back(FieldByName(n));
-  uint32_t found = 0;
-  if (!ScanForMatch(keys, values, LookupOptions, found)) return {};
+  uint32_t found = IndexedLocate(key_fields, values, LookupOptions);
+  if (found && !RecordMatches(found, keys, values, LookupOptions)) found = 0;
+  if (!found && !ScanForMatch(keys, values, LookupOptions, found)) return {};
   TDbfBuffer scan;
   scan.data.resize(static_cast<size_t>(record_length_));
   if (!ReadRecord(found, scan.data.data())) return {};

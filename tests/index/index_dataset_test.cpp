@@ -176,3 +176,29 @@ TEST(NtxDataset, OutOfDateIndexWalkEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NtxDataset, LocateSeeksThroughACoveringIndex) {
+  TTempDir dir;
+  auto rows = Names();
+  rows.push_back({"fa", 7});
+  NameIdTable(dir.File("t.dbf"), rows);
+  auto t = OpenTable(dir.File("t.dbf"));
+  // Without an index the first match in file order wins; through the (inactive) index the
+  // first in key order: "fa" (record 7) comes before "fig" (record 3).
+  ASSERT_TRUE(t->Locate("NAME", {TValue::FromString("f")}, loPartialKey));
+  EXPECT_EQ(t->RecNo(), 3);
+  CreateIndex(*t, dir.File("t.ntx"), "NAME");
+  t->First();
+  ASSERT_TRUE(t->Locate("NAME", {TValue::FromString("f")}, loPartialKey));
+  EXPECT_EQ(t->RecNo(), 7);
+  EXPECT_EQ(t->Lookup("NAME", {TValue::FromString("kiwi      ")}, "ID")[0].AsInteger(), 4);
+  // Not in the index, not in the table; case-insensitive searches scan.
+  EXPECT_FALSE(t->Locate("NAME", {TValue::FromString("plum")}, loPartialKey));
+  EXPECT_EQ(t->RecNo(), 7);
+  ASSERT_TRUE(t->Locate("NAME", {TValue::FromString("PE")}, loPartialKey | loCaseInsensitive));
+  EXPECT_EQ(t->RecNo(), 1);
+}
+
+}  // namespace
