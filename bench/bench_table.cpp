@@ -21,12 +21,13 @@ struct TFieldSpec {
 
 const TFieldSpec kFields[] = {{"ID", 'N', 10, 0},     {"NAME", 'C', 30, 0}, {"CITY", 'C', 20, 0},
                               {"AMOUNT", 'N', 12, 2}, {"BORN", 'D', 8, 0},  {"ACTIVE", 'L', 1, 0}};
-const char* const kCities[] = {"Berlin", "Paris", "London", "Madrid", "Roma",
-                               "Wien",   "Praha", "Warszawa", "Oslo", "Lisboa"};
+const char* const kCities[] = {"Berlin", "Paris", "London",   "Madrid", "Roma",
+                               "Wien",   "Praha", "Warszawa", "Oslo",   "Lisboa"};
 const char* const kFirst[] = {"Anna", "Boris", "Clara", "David", "Eva", "Felix", "Greta", "Hugo",
                               "Ida",  "Jonas", "Karin", "Leon",  "Mia", "Nils",  "Olga",  "Paul"};
-const char* const kLast[] = {"Keller", "Dupont", "Rossi", "Nilsson", "Garcia", "Novak", "Brown",
-                             "Schmidt", "Ivanova", "Kowalski", "Silva", "Berg", "Meyer"};
+const char* const kLast[] = {"Keller", "Dupont", "Rossi",   "Nilsson", "Garcia",
+                             "Novak",  "Brown",  "Schmidt", "Ivanova", "Kowalski",
+                             "Silva",  "Berg",   "Meyer"};
 
 uint64_t Mix(uint64_t x) {
   x += 0x9E3779B97F4A7C15ull;
@@ -87,8 +88,9 @@ void WriteBenchTable(const std::string& path, uint32_t records) {
       uint8_t* p = r + 1;
       PutRight(p, 10, std::to_string(id));
       p += 10;
-      PutLeft(p, 30, std::string(kFirst[h % 16]) + " " + kLast[(h >> 8) % 13] + " " +
-                         std::to_string(h % 1000));
+      PutLeft(p, 30,
+              std::string(kFirst[h % 16]) + " " + kLast[(h >> 8) % 13] + " " +
+                  std::to_string(h % 1000));
       p += 30;
       PutLeft(p, 20, kCities[(h >> 16) % 10]);
       p += 20;

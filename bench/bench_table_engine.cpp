@@ -16,7 +16,8 @@ void BM_OpenAndReadFirst50(benchmark::State& state) {
     t.Open();
     int64_t sum = 0;
     for (int i = 0; i < 50 && !t.Eof(); ++i, t.Next())
-      for (int f = 0; f < t.FieldCount(); ++f) sum += static_cast<int64_t>(t.Fields(f)->AsString().size());
+      for (int f = 0; f < t.FieldCount(); ++f)
+        sum += static_cast<int64_t>(t.Fields(f)->AsString().size());
     benchmark::DoNotOptimize(sum);
     t.Close();
   }

@@ -35,7 +35,8 @@ void AddField(TVKSmartDBF& t, const std::string& spec) {
   size_t next = 2;
   int length = 0, decimals = 0;
   if (parts.size() > next && parts[next] != "null") length = ParseNumber(parts[next++], "length");
-  if (parts.size() > next && parts[next] != "null") decimals = ParseNumber(parts[next++], "decimals");
+  if (parts.size() > next && parts[next] != "null")
+    decimals = ParseNumber(parts[next++], "decimals");
   if (parts.size() > next) {
     if (parts[next] != "null") throw UsageError{"unexpected \"" + parts[next] + "\" in " + spec};
     def.FieldFlag |= dbf::kFlagCanStoreNull;

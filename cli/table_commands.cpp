@@ -62,13 +62,18 @@ std::string HexByte(unsigned v) {
 
 const char* MemoKindName(int kind) {
   switch (kind) {
-    case 0: return "none";
-    case 2: return "dBase III .dbt";
+    case 0:
+      return "none";
+    case 2:
+      return "dBase III .dbt";
     case 3:
-    case 5: return "dBase IV .dbt";
+    case 5:
+      return "dBase IV .dbt";
     case 6:
-    case 7: return "FoxPro .fpt";
-    default: return "unknown";
+    case 7:
+      return "FoxPro .fpt";
+    default:
+      return "unknown";
   }
 }
 
@@ -84,7 +89,9 @@ std::string UpdatedDate(const dbf::DBF_HEAD& h) {
 int DescriptorLength(const TVKDBFFieldDef& def) {
   return def.field_type == 'C' ? def.len + 256 * def.dec : def.len;
 }
-int DescriptorDecimals(const TVKDBFFieldDef& def) { return def.field_type == 'C' ? 0 : def.dec; }
+int DescriptorDecimals(const TVKDBFFieldDef& def) {
+  return def.field_type == 'C' ? 0 : def.dec;
+}
 
 void Flush(std::string& out) {
   std::fwrite(out.data(), 1, out.size(), stdout);
@@ -113,9 +120,13 @@ void AppendValue(std::string& out, const TField& field, int codepage, bool json)
     case TValueKind::Null:
       if (json) out += "null";
       return;
-    case TValueKind::Boolean: out += v.AsBoolean() ? "true" : "false"; return;
+    case TValueKind::Boolean:
+      out += v.AsBoolean() ? "true" : "false";
+      return;
     case TValueKind::Integer:
-    case TValueKind::Currency: out += v.AsString(); return;
+    case TValueKind::Currency:
+      out += v.AsString();
+      return;
     case TValueKind::Float: {
       const double d = v.AsFloat();
       if (!std::isfinite(d)) {
@@ -217,9 +228,8 @@ int RunInfo(const std::vector<std::string>& args) {
     for (const auto& def : t->DBFFieldDefs) {
       std::string type(1, def.field_type);
       if (def.field_type == 'E') type += "/" + std::to_string(def.extend_type);
-      std::snprintf(line, sizeof line, "  %-32s %-4s %6d %4d %6s\n", def.Name.c_str(),
-                    type.c_str(), DescriptorLength(def), DescriptorDecimals(def),
-                    HexByte(def.FieldFlag).c_str());
+      std::snprintf(line, sizeof line, "  %-32s %-4s %6d %4d %6s\n", def.Name.c_str(), type.c_str(),
+                    DescriptorLength(def), DescriptorDecimals(def), HexByte(def.FieldFlag).c_str());
       out += line;
     }
   }

@@ -70,11 +70,22 @@ void TDataLink::DataEvent(TDataEvent event, const TField* field) {
       break;
     }
     case TDataEvent::deFieldChange:
-    case TDataEvent::deRecordChange: RecordChanged(field); break;
-    case TDataEvent::deDataSetChange: DataSetChanged(); break;
-    case TDataEvent::deDataSetScroll: DataSetScrolled(); break;
-    case TDataEvent::deLayoutChange: LayoutChanged(); break;
-    case TDataEvent::deUpdateRecord: UpdateData(); break;
-    case TDataEvent::deCheckBrowseMode: break;
+    case TDataEvent::deRecordChange:
+      RecordChanged(field);
+      break;
+    case TDataEvent::deDataSetChange:
+      DataSetChanged();
+      break;
+    case TDataEvent::deDataSetScroll:
+      DataSetScrolled();
+      break;
+    case TDataEvent::deLayoutChange:
+      LayoutChanged();
+      break;
+    case TDataEvent::deUpdateRecord:
+      UpdateData();
+      break;
+    case TDataEvent::deCheckBrowseMode:
+      break;
   }
 }

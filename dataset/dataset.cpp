@@ -6,7 +6,6 @@
 
 #include "dataset/data_source.h"
 
-
 std::vector<std::string> TDataSet::SplitFieldList(const std::string& list) {
   std::vector<std::string> out;
   std::string cur;
@@ -116,7 +115,9 @@ void TDataSet::CreateFields() {
   for (const auto& def : calc_defs_) MakeFieldObject(def, TFieldKind::fkCalculated);
 }
 
-void TDataSet::ClearFields() { fields_.clear(); }
+void TDataSet::ClearFields() {
+  fields_.clear();
+}
 
 TField* TDataSet::FindField(const std::string& name) const {
   for (const auto& f : fields_)
@@ -161,8 +162,10 @@ void TDataSet::CheckCanWrite(const TField& field) const {
       return;
     case TDataSetState::dsSetKey:
     case TDataSetState::dsFilter:
-    case TDataSetState::dsCalcFields: return;
-    default: throw EDatabaseError("Dataset not in edit or insert mode");
+    case TDataSetState::dsCalcFields:
+      return;
+    default:
+      throw EDatabaseError("Dataset not in edit or insert mode");
   }
 }
 
@@ -236,8 +239,12 @@ void TDataSet::Last() {
   DoNotify(AfterScroll);
 }
 
-void TDataSet::Next() { MoveBy(1); }
-void TDataSet::Prior() { MoveBy(-1); }
+void TDataSet::Next() {
+  MoveBy(1);
+}
+void TDataSet::Prior() {
+  MoveBy(-1);
+}
 
 int TDataSet::MoveBy(int distance) {
   CheckBrowseMode();
@@ -532,8 +539,8 @@ bool TDataSet::PassesFilterEvent(TRecordBuffer& buffer) {
 
 // ---- search ----------------------------------------------------------------------
 
-bool TDataSet::FieldValueMatches(const TField& field, const TValue& wanted,
-                                 TLocateOptions options, bool trim) {
+bool TDataSet::FieldValueMatches(const TField& field, const TValue& wanted, TLocateOptions options,
+                                 bool trim) {
   const TValue have = field.Value();
   if (wanted.IsNull() || have.IsNull()) return wanted.IsNull() && have.IsNull();
   if (IsStringType(field.DataType()) || field.DataType() == TFieldType::ftMemo) {

@@ -123,7 +123,7 @@ class TDataSet {
   TFieldDefs FieldDefs;
   int FieldCount() const { return static_cast<int>(fields_.size()); }
   TField* Fields(int i) const { return fields_.at(static_cast<size_t>(i)).get(); }
-  TField* FindField(const std::string& name) const;  // case-insensitive, nullptr if absent
+  TField* FindField(const std::string& name) const;    // case-insensitive, nullptr if absent
   TField* FieldByName(const std::string& name) const;  // throws when absent
   // A calculated field kept across open/close; its value comes from OnCalcFields.
   void AddCalcField(const std::string& name, TFieldType type, int size = 0);
@@ -206,8 +206,8 @@ class TDataSet {
   virtual void FilterChanged() {}
 
   // Does the field's value in the active buffer match a searched value (Locate rules)?
-  static bool FieldValueMatches(const TField& field, const TValue& wanted,
-                                TLocateOptions options, bool trim);
+  static bool FieldValueMatches(const TField& field, const TValue& wanted, TLocateOptions options,
+                                bool trim);
 
   TRecordBuffer& ActiveBuffer() const { return *active_; }
   // The buffer fields read now: a temporary state's buffer, else the active record

@@ -36,7 +36,9 @@ const int64_t kDay1 = DaysFromCivil(1, 1, 1);
 
 }  // namespace
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DaysInMonth(int year, int month) {
   static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -50,8 +52,7 @@ bool IsValidDate(int year, int month, int day) {
 }
 
 int64_t DayNumber(int year, int month, int day) {
-  return DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kDay1 +
-         1;
+  return DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kDay1 + 1;
 }
 
 void DayNumberToDate(int64_t day_number, int& year, int& month, int& day) {
@@ -145,4 +146,6 @@ double Now() {
          EncodeTime(tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
 }
 
-double Today() { return std::trunc(Now()); }
+double Today() {
+  return std::trunc(Now());
+}

@@ -18,12 +18,12 @@ bool SameNameNoCase(const std::string& a, const std::string& b) {
 
 const char* FieldTypeName(TFieldType type) {
   static const char* const kNames[] = {
-      "Unknown",  "String",     "Smallint",  "Integer",  "Word",       "Boolean",  "Float",
-      "Currency", "BCD",        "Date",      "Time",     "DateTime",   "Bytes",    "VarBytes",
-      "AutoInc",  "Blob",       "Memo",      "Graphic",  "FmtMemo",    "ParadoxOle", "DBaseOle",
-      "TypedBinary", "Cursor",  "FixedChar", "WideString", "Largeint", "ADT",      "Array",
-      "Reference", "DataSet",   "OraBlob",   "OraClob",  "Variant",    "Interface", "IDispatch",
-      "Guid",     "TimeStamp",  "FMTBcd"};
+      "Unknown",     "String",    "Smallint",  "Integer",    "Word",     "Boolean",    "Float",
+      "Currency",    "BCD",       "Date",      "Time",       "DateTime", "Bytes",      "VarBytes",
+      "AutoInc",     "Blob",      "Memo",      "Graphic",    "FmtMemo",  "ParadoxOle", "DBaseOle",
+      "TypedBinary", "Cursor",    "FixedChar", "WideString", "Largeint", "ADT",        "Array",
+      "Reference",   "DataSet",   "OraBlob",   "OraClob",    "Variant",  "Interface",  "IDispatch",
+      "Guid",        "TimeStamp", "FMTBcd"};
   const auto i = static_cast<size_t>(type);
   return i < sizeof kNames / sizeof kNames[0] ? kNames[i] : "Unknown";
 }
@@ -38,14 +38,15 @@ bool IsBlobType(TFieldType t) {
     case TFieldType::ftDBaseOle:
     case TFieldType::ftTypedBinary:
     case TFieldType::ftOraBlob:
-    case TFieldType::ftOraClob: return true;
-    default: return false;
+    case TFieldType::ftOraClob:
+      return true;
+    default:
+      return false;
   }
 }
 
 bool IsStringType(TFieldType t) {
-  return t == TFieldType::ftString || t == TFieldType::ftFixedChar ||
-         t == TFieldType::ftWideString;
+  return t == TFieldType::ftString || t == TFieldType::ftFixedChar || t == TFieldType::ftWideString;
 }
 
 bool IsIntegerType(TFieldType t) {
@@ -91,9 +92,13 @@ TField::TField(TDataSet* dataset, const TFieldDef& def, TFieldKind kind)
       field_no_(kind == TFieldKind::fkData ? def.FieldNo : 0),
       kind_(kind) {}
 
-TValue TField::Value() const { return dataset_->GetFieldValue(*this); }
+TValue TField::Value() const {
+  return dataset_->GetFieldValue(*this);
+}
 
-void TField::SetValue(const TValue& v) { dataset_->SetFieldValue(*this, v); }
+void TField::SetValue(const TValue& v) {
+  dataset_->SetFieldValue(*this, v);
+}
 
 std::string TField::AsString() const {
   const TValue v = Value();
@@ -105,8 +110,8 @@ std::string TField::AsString() const {
 int32_t TField::AsInteger() const {
   const int64_t v = Value().AsInteger();
   if (v < INT32_MIN || v > INT32_MAX)
-    throw EDatabaseError(std::to_string(v) + " is not a valid integer value for field '" +
-                         name_ + "'");
+    throw EDatabaseError(std::to_string(v) + " is not a valid integer value for field '" + name_ +
+                         "'");
   return static_cast<int32_t>(v);
 }
 
@@ -153,7 +158,8 @@ std::string TField::DisplayText() const {
   const TValue v = Value();
   if (v.IsNull()) return std::string();
   switch (type_) {
-    case TFieldType::ftBoolean: return v.AsBoolean() ? "T" : "F";
+    case TFieldType::ftBoolean:
+      return v.AsBoolean() ? "T" : "F";
     case TFieldType::ftFloat:
     case TFieldType::ftBCD:
     case TFieldType::ftFMTBcd:
@@ -168,6 +174,7 @@ std::string TField::DisplayText() const {
       std::snprintf(buf, sizeof buf, "%.*f", precision_ > 0 ? precision_ : 2, v.AsFloat());
       return buf;
     }
-    default: return v.AsString();
+    default:
+      return v.AsString();
   }
 }

@@ -59,7 +59,7 @@ bool SameNameNoCase(const std::string& a, const std::string& b);
 bool IsBlobType(TFieldType type);    // memo, blob, graphic, OLE, ...
 bool IsStringType(TFieldType type);  // string, fixed char, wide string
 bool IsIntegerType(TFieldType type);
-bool IsFloatType(TFieldType type);   // float, currency, BCD
+bool IsFloatType(TFieldType type);  // float, currency, BCD
 bool IsDateTimeType(TFieldType type);
 
 enum class TFieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc };
@@ -71,7 +71,7 @@ struct TFieldDef {
   int Precision = 0;  // decimals of numeric fields
   bool Required = false;
   bool Currency = false;
-  int FieldNo = 0;    // 1-based
+  int FieldNo = 0;  // 1-based
 };
 
 class TFieldDefs {

@@ -14,8 +14,12 @@ struct TMemBuffer : TRecordBuffer {
   }
 };
 
-TMemBuffer& Mem(TRecordBuffer& b) { return static_cast<TMemBuffer&>(b); }
-const TMemBuffer& Mem(const TRecordBuffer& b) { return static_cast<const TMemBuffer&>(b); }
+TMemBuffer& Mem(TRecordBuffer& b) {
+  return static_cast<TMemBuffer&>(b);
+}
+const TMemBuffer& Mem(const TRecordBuffer& b) {
+  return static_cast<const TMemBuffer&>(b);
+}
 
 TBookmark IdBookmark(uint64_t id) {
   TBookmark b(8);

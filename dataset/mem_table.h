@@ -38,8 +38,7 @@ class TMemTable : public TDataSet {
   void InternalInitRecord(TRecordBuffer& buffer) override;
   void InternalPost() override;
   void InternalDelete() override;
-  bool GetFieldData(const TField& field, const TRecordBuffer& buffer,
-                    TValue& value) const override;
+  bool GetFieldData(const TField& field, const TRecordBuffer& buffer, TValue& value) const override;
   void SetFieldData(TField& field, TRecordBuffer& buffer, const TValue& value) override;
 
  private:

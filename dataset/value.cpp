@@ -159,14 +159,18 @@ bool TValue::IsDateLike() const {
 
 bool TValue::AsBoolean() const {
   switch (kind_) {
-    case TValueKind::Null: return false;
-    case TValueKind::Boolean: return b_;
+    case TValueKind::Null:
+      return false;
+    case TValueKind::Boolean:
+      return b_;
     case TValueKind::Integer:
-    case TValueKind::Currency: return i_ != 0;
+    case TValueKind::Currency:
+      return i_ != 0;
     case TValueKind::Float:
     case TValueKind::Date:
     case TValueKind::Time:
-    case TValueKind::DateTime: return f_ != 0;
+    case TValueKind::DateTime:
+      return f_ != 0;
     case TValueKind::String:
     case TValueKind::Blob: {
       std::string t = Trimmed(str_);
@@ -181,9 +185,12 @@ bool TValue::AsBoolean() const {
 
 int64_t TValue::AsInteger() const {
   switch (kind_) {
-    case TValueKind::Null: return 0;
-    case TValueKind::Boolean: return b_ ? 1 : 0;
-    case TValueKind::Integer: return i_;
+    case TValueKind::Null:
+      return 0;
+    case TValueKind::Boolean:
+      return b_ ? 1 : 0;
+    case TValueKind::Integer:
+      return i_;
     case TValueKind::Currency: {
       // Rounded half away from zero, as a float of the same value is.
       const int64_t whole = i_ / 10000, rest = i_ % 10000;
@@ -213,14 +220,19 @@ int64_t TValue::AsInteger() const {
 
 double TValue::AsFloat() const {
   switch (kind_) {
-    case TValueKind::Null: return 0;
-    case TValueKind::Boolean: return b_ ? 1 : 0;
-    case TValueKind::Integer: return static_cast<double>(i_);
-    case TValueKind::Currency: return static_cast<double>(i_) / 10000.0;
+    case TValueKind::Null:
+      return 0;
+    case TValueKind::Boolean:
+      return b_ ? 1 : 0;
+    case TValueKind::Integer:
+      return static_cast<double>(i_);
+    case TValueKind::Currency:
+      return static_cast<double>(i_) / 10000.0;
     case TValueKind::Float:
     case TValueKind::Date:
     case TValueKind::Time:
-    case TValueKind::DateTime: return f_;
+    case TValueKind::DateTime:
+      return f_;
     case TValueKind::String:
     case TValueKind::Blob: {
       double d;
@@ -267,19 +279,27 @@ double TValue::AsDateTime() const {
       if (!ok || !IsValidDate(y, mo, d)) BadConversion(str_, "date");
       return DayAndMsToSerial(DayNumber(y, mo, d), ms);
     }
-    default: return AsFloat();
+    default:
+      return AsFloat();
   }
 }
 
 std::string TValue::AsString() const {
   switch (kind_) {
-    case TValueKind::Null: return std::string();
-    case TValueKind::Boolean: return b_ ? "True" : "False";
-    case TValueKind::Integer: return std::to_string(i_);
-    case TValueKind::Currency: return CurrencyText(i_);
-    case TValueKind::Float: return FloatToText(f_);
-    case TValueKind::Date: return FormatIsoDate(f_);
-    case TValueKind::Time: return FormatTime(f_);
+    case TValueKind::Null:
+      return std::string();
+    case TValueKind::Boolean:
+      return b_ ? "True" : "False";
+    case TValueKind::Integer:
+      return std::to_string(i_);
+    case TValueKind::Currency:
+      return CurrencyText(i_);
+    case TValueKind::Float:
+      return FloatToText(f_);
+    case TValueKind::Date:
+      return FormatIsoDate(f_);
+    case TValueKind::Time:
+      return FormatTime(f_);
     case TValueKind::DateTime: {
       std::string s = FormatIsoDateTime(f_);
       s[10] = ' ';
@@ -287,7 +307,8 @@ std::string TValue::AsString() const {
       return s;
     }
     case TValueKind::String:
-    case TValueKind::Blob: return str_;
+    case TValueKind::Blob:
+      return str_;
   }
   return std::string();
 }
@@ -295,12 +316,17 @@ std::string TValue::AsString() const {
 bool TValue::operator==(const TValue& o) const {
   if (kind_ != o.kind_) return false;
   switch (kind_) {
-    case TValueKind::Null: return true;
-    case TValueKind::Boolean: return b_ == o.b_;
+    case TValueKind::Null:
+      return true;
+    case TValueKind::Boolean:
+      return b_ == o.b_;
     case TValueKind::Integer:
-    case TValueKind::Currency: return i_ == o.i_;
+    case TValueKind::Currency:
+      return i_ == o.i_;
     case TValueKind::String:
-    case TValueKind::Blob: return str_ == o.str_;
-    default: return f_ == o.f_;
+    case TValueKind::Blob:
+      return str_ == o.str_;
+    default:
+      return f_ == o.f_;
   }
 }

@@ -2,8 +2,8 @@
 #include "engine/dbf_format.h"
 
 namespace {
-const char* const kDialectNames[] = {"Unknown", "Clipper", "BaseIII",  "BaseIV",
-                                     "BaseV",   "BaseVII", "FoxPro",   "VisualFoxPro"};
+const char* const kDialectNames[] = {"Unknown", "Clipper", "BaseIII", "BaseIV",
+                                     "BaseV",   "BaseVII", "FoxPro",  "VisualFoxPro"};
 }
 
 const char* DialectName(xBaseVersion version) {
@@ -32,9 +32,18 @@ namespace dbf {
 bool DialectOfVersionByte(uint8_t version, uint8_t table_flags, xBaseVersion& dialect,
                           int& memo_kind) {
   switch (version) {
-    case 0x03: dialect = xBaseIII; memo_kind = 0; return true;
-    case 0x04: dialect = xBaseVII; memo_kind = 0; return true;
-    case 0x07: dialect = xClipper; memo_kind = 0; return true;
+    case 0x03:
+      dialect = xBaseIII;
+      memo_kind = 0;
+      return true;
+    case 0x04:
+      dialect = xBaseVII;
+      memo_kind = 0;
+      return true;
+    case 0x07:
+      dialect = xClipper;
+      memo_kind = 0;
+      return true;
     case 0x30:
     case 0x31:
       dialect = xVisualFoxPro;
@@ -42,22 +51,40 @@ bool DialectOfVersionByte(uint8_t version, uint8_t table_flags, xBaseVersion& di
       return true;
     case 0x7B:
     case 0x8B:
-    case 0x8E: dialect = xBaseIV; memo_kind = 3; return true;
-    case 0x83: dialect = xBaseIII; memo_kind = 2; return true;
-    case 0x8C: dialect = xBaseVII; memo_kind = 5; return true;
-    case 0xF5: dialect = xFoxPro; memo_kind = 6; return true;
-    default: return false;
+    case 0x8E:
+      dialect = xBaseIV;
+      memo_kind = 3;
+      return true;
+    case 0x83:
+      dialect = xBaseIII;
+      memo_kind = 2;
+      return true;
+    case 0x8C:
+      dialect = xBaseVII;
+      memo_kind = 5;
+      return true;
+    case 0xF5:
+      dialect = xFoxPro;
+      memo_kind = 6;
+      return true;
+    default:
+      return false;
   }
 }
 
 uint8_t VersionByteFor(xBaseVersion dialect, bool with_memo) {
   switch (dialect) {
-    case xBaseIV: return with_memo ? 0x8B : 0x03;
+    case xBaseIV:
+      return with_memo ? 0x8B : 0x03;
     case xBaseV:
-    case xBaseVII: return with_memo ? 0x8C : 0x04;
-    case xFoxPro: return with_memo ? 0xF5 : 0x03;
-    case xVisualFoxPro: return 0x30;
-    default: return with_memo ? 0x83 : 0x03;
+    case xBaseVII:
+      return with_memo ? 0x8C : 0x04;
+    case xFoxPro:
+      return with_memo ? 0xF5 : 0x03;
+    case xVisualFoxPro:
+      return 0x30;
+    default:
+      return with_memo ? 0x83 : 0x03;
   }
 }
 

@@ -17,5 +17,9 @@ struct TDbfBuffer : TRecordBuffer {
   }
 };
 
-inline TDbfBuffer& Buf(TRecordBuffer& b) { return static_cast<TDbfBuffer&>(b); }
-inline const TDbfBuffer& Buf(const TRecordBuffer& b) { return static_cast<const TDbfBuffer&>(b); }
+inline TDbfBuffer& Buf(TRecordBuffer& b) {
+  return static_cast<TDbfBuffer&>(b);
+}
+inline const TDbfBuffer& Buf(const TRecordBuffer& b) {
+  return static_cast<const TDbfBuffer&>(b);
+}

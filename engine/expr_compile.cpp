@@ -16,8 +16,27 @@ using namespace expr_detail;
 // ---- tokens ----------------------------------------------------------------------
 
 enum class TTok {
-  End, Symbol, Name, Literal, LParen, RParen, EQ, NE, GE, LE, GT, LT, Add, Sub, Mul, Div, Comma,
-  Like, IsNull, IsNotNull, In
+  End,
+  Symbol,
+  Name,
+  Literal,
+  LParen,
+  RParen,
+  EQ,
+  NE,
+  GE,
+  LE,
+  GT,
+  LT,
+  Add,
+  Sub,
+  Mul,
+  Div,
+  Comma,
+  Like,
+  IsNull,
+  IsNotNull,
+  In
 };
 
 struct TVKDBFExprParser::TToken {
@@ -79,7 +98,8 @@ class TVKDBFExprParser::TScanner {
       pos_ = end + 1;
     } else if ((c == '-' || std::isdigit(c)) && !AfterOperand()) {
       ++pos_;
-      while (pos_ < s_.size() && std::strchr("+-.0123456789Ee", s_[pos_]) && s_[pos_] != '\0') ++pos_;
+      while (pos_ < s_.size() && std::strchr("+-.0123456789Ee", s_[pos_]) && s_[pos_] != '\0')
+        ++pos_;
       t.text = s_.substr(start, pos_ - start);
       if (t.text == "-") {
         t.kind = TTok::Sub;  // a minus before a parenthesis or a name: negation
@@ -89,8 +109,10 @@ class TVKDBFExprParser::TScanner {
       }
     } else if (c == '.') {
       ++pos_;
-      while (pos_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) ||
-                                  std::strchr(".[]_", s_[pos_])) && s_[pos_] != '\0')
+      while (
+          pos_ < s_.size() &&
+          (std::isalnum(static_cast<unsigned char>(s_[pos_])) || std::strchr(".[]_", s_[pos_])) &&
+          s_[pos_] != '\0')
         ++pos_;
       const std::string word = Upper(s_.substr(start, pos_ - start));
       if (word == ".T.") {
@@ -144,14 +166,30 @@ class TVKDBFExprParser::TScanner {
     } else {
       ++pos_;
       switch (c) {
-        case '(': t.kind = TTok::LParen; break;
-        case ')': t.kind = TTok::RParen; break;
-        case ',': t.kind = TTok::Comma; break;
-        case '+': t.kind = TTok::Add; break;
-        case '-': t.kind = TTok::Sub; break;
-        case '*': t.kind = TTok::Mul; break;
-        case '/': t.kind = TTok::Div; break;
-        case '=': t.kind = TTok::EQ; break;
+        case '(':
+          t.kind = TTok::LParen;
+          break;
+        case ')':
+          t.kind = TTok::RParen;
+          break;
+        case ',':
+          t.kind = TTok::Comma;
+          break;
+        case '+':
+          t.kind = TTok::Add;
+          break;
+        case '-':
+          t.kind = TTok::Sub;
+          break;
+        case '*':
+          t.kind = TTok::Mul;
+          break;
+        case '/':
+          t.kind = TTok::Div;
+          break;
+        case '=':
+          t.kind = TTok::EQ;
+          break;
         case '<':
           if (pos_ < s_.size() && s_[pos_] == '=') {
             ++pos_;
@@ -171,7 +209,9 @@ class TVKDBFExprParser::TScanner {
             t.kind = TTok::GT;
           }
           break;
-        default: Fail("Invalid filter expression character: '" + std::string(1, static_cast<char>(c)) + "'");
+        default:
+          Fail("Invalid filter expression character: '" + std::string(1, static_cast<char>(c)) +
+               "'");
       }
       t.text = s_.substr(start, pos_ - start);
     }
@@ -219,7 +259,9 @@ class TVKDBFExprParser::TBuilder {
   using Node = std::unique_ptr<TDBFExprNode>;
 
   void Advance() { tok_ = scanner_.Next(); }
-  std::string Describe() const { return tok_.kind == TTok::End ? "nothing" : "'" + tok_.text + "'"; }
+  std::string Describe() const {
+    return tok_.kind == TTok::End ? "nothing" : "'" + tok_.text + "'";
+  }
   bool IsWord(const char* w) const { return tok_.kind == TTok::Symbol && Upper(tok_.text) == w; }
 
   static Node MakeOp(TExprOperator op, Node l, Node r) {
@@ -292,13 +334,27 @@ class TVKDBFExprParser::TBuilder {
     Node l = ParseAdd();
     TExprOperator op = TExprOperator::toNOTHING;
     switch (tok_.kind) {
-      case TTok::EQ: op = TExprOperator::toEQ; break;
-      case TTok::NE: op = TExprOperator::toNE; break;
-      case TTok::GE: op = TExprOperator::toGE; break;
-      case TTok::LE: op = TExprOperator::toLE; break;
-      case TTok::GT: op = TExprOperator::toGT; break;
-      case TTok::LT: op = TExprOperator::toLT; break;
-      case TTok::Like: op = TExprOperator::toLIKE; break;
+      case TTok::EQ:
+        op = TExprOperator::toEQ;
+        break;
+      case TTok::NE:
+        op = TExprOperator::toNE;
+        break;
+      case TTok::GE:
+        op = TExprOperator::toGE;
+        break;
+      case TTok::LE:
+        op = TExprOperator::toLE;
+        break;
+      case TTok::GT:
+        op = TExprOperator::toGT;
+        break;
+      case TTok::LT:
+        op = TExprOperator::toLT;
+        break;
+      case TTok::Like:
+        op = TExprOperator::toLIKE;
+        break;
       case TTok::IsNull:
       case TTok::IsNotNull: {
         const auto which =
@@ -331,7 +387,8 @@ class TVKDBFExprParser::TBuilder {
         n->DataSize = 1;
         return n;
       }
-      default: return l;
+      default:
+        return l;
     }
     Advance();
     Node r = ParseAdd();
@@ -354,9 +411,10 @@ class TVKDBFExprParser::TBuilder {
       return;
     }
     if (IsNumeric(a) && IsNumeric(b)) {
-      n.DataType = (a == TExprData::edFloat || b == TExprData::edFloat || op == TExprOperator::toDIV)
-                       ? TExprData::edFloat
-                       : TExprData::edInteger;
+      n.DataType =
+          (a == TExprData::edFloat || b == TExprData::edFloat || op == TExprOperator::toDIV)
+              ? TExprData::edFloat
+              : TExprData::edInteger;
       n.DataSize = std::max(l.DataSize, r.DataSize);
       n.Decimals = std::max(l.Decimals, r.Decimals);
       return;
@@ -367,7 +425,8 @@ class TVKDBFExprParser::TBuilder {
       n.DataSize = l.DataSize + r.DataSize;
       return;
     }
-    if (op == TExprOperator::toADD && ((IsDateKind(a) && IsNumeric(b)) || (IsNumeric(a) && IsDateKind(b)))) {
+    if (op == TExprOperator::toADD &&
+        ((IsDateKind(a) && IsNumeric(b)) || (IsNumeric(a) && IsDateKind(b)))) {
       n.DataType = TExprData::edDateTime;
       n.DataSize = 14;
       return;
@@ -442,15 +501,24 @@ class TVKDBFExprParser::TBuilder {
     n->DataSize = f->Size();
     n->Decimals = f->Precision();
     switch (n->DataType) {
-      case TExprData::edDate: n->DataSize = 8; break;
-      case TExprData::edTime: n->DataSize = 6; break;
-      case TExprData::edDateTime: n->DataSize = 14; break;
-      case TExprData::edBoolean: n->DataSize = 1; break;
+      case TExprData::edDate:
+        n->DataSize = 8;
+        break;
+      case TExprData::edTime:
+        n->DataSize = 6;
+        break;
+      case TExprData::edDateTime:
+        n->DataSize = 14;
+        break;
+      case TExprData::edBoolean:
+        n->DataSize = 1;
+        break;
       case TExprData::edInteger:
       case TExprData::edFloat:
         if (n->DataSize <= 0) n->DataSize = 20;
         break;
-      default: break;
+      default:
+        break;
     }
     return n;
   }
@@ -510,7 +578,8 @@ class TVKDBFExprParser::TBuilder {
           Fail("Expression expected but '" + written + "' found");
         return FieldNode(written);
       }
-      default: Fail("Expression expected but " + Describe() + " found");
+      default:
+        Fail("Expression expected but " + Describe() + " found");
     }
   }
 
@@ -557,16 +626,27 @@ class TVKDBFExprParser::TBuilder {
     };
     n.DataType = TExprData::edString;
     switch (fn) {
-      case fUPPER: case fLOWER: case fANSIUPPER: case fANSILOWER: case fALLTRIM: case fLTRIM:
-      case fTRIMLEFT: case fRTRIM: case fTRIM: case fTRIMRIGHT:
+      case fUPPER:
+      case fLOWER:
+      case fANSIUPPER:
+      case fANSILOWER:
+      case fALLTRIM:
+      case fLTRIM:
+      case fTRIMLEFT:
+      case fRTRIM:
+      case fTRIM:
+      case fTRIMRIGHT:
         n.DataSize = arg_size(0);
         break;
-      case fSUBSTR: case fSUBSTRING:
+      case fSUBSTR:
+      case fSUBSTRING:
         if (argc < 2 || argc > 3)
           Fail("TVKDBFExprParser.Execute: Incorrect number of arguments in SUBSTR call.");
-        n.DataSize = argc == 3 ? const_int(2, arg_size(0)) : std::max(0, arg_size(0) - const_int(1, 1) + 1);
+        n.DataSize =
+            argc == 3 ? const_int(2, arg_size(0)) : std::max(0, arg_size(0) - const_int(1, 1) + 1);
         break;
-      case fLEFT: case fRIGHT:
+      case fLEFT:
+      case fRIGHT:
         if (argc != 2) Fail("Type mismatch in expression");
         n.DataSize = const_int(1, arg_size(0));
         break;
@@ -580,11 +660,15 @@ class TVKDBFExprParser::TBuilder {
           Fail("TVKDBFExprParser.Execute: Incorrect number of arguments in STRTRAN call.");
         n.DataSize = arg_size(0);
         break;
-      case fPADR: case fPADL: case fPADC:
+      case fPADR:
+      case fPADL:
+      case fPADC:
         if (argc < 2 || argc > 3) Fail("Type mismatch in expression");
         n.DataSize = const_int(1, arg_size(0));
         break;
-      case fSPACE: n.DataSize = const_int(0, 0); break;
+      case fSPACE:
+        n.DataSize = const_int(0, 0);
+        break;
       case fSTR:
         if (argc > 3) Fail("Type mismatch in expression");
         if (!IsNumeric(n.Args[0]->DataType) && n.Args[0]->DataType != TExprData::edNull)
@@ -602,16 +686,35 @@ class TVKDBFExprParser::TBuilder {
         n.DataSize = 20;
         n.Decimals = 4;
         break;
-      case fDTOS: n.DataSize = 8; break;
-      case fDTTOS: n.DataSize = 14; break;
-      case fYEAR: case fMONTH: case fDAY: case fHOUR: case fMINUTE: case fSECOND:
+      case fDTOS:
+        n.DataSize = 8;
+        break;
+      case fDTTOS:
+        n.DataSize = 14;
+        break;
+      case fYEAR:
+      case fMONTH:
+      case fDAY:
+      case fHOUR:
+      case fMINUTE:
+      case fSECOND:
         n.DataType = TExprData::edInteger;
         n.DataSize = fn == fYEAR ? 4 : 2;
         break;
-      case fDATE: n.DataType = TExprData::edDate; n.DataSize = 8; break;
-      case fTIME: n.DataType = TExprData::edTime; n.DataSize = 6; break;
-      case fGETDATE: n.DataType = argc ? TExprData::edDate : TExprData::edDateTime; n.DataSize = argc ? 8 : 14; break;
-      case fIIF: case fIF: {
+      case fDATE:
+        n.DataType = TExprData::edDate;
+        n.DataSize = 8;
+        break;
+      case fTIME:
+        n.DataType = TExprData::edTime;
+        n.DataSize = 6;
+        break;
+      case fGETDATE:
+        n.DataType = argc ? TExprData::edDate : TExprData::edDateTime;
+        n.DataSize = argc ? 8 : 14;
+        break;
+      case fIIF:
+      case fIF: {
         if (argc != 3) Fail("Type mismatch in expression");
         RequireBoolean(*n.Args[0]);
         const TDBFExprNode& a = *n.Args[1];
@@ -628,13 +731,20 @@ class TVKDBFExprParser::TBuilder {
         n.Decimals = a.Decimals;
         break;
       }
-      case fSUM: case fMIN: case fMAX: case fAVG:
+      case fSUM:
+      case fMIN:
+      case fMAX:
+      case fAVG:
         n.DataType = fn == fAVG ? TExprData::edFloat : n.Args[0]->DataType;
         n.DataSize = n.Args[0]->DataSize;
         n.Decimals = n.Args[0]->Decimals;
         break;
-      case fCOUNT: n.DataType = TExprData::edInteger; n.DataSize = 10; break;
-      default: break;
+      case fCOUNT:
+        n.DataType = TExprData::edInteger;
+        n.DataSize = 10;
+        break;
+      default:
+        break;
     }
   }
 
@@ -680,4 +790,3 @@ void TVKDBFExprParser::SetExprParams1(const std::string& text, TFilterOptions fi
                                       TParserOptions parser_options, const std::string&) {
   Compile(text, filter_options, parser_options);
 }
-

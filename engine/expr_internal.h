@@ -10,18 +10,58 @@
 namespace expr_detail {
 
 enum TFunc {
-  fUPPER, fLOWER, fANSIUPPER, fANSILOWER, fSUBSTR, fSUBSTRING, fLEFT, fRIGHT, fSTUFF, fSTRTRAN,
-  fALLTRIM, fLTRIM, fTRIMLEFT, fRTRIM, fTRIM, fTRIMRIGHT, fPADR, fPADL, fPADC, fSPACE, fSTR,
-  fSTRZERO, fVAL, fDTOS, fDTTOS, fYEAR, fMONTH, fDAY, fHOUR, fMINUTE, fSECOND, fDATE, fTIME,
-  fGETDATE, fIIF, fIF, fDESCEND, fSUM, fMIN, fMAX, fAVG, fCOUNT, fCount
+  fUPPER,
+  fLOWER,
+  fANSIUPPER,
+  fANSILOWER,
+  fSUBSTR,
+  fSUBSTRING,
+  fLEFT,
+  fRIGHT,
+  fSTUFF,
+  fSTRTRAN,
+  fALLTRIM,
+  fLTRIM,
+  fTRIMLEFT,
+  fRTRIM,
+  fTRIM,
+  fTRIMRIGHT,
+  fPADR,
+  fPADL,
+  fPADC,
+  fSPACE,
+  fSTR,
+  fSTRZERO,
+  fVAL,
+  fDTOS,
+  fDTTOS,
+  fYEAR,
+  fMONTH,
+  fDAY,
+  fHOUR,
+  fMINUTE,
+  fSECOND,
+  fDATE,
+  fTIME,
+  fGETDATE,
+  fIIF,
+  fIF,
+  fDESCEND,
+  fSUM,
+  fMIN,
+  fMAX,
+  fAVG,
+  fCOUNT,
+  fCount
 };
 
 inline const char* const kFunctionNames[] = {
-    "UPPER", "LOWER", "ANSIUPPER", "ANSILOWER", "SUBSTR", "SUBSTRING", "LEFT", "RIGHT", "STUFF",
-    "STRTRAN", "ALLTRIM", "LTRIM", "TRIMLEFT", "RTRIM", "TRIM", "TRIMRIGHT", "PADR", "PADL",
-    "PADC", "SPACE", "STR", "STRZERO", "VAL", "DTOS", "DTTOS", "YEAR", "MONTH", "DAY", "HOUR",
-    "MINUTE", "SECOND", "DATE", "TIME", "GETDATE", "IIF", "IF", "DESCEND", "SUM", "MIN", "MAX",
-    "AVG", "COUNT"};
+    "UPPER",   "LOWER",     "ANSIUPPER", "ANSILOWER", "SUBSTR", "SUBSTRING", "LEFT",
+    "RIGHT",   "STUFF",     "STRTRAN",   "ALLTRIM",   "LTRIM",  "TRIMLEFT",  "RTRIM",
+    "TRIM",    "TRIMRIGHT", "PADR",      "PADL",      "PADC",   "SPACE",     "STR",
+    "STRZERO", "VAL",       "DTOS",      "DTTOS",     "YEAR",   "MONTH",     "DAY",
+    "HOUR",    "MINUTE",    "SECOND",    "DATE",      "TIME",   "GETDATE",   "IIF",
+    "IF",      "DESCEND",   "SUM",       "MIN",       "MAX",    "AVG",       "COUNT"};
 
 inline int FindFunction(const std::string& upper) {
   for (int i = 0; i < fCount; ++i)
@@ -35,9 +75,13 @@ inline std::string Upper(std::string s) {
   return s;
 }
 
-[[noreturn]] inline void Fail(const std::string& text) { throw EDatabaseError(text); }
+[[noreturn]] inline void Fail(const std::string& text) {
+  throw EDatabaseError(text);
+}
 
-inline bool IsNumeric(TExprData d) { return d == TExprData::edInteger || d == TExprData::edFloat; }
+inline bool IsNumeric(TExprData d) {
+  return d == TExprData::edInteger || d == TExprData::edFloat;
+}
 inline bool IsDateKind(TExprData d) {
   return d == TExprData::edDate || d == TExprData::edDateTime || d == TExprData::edTime;
 }
@@ -48,18 +92,25 @@ inline TExprData DataOfField(const TField& f) {
   if (IsIntegerType(t)) return TExprData::edInteger;
   if (IsFloatType(t)) return TExprData::edFloat;
   switch (t) {
-    case TFieldType::ftBoolean: return TExprData::edBoolean;
-    case TFieldType::ftDate: return TExprData::edDate;
-    case TFieldType::ftTime: return TExprData::edTime;
+    case TFieldType::ftBoolean:
+      return TExprData::edBoolean;
+    case TFieldType::ftDate:
+      return TExprData::edDate;
+    case TFieldType::ftTime:
+      return TExprData::edTime;
     case TFieldType::ftDateTime:
-    case TFieldType::ftTimeStamp: return TExprData::edDateTime;
+    case TFieldType::ftTimeStamp:
+      return TExprData::edDateTime;
     case TFieldType::ftMemo:
-    case TFieldType::ftFmtMemo: return TExprData::edMemo;
-    default: return TExprData::edBlob;
+    case TFieldType::ftFmtMemo:
+      return TExprData::edMemo;
+    default:
+      return TExprData::edBlob;
   }
 }
 
-inline int AnsiCodePage() { return SystemCodePagePair().ansi; }
+inline int AnsiCodePage() {
+  return SystemCodePagePair().ansi;
+}
 
 }  // namespace expr_detail
-

@@ -17,7 +17,9 @@ using namespace expr_detail;
 
 namespace {
 
-bool IsStr(const TValue& v) { return v.Kind() == TValueKind::String || v.Kind() == TValueKind::Blob; }
+bool IsStr(const TValue& v) {
+  return v.Kind() == TValueKind::String || v.Kind() == TValueKind::Blob;
+}
 
 double NumberOf(const TValue& v) {
   if (v.Kind() == TValueKind::String) {
@@ -38,7 +40,8 @@ int CompareValues(const TValue& a, const TValue& b) {
   }
   if (a.Kind() == TValueKind::Boolean && b.Kind() == TValueKind::Boolean)
     return static_cast<int>(a.AsBoolean()) - static_cast<int>(b.AsBoolean());
-  if ((IsStr(a) && !b.IsDateLike() && !b.IsNumeric()) || (IsStr(b) && !a.IsDateLike() && !a.IsNumeric()))
+  if ((IsStr(a) && !b.IsDateLike() && !b.IsNumeric()) ||
+      (IsStr(b) && !a.IsDateLike() && !a.IsNumeric()))
     throw Exception("Could not convert variant of type (String) into type (Double)");
   double x, y;
   try {
@@ -80,18 +83,24 @@ std::string FixedText(double v, int decimals) {
 // A value's text the way PADx writes it.
 std::string PadText(const TValue& v, const TDBFExprNode& arg) {
   switch (v.Kind()) {
-    case TValueKind::Null: return std::string();
-    case TValueKind::Integer: return std::to_string(v.AsInteger());
+    case TValueKind::Null:
+      return std::string();
+    case TValueKind::Integer:
+      return std::to_string(v.AsInteger());
     case TValueKind::Float:
-    case TValueKind::Currency: return Trim(FixedText(v.AsFloat(), arg.Decimals), true, true);
-    case TValueKind::Date: return FormatIsoDate(v.AsFloat());
+    case TValueKind::Currency:
+      return Trim(FixedText(v.AsFloat(), arg.Decimals), true, true);
+    case TValueKind::Date:
+      return FormatIsoDate(v.AsFloat());
     case TValueKind::DateTime: {
       std::string s = FormatIsoDateTime(v.AsFloat());
       s[10] = ' ';
       return s.substr(0, 19);
     }
-    case TValueKind::Boolean: return v.AsBoolean() ? "T" : "F";
-    default: return v.AsString();
+    case TValueKind::Boolean:
+      return v.AsBoolean() ? "T" : "F";
+    default:
+      return v.AsString();
   }
 }
 
@@ -122,9 +131,9 @@ double ParseDateText(const std::string& text) {
   } else if (std::sscanf(t.c_str(), "%4d%c%2d%c%4d%n", &a, &s1, &b, &s2, &c, &used) == 5 &&
              s1 == s2 && static_cast<size_t>(used) == t.size()) {
     // Bounded widths keep the numbers in range; the whole text must be the date.
-    if (s1 == '-' && IsValidDate(a, b, c)) return EncodeDate(a, b, c);       // YYYY-MM-DD
-    if (s1 == '.' && IsValidDate(c, b, a)) return EncodeDate(c, b, a);       // DD.MM.YYYY
-    if (s1 == '/' && IsValidDate(c, a, b)) return EncodeDate(c, a, b);       // MM/DD/YYYY
+    if (s1 == '-' && IsValidDate(a, b, c)) return EncodeDate(a, b, c);  // YYYY-MM-DD
+    if (s1 == '.' && IsValidDate(c, b, a)) return EncodeDate(c, b, a);  // DD.MM.YYYY
+    if (s1 == '/' && IsValidDate(c, a, b)) return EncodeDate(c, a, b);  // MM/DD/YYYY
   }
   throw Exception("'" + text + "' is not a valid date");
 }
@@ -134,7 +143,8 @@ double ParseDateText(const std::string& text) {
 bool LikeMatch(const std::string& text, const std::string& pattern, bool ci) {
   auto eq = [ci](char a, char b) {
     if (!ci) return a == b;
-    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+    return std::toupper(static_cast<unsigned char>(a)) ==
+           std::toupper(static_cast<unsigned char>(b));
   };
   // Greedy matching with one remembered "%": each text position is revisited at most
   // once per "%" segment, so the work is bounded by text * pattern.
@@ -169,7 +179,8 @@ bool TVKDBFExprParser::ExecuteBoolean() {
 
 TValue TVKDBFExprParser::Eval(const TDBFExprNode& n) {
   switch (n.Kind) {
-    case TExprNodeKind::enConst: return n.Data;
+    case TExprNodeKind::enConst:
+      return n.Data;
     case TExprNodeKind::enField: {
       if (substitutes_) {
         for (const auto& [field, value] : *substitutes_)
@@ -178,18 +189,22 @@ TValue TVKDBFExprParser::Eval(const TDBFExprNode& n) {
       TValue v = n.Field->Value();
       if (key_mode_ && n.DataType == TExprData::edString) {
         std::string s = v.IsNull() ? std::string() : v.AsString();
-        if (static_cast<int>(s.size()) < n.DataSize) s.append(static_cast<size_t>(n.DataSize) - s.size(), ' ');
+        if (static_cast<int>(s.size()) < n.DataSize)
+          s.append(static_cast<size_t>(n.DataSize) - s.size(), ' ');
         return TValue::FromString(std::move(s));
       }
       if (key_mode_ && v.IsNull()) {
-        if (n.DataType == TExprData::edInteger || n.DataType == TExprData::edFloat) return TValue::FromInteger(0);
+        if (n.DataType == TExprData::edInteger || n.DataType == TExprData::edFloat)
+          return TValue::FromInteger(0);
         if (n.DataType == TExprData::edBoolean) return TValue::FromBoolean(false);
       }
       if (v.Kind() == TValueKind::Currency) return TValue::FromFloat(v.AsFloat());
       return v;
     }
-    case TExprNodeKind::enFunc: return EvalFunction(n);
-    case TExprNodeKind::enOperator: break;
+    case TExprNodeKind::enFunc:
+      return EvalFunction(n);
+    case TExprNodeKind::enOperator:
+      break;
   }
   switch (n.Operator) {
     case TExprOperator::toAND: {
@@ -229,7 +244,8 @@ TValue TVKDBFExprParser::Eval(const TDBFExprNode& n) {
       const TValue l = Eval(*n.Left);
       for (const auto& item : n.Args) {
         const TValue v = Eval(*item);
-        if (!l.IsNull() && !v.IsNull() && CompareValues(l, v) == 0) return TValue::FromBoolean(true);
+        if (!l.IsNull() && !v.IsNull() && CompareValues(l, v) == 0)
+          return TValue::FromBoolean(true);
       }
       return TValue::FromBoolean(false);
     }
@@ -244,7 +260,8 @@ TValue TVKDBFExprParser::Eval(const TDBFExprNode& n) {
       if ((n.Operator == TExprOperator::toEQ || n.Operator == TExprOperator::toNE) && IsStr(l) &&
           IsStr(r)) {
         std::string a = l.Bytes(), b = r.Bytes();
-        const bool ci = (filter_options_ & foCaseInsensitive) && !(filter_options_ & foNoPartialCompare);
+        const bool ci =
+            (filter_options_ & foCaseInsensitive) && !(filter_options_ & foNoPartialCompare);
         if (ci) {
           AnsiUpperInPlace(a, codepage_);
           AnsiUpperInPlace(b, codepage_);
@@ -269,12 +286,24 @@ TValue TVKDBFExprParser::Eval(const TDBFExprNode& n) {
       }
       bool res = false;
       switch (n.Operator) {
-        case TExprOperator::toEQ: res = c == 0; break;
-        case TExprOperator::toNE: res = c != 0; break;
-        case TExprOperator::toGT: res = c > 0; break;
-        case TExprOperator::toLT: res = c < 0; break;
-        case TExprOperator::toGE: res = c >= 0; break;
-        default: res = c <= 0; break;
+        case TExprOperator::toEQ:
+          res = c == 0;
+          break;
+        case TExprOperator::toNE:
+          res = c != 0;
+          break;
+        case TExprOperator::toGT:
+          res = c > 0;
+          break;
+        case TExprOperator::toLT:
+          res = c < 0;
+          break;
+        case TExprOperator::toGE:
+          res = c >= 0;
+          break;
+        default:
+          res = c <= 0;
+          break;
       }
       return TValue::FromBoolean(res);
     }
@@ -300,31 +329,39 @@ TValue TVKDBFExprParser::Eval(const TDBFExprNode& n) {
         const double a = IsStr(l) ? ParseDateText(l.Bytes()) : l.AsFloat();
         const double b = IsStr(r) ? ParseDateText(r.Bytes()) : r.AsFloat();
         const double v = op == TExprOperator::toADD ? a + b : a - b;
-        return n.DataType == TExprData::edDate ? TValue::FromDate(std::trunc(v)) : TValue::FromDateTime(v);
+        return n.DataType == TExprData::edDate ? TValue::FromDate(std::trunc(v))
+                                               : TValue::FromDateTime(v);
       }
       if (n.DataType == TExprData::edInteger && l.Kind() == TValueKind::Integer &&
           r.Kind() == TValueKind::Integer) {
         const int64_t a = l.AsInteger(), b = r.AsInteger();
         int64_t out;
         bool overflow = false;
-        if (op == TExprOperator::toADD) overflow = __builtin_add_overflow(a, b, &out);
-        else if (op == TExprOperator::toSUB) overflow = __builtin_sub_overflow(a, b, &out);
-        else overflow = __builtin_mul_overflow(a, b, &out);
+        if (op == TExprOperator::toADD)
+          overflow = __builtin_add_overflow(a, b, &out);
+        else if (op == TExprOperator::toSUB)
+          overflow = __builtin_sub_overflow(a, b, &out);
+        else
+          overflow = __builtin_mul_overflow(a, b, &out);
         if (overflow) throw Exception("Integer overflow");
         return TValue::FromInteger(out);
       }
       const double a = IsStr(l) ? ParseDateText(l.Bytes()) : l.AsFloat();
       const double b = IsStr(r) ? ParseDateText(r.Bytes()) : r.AsFloat();
       switch (op) {
-        case TExprOperator::toADD: return TValue::FromFloat(a + b);
-        case TExprOperator::toSUB: return TValue::FromFloat(a - b);
-        case TExprOperator::toMUL: return TValue::FromFloat(a * b);
+        case TExprOperator::toADD:
+          return TValue::FromFloat(a + b);
+        case TExprOperator::toSUB:
+          return TValue::FromFloat(a - b);
+        case TExprOperator::toMUL:
+          return TValue::FromFloat(a * b);
         default:
           if (b == 0) throw Exception("Floating point division by zero");
           return TValue::FromFloat(a / b);
       }
     }
-    default: return TValue::Null();
+    default:
+      return TValue::Null();
   }
 }
 
@@ -338,7 +375,8 @@ TValue TVKDBFExprParser::EvalFunction(const TDBFExprNode& n) {
   auto str = [](const TValue& v) { return v.IsNull() ? std::string() : v.AsString(); };
   const int cp = codepage_;
   switch (n.Function) {
-    case fUPPER: case fLOWER: {
+    case fUPPER:
+    case fLOWER: {
       std::string s = str(arg(0));
       for (auto& c : s) {
         if (n.Function == fUPPER && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
@@ -356,11 +394,13 @@ TValue TVKDBFExprParser::EvalFunction(const TDBFExprNode& n) {
       AnsiLowerInPlace(s, cp);
       return TValue::FromString(s);
     }
-    case fSUBSTR: case fSUBSTRING: {
+    case fSUBSTR:
+    case fSUBSTRING: {
       const std::string s = str(arg(0));
       const int64_t start = int_arg(1, 1);
       const int64_t len = n.Args.size() > 2 ? int_arg(2, 0) : static_cast<int64_t>(s.size());
-      if (start < 1 || start > static_cast<int64_t>(s.size()) || len <= 0) return TValue::FromString("");
+      if (start < 1 || start > static_cast<int64_t>(s.size()) || len <= 0)
+        return TValue::FromString("");
       return TValue::FromString(s.substr(static_cast<size_t>(start - 1), static_cast<size_t>(len)));
     }
     case fLEFT: {
@@ -375,8 +415,10 @@ TValue TVKDBFExprParser::EvalFunction(const TDBFExprNode& n) {
     }
     case fSTUFF: {
       std::string s = str(arg(0));
-      const int64_t start = std::clamp<int64_t>(int_arg(1, 1), 1, static_cast<int64_t>(s.size()) + 1);
-      const int64_t del = std::clamp<int64_t>(int_arg(2, 0), 0, static_cast<int64_t>(s.size()) - start + 1);
+      const int64_t start =
+          std::clamp<int64_t>(int_arg(1, 1), 1, static_cast<int64_t>(s.size()) + 1);
+      const int64_t del =
+          std::clamp<int64_t>(int_arg(2, 0), 0, static_cast<int64_t>(s.size()) - start + 1);
       const std::string ins = n.Args.size() > 3 ? str(arg(3)) : std::string();
       s.replace(static_cast<size_t>(start - 1), static_cast<size_t>(del), ins);
       return TValue::FromString(s);
@@ -406,10 +448,18 @@ TValue TVKDBFExprParser::EvalFunction(const TDBFExprNode& n) {
       out.append(s, pos, std::string::npos);
       return TValue::FromString(out);
     }
-    case fALLTRIM: return TValue::FromString(Trim(str(arg(0)), true, true));
-    case fLTRIM: case fTRIMLEFT: return TValue::FromString(Trim(str(arg(0)), true, false));
-    case fRTRIM: case fTRIM: case fTRIMRIGHT: return TValue::FromString(Trim(str(arg(0)), false, true));
-    case fPADR: case fPADL: case fPADC: {
+    case fALLTRIM:
+      return TValue::FromString(Trim(str(arg(0)), true, true));
+    case fLTRIM:
+    case fTRIMLEFT:
+      return TValue::FromString(Trim(str(arg(0)), true, false));
+    case fRTRIM:
+    case fTRIM:
+    case fTRIMRIGHT:
+      return TValue::FromString(Trim(str(arg(0)), false, true));
+    case fPADR:
+    case fPADL:
+    case fPADC: {
       std::string s = PadText(arg(0), *n.Args[0]);
       const int64_t width = std::clamp<int64_t>(int_arg(1, 0), 0, 65535);
       const std::string fill = n.Args.size() > 2 ? str(arg(2)) : std::string(" ");
@@ -421,12 +471,15 @@ TValue TVKDBFExprParser::EvalFunction(const TDBFExprNode& n) {
       if (n.Function == fPADL) return TValue::FromString(std::string(pad, c) + s);
       return TValue::FromString(std::string(pad / 2, c) + s + std::string(pad - pad / 2, c));
     }
-    case fSPACE: return TValue::FromString(std::string(static_cast<size_t>(std::clamp<int64_t>(int_arg(0, 0), 0, 65535)), ' '));
+    case fSPACE:
+      return TValue::FromString(
+          std::string(static_cast<size_t>(std::clamp<int64_t>(int_arg(0, 0), 0, 65535)), ' '));
     case fSTR: {
       const TValue v = arg(0);
       const int len = n.DataSize;
       std::string s = FixedText(v.IsNull() ? 0.0 : v.AsFloat(), n.Decimals);
-      if (static_cast<int>(s.size()) > len) return TValue::FromString(std::string(static_cast<size_t>(len), '*'));
+      if (static_cast<int>(s.size()) > len)
+        return TValue::FromString(std::string(static_cast<size_t>(len), '*'));
       return TValue::FromString(std::string(static_cast<size_t>(len) - s.size(), ' ') + s);
     }
     case fSTRZERO: {
@@ -453,13 +506,20 @@ TValue TVKDBFExprParser::EvalFunction(const TDBFExprNode& n) {
       if (!TextToFloat(s.substr(0, k), d)) d = 0;
       return TValue::FromFloat(d);
     }
-    case fDTOS: case fDTTOS: {
+    case fDTOS:
+    case fDTTOS: {
       const TValue v = arg(0);
       const bool with_time = n.Function == fDTTOS;
-      if (v.IsNull() || !v.IsDateLike()) return TValue::FromString(std::string(with_time ? 14 : 8, ' '));
+      if (v.IsNull() || !v.IsDateLike())
+        return TValue::FromString(std::string(with_time ? 14 : 8, ' '));
       return TValue::FromString(DigitsOfDate(v.AsFloat(), with_time));
     }
-    case fYEAR: case fMONTH: case fDAY: case fHOUR: case fMINUTE: case fSECOND: {
+    case fYEAR:
+    case fMONTH:
+    case fDAY:
+    case fHOUR:
+    case fMINUTE:
+    case fSECOND: {
       const TValue v = arg(0);
       if (v.IsNull()) return TValue::Null();
       const double serial = IsStr(v) ? ParseDateText(v.Bytes()) : v.AsFloat();
@@ -483,14 +543,16 @@ TValue TVKDBFExprParser::EvalFunction(const TDBFExprNode& n) {
     case fGETDATE:
       if (n.Args.empty()) return TValue::FromDateTime(Now());
       return TValue::FromDate(ParseDateText(str(arg(0))));
-    case fIIF: case fIF: {
+    case fIIF:
+    case fIF: {
       const TValue c = arg(0);
       return (!c.IsNull() && c.AsBoolean()) ? arg(1) : arg(2);
     }
     case fDESCEND: {
       const TValue v = arg(0);
       switch (v.Kind()) {
-        case TValueKind::Null: return v;  // an empty value stays empty
+        case TValueKind::Null:
+          return v;  // an empty value stays empty
         case TValueKind::String: {
           std::string s = v.Bytes();
           for (auto& c : s) {
@@ -499,20 +561,30 @@ TValue TVKDBFExprParser::EvalFunction(const TDBFExprNode& n) {
           }
           return TValue::FromString(s);
         }
-        case TValueKind::Integer: return TValue::FromInteger(-v.AsInteger());
+        case TValueKind::Integer:
+          return TValue::FromInteger(-v.AsInteger());
         case TValueKind::Float:
-        case TValueKind::Currency: return TValue::FromFloat(-v.AsFloat());
-        case TValueKind::Boolean: return TValue::FromBoolean(!v.AsBoolean());
+        case TValueKind::Currency:
+          return TValue::FromFloat(-v.AsFloat());
+        case TValueKind::Boolean:
+          return TValue::FromBoolean(!v.AsBoolean());
         case TValueKind::Date:
         case TValueKind::DateTime:
           return TValue::FromInteger(2'816'789 - static_cast<int64_t>(std::trunc(v.AsFloat())));
-        default: throw Exception("Non supported argument type in DESCEND() function!");
+        default:
+          throw Exception("Non supported argument type in DESCEND() function!");
       }
     }
     // Aggregates over the record at hand (the engine never aggregates over a set).
-    case fSUM: case fMIN: case fMAX: case fAVG: return arg(0);
-    case fCOUNT: return TValue::FromInteger(1);
-    default: return TValue::Null();
+    case fSUM:
+    case fMIN:
+    case fMAX:
+    case fAVG:
+      return arg(0);
+    case fCOUNT:
+      return TValue::FromInteger(1);
+    default:
+      return TValue::Null();
   }
 }
 
@@ -531,9 +603,12 @@ std::string TVKDBFExprParser::KeyOf(const TValue& v, const TDBFExprNode& root) c
       if (s.empty()) return std::string(static_cast<size_t>(len), ' ');
       return s;
     }
-    case TExprData::edBoolean: return (!v.IsNull() && v.AsBoolean()) ? "T" : "F";
-    case TExprData::edDate: return v.IsNull() ? std::string(8, ' ') : DigitsOfDate(v.AsFloat(), false);
-    case TExprData::edDateTime: return v.IsNull() ? std::string(14, ' ') : DigitsOfDate(v.AsFloat(), true);
+    case TExprData::edBoolean:
+      return (!v.IsNull() && v.AsBoolean()) ? "T" : "F";
+    case TExprData::edDate:
+      return v.IsNull() ? std::string(8, ' ') : DigitsOfDate(v.AsFloat(), false);
+    case TExprData::edDateTime:
+      return v.IsNull() ? std::string(14, ' ') : DigitsOfDate(v.AsFloat(), true);
     case TExprData::edTime: {
       if (v.IsNull()) return std::string(6, ' ');
       int h, mi, s, ms;
@@ -567,7 +642,8 @@ std::string TVKDBFExprParser::KeyOf(const TValue& v, const TDBFExprNode& root) c
       }
       return neg ? negative_map(s) : s;
     }
-    default: return v.IsNull() ? std::string(static_cast<size_t>(len), ' ') : v.AsString();
+    default:
+      return v.IsNull() ? std::string(static_cast<size_t>(len), ' ') : v.AsString();
   }
 }
 
@@ -594,7 +670,8 @@ std::string TVKDBFExprParser::EvaluteKey(const std::string& field_names,
     TValue v = values[i];
     if (IsStringType(f->DataType())) {
       std::string s = v.IsNull() ? std::string() : v.AsString();
-      if (static_cast<int>(s.size()) < f->Size()) s.append(static_cast<size_t>(f->Size()) - s.size(), pad);
+      if (static_cast<int>(s.size()) < f->Size())
+        s.append(static_cast<size_t>(f->Size()) - s.size(), pad);
       v = TValue::FromString(std::move(s));
     }
     subs.emplace_back(f, std::move(v));

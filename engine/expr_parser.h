@@ -22,25 +22,52 @@ using TParserOptions = unsigned;
 enum class TExprNodeKind { enField, enConst, enOperator, enFunc };
 
 enum class TExprOperator {
-  toNOTHING, toEQ, toNE, toGT, toLT, toGE, toLE, toISBLANK, toNOTBLANK, toAND, toOR, toNOT,
-  toADD, toSUB, toMUL, toDIV, toNEG, toLIKE, toIN
+  toNOTHING,
+  toEQ,
+  toNE,
+  toGT,
+  toLT,
+  toGE,
+  toLE,
+  toISBLANK,
+  toNOTBLANK,
+  toAND,
+  toOR,
+  toNOT,
+  toADD,
+  toSUB,
+  toMUL,
+  toDIV,
+  toNEG,
+  toLIKE,
+  toIN
 };
 
 // The data kind of a node's result.
-enum class TExprData { edNull, edString, edInteger, edFloat, edBoolean, edDate, edTime,
-                       edDateTime, edMemo, edBlob };
+enum class TExprData {
+  edNull,
+  edString,
+  edInteger,
+  edFloat,
+  edBoolean,
+  edDate,
+  edTime,
+  edDateTime,
+  edMemo,
+  edBlob
+};
 
 struct TDBFExprNode {
   TExprNodeKind Kind = TExprNodeKind::enConst;
   TExprOperator Operator = TExprOperator::toNOTHING;
   std::unique_ptr<TDBFExprNode> Left, Right;
   std::vector<std::unique_ptr<TDBFExprNode>> Args;
-  TValue Data;           // constants
+  TValue Data;  // constants
   TField* Field = nullptr;
-  int Function = -1;     // index into the function table
+  int Function = -1;  // index into the function table
   std::string FunctionName;
   TExprData DataType = TExprData::edNull;
-  int DataSize = 0;      // key length
+  int DataSize = 0;  // key length
   int DisplayLen = 0;
   int Decimals = 0;
   bool StringConstant = false;

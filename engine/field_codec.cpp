@@ -266,54 +266,100 @@ bool DecodeExtended(const TVKDBFFieldDef& def, const uint8_t* p, const TCodecCon
     v[n - 1] &= 0x7F;
   }
   switch (t) {
-    case dbftS1: case dbftS1_N: out = TValue::FromInteger(SignExtend(v[0], 1)); return true;
-    case dbftU1: case dbftU1_N: case dbftU1_NB: out = TValue::FromInteger(v[0]); return true;
-    case dbftS2: case dbftS2_N: out = TValue::FromInteger(SignExtend(GetLE(v, 2), 2)); return true;
-    case dbftU2: case dbftU2_N: case dbftU2_NB:
+    case dbftS1:
+    case dbftS1_N:
+      out = TValue::FromInteger(SignExtend(v[0], 1));
+      return true;
+    case dbftU1:
+    case dbftU1_N:
+    case dbftU1_NB:
+      out = TValue::FromInteger(v[0]);
+      return true;
+    case dbftS2:
+    case dbftS2_N:
+      out = TValue::FromInteger(SignExtend(GetLE(v, 2), 2));
+      return true;
+    case dbftU2:
+    case dbftU2_N:
+    case dbftU2_NB:
       out = TValue::FromInteger(static_cast<int64_t>(GetLE(v, 2)));
       return true;
-    case dbftS4: case dbftS4_N: out = TValue::FromInteger(SignExtend(GetLE(v, 4), 4)); return true;
-    case dbftU4: case dbftU4_N: case dbftU4_NB:
+    case dbftS4:
+    case dbftS4_N:
+      out = TValue::FromInteger(SignExtend(GetLE(v, 4), 4));
+      return true;
+    case dbftU4:
+    case dbftU4_N:
+    case dbftU4_NB:
       out = TValue::FromInteger(static_cast<int64_t>(GetLE(v, 4)));
       return true;
-    case dbftS8: case dbftS8_N: out = TValue::FromInteger(SignExtend(GetLE(v, 8), 8)); return true;
-    case dbftR4: case dbftR4_N: case dbftR4_NB:
+    case dbftS8:
+    case dbftS8_N:
+      out = TValue::FromInteger(SignExtend(GetLE(v, 8), 8));
+      return true;
+    case dbftR4:
+    case dbftR4_N:
+    case dbftR4_NB:
       out = TValue::FromFloat(BitsToFloat(static_cast<uint32_t>(GetLE(v, 4))));
       return true;
-    case dbftR6: case dbftR6_N: case dbftR6_NB: out = TValue::FromFloat(Real48ToDouble(v)); return true;
-    case dbftR8: case dbftR8_N: case dbftR8_NB:
+    case dbftR6:
+    case dbftR6_N:
+    case dbftR6_NB:
+      out = TValue::FromFloat(Real48ToDouble(v));
+      return true;
+    case dbftR8:
+    case dbftR8_N:
+    case dbftR8_NB:
       out = TValue::FromFloat(BitsToDouble(GetLE(v, 8)));
       return true;
-    case dbftR10: case dbftR10_N: out = TValue::FromFloat(Extended80ToDouble(v)); return true;
-    case dbftCurrency: case dbftCurrency_N: case dbftCurrency_NB:
+    case dbftR10:
+    case dbftR10_N:
+      out = TValue::FromFloat(Extended80ToDouble(v));
+      return true;
+    case dbftCurrency:
+    case dbftCurrency_N:
+    case dbftCurrency_NB:
       out = TValue::FromCurrencyScaled(static_cast<int64_t>(GetLE(v, 8)));
       return true;
-    case dbftBCD: out = TValue::FromFloat(BcdToDouble(v)); return true;
-    case dbftD1: case dbftD1_N: case dbftD1_NB:  // TDateTime serial
+    case dbftBCD:
+      out = TValue::FromFloat(BcdToDouble(v));
+      return true;
+    case dbftD1:
+    case dbftD1_N:
+    case dbftD1_NB:  // TDateTime serial
       out = TValue::FromDateTime(BitsToDouble(GetLE(v, 8)));
       return true;
-    case dbftD2: case dbftD2_N: case dbftD2_NB: {  // milliseconds, 0001-01-01 = day 1
+    case dbftD2:
+    case dbftD2_N:
+    case dbftD2_NB: {  // milliseconds, 0001-01-01 = day 1
       const double ms = BitsToDouble(GetLE(v, 8));
       if (!std::isfinite(ms) || ms < 0 || ms > 4e14) return false;  // beyond 9999-12-31
       out = TValue::FromDateTime(TimestampMsToSerial(ms));
       return true;
     }
-    case dbftD3: case dbftD3_N: case dbftD3_NB: {  // seconds, 0001-01-01 = day 1
+    case dbftD3:
+    case dbftD3_N:
+    case dbftD3_NB: {  // seconds, 0001-01-01 = day 1
       const int64_t secs = static_cast<int64_t>(GetLE(v, 6));
       out = TValue::FromDateTime(DayAndMsToSerial(secs / 86400, secs % 86400 * 1000));
       return true;
     }
-    case dbftDate: case dbftDate_N: case dbftDate_NB: {  // day number, 0001-01-01 = 1
+    case dbftDate:
+    case dbftDate_N:
+    case dbftDate_NB: {  // day number, 0001-01-01 = 1
       const int64_t day = SignExtend(GetLE(v, 4), 4);
       out = TValue::FromDate(static_cast<double>(day - kDateDelta));
       return true;
     }
-    case dbftTime: case dbftTime_N: case dbftTime_NB: {  // milliseconds of the day
+    case dbftTime:
+    case dbftTime_N:
+    case dbftTime_NB: {  // milliseconds of the day
       const int64_t ms = SignExtend(GetLE(v, 4), 4);
       out = TValue::FromTime(static_cast<double>(ms) / static_cast<double>(kMsPerDay));
       return true;
     }
-    case dbftString: case dbftString_N: {
+    case dbftString:
+    case dbftString_N: {
       const int len = std::min<int>(static_cast<int>(dbf::GetU16(p)), w - 2);
       std::string s(reinterpret_cast<const char*>(p + 2), static_cast<size_t>(std::max(len, 0)));
       if (ctx.oem) OemToAnsi(ctx.pair, s);
@@ -338,7 +384,8 @@ bool DecodeExtended(const TVKDBFFieldDef& def, const uint8_t* p, const TCodecCon
       out = TValue::FromString(std::move(s));
       return true;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -359,52 +406,110 @@ void EncodeExtended(const TVKDBFFieldDef& def, uint8_t* p, const TCodecContext& 
     PutLE(p, bytes, static_cast<uint64_t>(v));
   };
   switch (t) {
-    case dbftS1: case dbftS1_N: put_int(1, -128, 127); break;
-    case dbftU1: case dbftU1_N: put_int(1, 0, 255); break;
-    case dbftU1_NB: put_int(1, 0, 127); break;
-    case dbftS2: case dbftS2_N: put_int(2, INT16_MIN, INT16_MAX); break;
-    case dbftU2: case dbftU2_N: put_int(2, 0, UINT16_MAX); break;
-    case dbftU2_NB: put_int(2, 0, 0x7FFF); break;
-    case dbftS4: case dbftS4_N: put_int(4, INT32_MIN, INT32_MAX); break;
-    case dbftU4: case dbftU4_N: put_int(4, 0, UINT32_MAX); break;
-    case dbftU4_NB: put_int(4, 0, 0x7FFFFFFF); break;
-    case dbftS8: case dbftS8_N: put_int(8, INT64_MIN, INT64_MAX); break;
-    case dbftR4: case dbftR4_N: case dbftR4_NB:
+    case dbftS1:
+    case dbftS1_N:
+      put_int(1, -128, 127);
+      break;
+    case dbftU1:
+    case dbftU1_N:
+      put_int(1, 0, 255);
+      break;
+    case dbftU1_NB:
+      put_int(1, 0, 127);
+      break;
+    case dbftS2:
+    case dbftS2_N:
+      put_int(2, INT16_MIN, INT16_MAX);
+      break;
+    case dbftU2:
+    case dbftU2_N:
+      put_int(2, 0, UINT16_MAX);
+      break;
+    case dbftU2_NB:
+      put_int(2, 0, 0x7FFF);
+      break;
+    case dbftS4:
+    case dbftS4_N:
+      put_int(4, INT32_MIN, INT32_MAX);
+      break;
+    case dbftU4:
+    case dbftU4_N:
+      put_int(4, 0, UINT32_MAX);
+      break;
+    case dbftU4_NB:
+      put_int(4, 0, 0x7FFFFFFF);
+      break;
+    case dbftS8:
+    case dbftS8_N:
+      put_int(8, INT64_MIN, INT64_MAX);
+      break;
+    case dbftR4:
+    case dbftR4_N:
+    case dbftR4_NB:
       PutLE(p, 4, FloatToBits(static_cast<float>(value.AsFloat())));
       break;
-    case dbftR6: case dbftR6_N: case dbftR6_NB: DoubleToReal48(value.AsFloat(), p); break;
-    case dbftR8: case dbftR8_N: case dbftR8_NB: PutLE(p, 8, DoubleToBits(value.AsFloat())); break;
-    case dbftR10: case dbftR10_N: DoubleToExtended80(value.AsFloat(), p); break;
-    case dbftCurrency: case dbftCurrency_N: case dbftCurrency_NB:
+    case dbftR6:
+    case dbftR6_N:
+    case dbftR6_NB:
+      DoubleToReal48(value.AsFloat(), p);
+      break;
+    case dbftR8:
+    case dbftR8_N:
+    case dbftR8_NB:
+      PutLE(p, 8, DoubleToBits(value.AsFloat()));
+      break;
+    case dbftR10:
+    case dbftR10_N:
+      DoubleToExtended80(value.AsFloat(), p);
+      break;
+    case dbftCurrency:
+    case dbftCurrency_N:
+    case dbftCurrency_NB:
       PutLE(p, 8, static_cast<uint64_t>(value.AsCurrencyScaled()));
       break;
-    case dbftBCD: DoubleToBcd(value.AsFloat(), def.dec, p); break;
-    case dbftD1: case dbftD1_N: case dbftD1_NB: PutLE(p, 8, DoubleToBits(value.AsDateTime())); break;
-    case dbftD2: case dbftD2_N: case dbftD2_NB: {
+    case dbftBCD:
+      DoubleToBcd(value.AsFloat(), def.dec, p);
+      break;
+    case dbftD1:
+    case dbftD1_N:
+    case dbftD1_NB:
+      PutLE(p, 8, DoubleToBits(value.AsDateTime()));
+      break;
+    case dbftD2:
+    case dbftD2_N:
+    case dbftD2_NB: {
       int64_t day, ms;
       SerialToDayAndMs(value.AsDateTime(), day, ms);
       PutLE(p, 8, DoubleToBits(static_cast<double>(day * kMsPerDay + ms)));
       break;
     }
-    case dbftD3: case dbftD3_N: case dbftD3_NB: {
+    case dbftD3:
+    case dbftD3_N:
+    case dbftD3_NB: {
       int64_t day, ms;
       SerialToDayAndMs(value.AsDateTime(), day, ms);
       PutLE(p, 6, static_cast<uint64_t>(day * 86400 + ms / 1000));
       break;
     }
-    case dbftDate: case dbftDate_N: case dbftDate_NB: {
+    case dbftDate:
+    case dbftDate_N:
+    case dbftDate_NB: {
       int64_t day, ms;
       SerialToDayAndMs(value.AsDateTime(), day, ms);
       PutLE(p, 4, static_cast<uint64_t>(day));
       break;
     }
-    case dbftTime: case dbftTime_N: case dbftTime_NB: {
+    case dbftTime:
+    case dbftTime_N:
+    case dbftTime_NB: {
       int64_t day, ms;
       SerialToDayAndMs(value.AsDateTime(), day, ms);
       PutLE(p, 4, static_cast<uint64_t>(ms));
       break;
     }
-    case dbftString: case dbftString_N: case dbftFixedChar: {
+    case dbftString:
+    case dbftString_N:
+    case dbftFixedChar: {
       std::string s = value.AsString();
       if (ctx.oem) AnsiToOem(ctx.pair, s);
       const size_t room = static_cast<size_t>(t == dbftFixedChar ? w - 1 : w - 2);
@@ -424,7 +529,8 @@ void EncodeExtended(const TVKDBFFieldDef& def, uint8_t* p, const TCodecContext& 
       for (size_t i = 0; i < chars; ++i) dbf::PutU16(p + 2 + 2 * i, static_cast<uint8_t>(s[i]));
       break;
     }
-    default: throw Exception("Field " + def.Name + " cannot hold a value of this kind");
+    default:
+      throw Exception("Field " + def.Name + " cannot hold a value of this kind");
   }
   if (presence == TExtPresence::TopBit) {
     if (p[w - 1] & 0x80) DoesNotFit(def, value.AsString());
@@ -502,12 +608,13 @@ bool DecodeField(const TVKDBFFieldDef& def, const uint8_t* record, const TCodecC
   switch (def.field_type) {
     case 'C': {
       if (vfp && def.BinaryColumn()) {
-        out = TValue::FromBlob(std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(w)));
+        out =
+            TValue::FromBlob(std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(w)));
         return true;
       }
       const void* nul = std::memchr(p, 0, static_cast<size_t>(w));
-      const size_t n = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - p)
-                           : static_cast<size_t>(w);
+      const size_t n =
+          nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - p) : static_cast<size_t>(w);
       std::string s(reinterpret_cast<const char*>(p), n);
       if (ctx.trim_c) {
         s = TrimRight(std::move(s));
@@ -556,8 +663,9 @@ bool DecodeField(const TVKDBFFieldDef& def, const uint8_t* record, const TCodecC
         out = TValue::FromInteger(static_cast<int32_t>(dbf::GetU32(p)));
         return true;
       }
-      const uint32_t stored = static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-                              static_cast<uint32_t>(p[2]) << 8 | p[3];
+      const uint32_t stored = static_cast<uint32_t>(p[0]) << 24 |
+                              static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+                              p[3];
       if (stored == 0) return false;
       out = TValue::FromInteger(static_cast<int32_t>(stored ^ 0x80000000u));
       return true;
@@ -590,8 +698,10 @@ bool DecodeField(const TVKDBFFieldDef& def, const uint8_t* record, const TCodecC
     case '0':
       out = TValue::FromBlob(std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(w)));
       return true;
-    case 'E': return DecodeExtended(def, p, ctx, out);
-    default: return false;
+    case 'E':
+      return DecodeExtended(def, p, ctx, out);
+    default:
+      return false;
   }
 }
 
@@ -622,15 +732,24 @@ void EncodeField(const TVKDBFFieldDef& def, uint8_t* record, const TCodecContext
       break;
     }
     case 'N':
-    case 'F': EncodeNumber(def, p, value); break;
-    case 'D': DateToDigits(def, value.AsDateTime(), p); break;
-    case 'L': p[0] = value.AsBoolean() ? 'T' : 'F'; break;
+    case 'F':
+      EncodeNumber(def, p, value);
+      break;
+    case 'D':
+      DateToDigits(def, value.AsDateTime(), p);
+      break;
+    case 'L':
+      p[0] = value.AsBoolean() ? 'T' : 'F';
+      break;
     case 'B':
       if (!vfp) throw Exception("Field " + def.Name + " is a memo field");
       dbf::PutU64(p, DoubleToBits(value.AsFloat()));
       break;
-    case 'I': EncodeIntegerBytes(def, record, ctx.dialect, value.AsInteger()); break;
-    case '+': return;  // only the engine assigns autoincrement values
+    case 'I':
+      EncodeIntegerBytes(def, record, ctx.dialect, value.AsInteger());
+      break;
+    case '+':
+      return;  // only the engine assigns autoincrement values
     case 'O': {
       const double d = value.AsFloat();
       uint64_t u = DoubleToBits(d);
@@ -653,14 +772,19 @@ void EncodeField(const TVKDBFFieldDef& def, uint8_t* record, const TCodecContext
       dbf::PutU32(p + 4, static_cast<uint32_t>(ms));
       break;
     }
-    case 'Y': dbf::PutU64(p, static_cast<uint64_t>(value.AsCurrencyScaled())); break;
+    case 'Y':
+      dbf::PutU64(p, static_cast<uint64_t>(value.AsCurrencyScaled()));
+      break;
     case '0': {
       const std::string& s = value.Bytes();
       std::memcpy(p, s.data(), std::min(s.size(), static_cast<size_t>(w)));
       break;
     }
-    case 'E': EncodeExtended(def, p, ctx, value); break;
-    default: throw Exception("Field " + def.Name + " has an unknown type");
+    case 'E':
+      EncodeExtended(def, p, ctx, value);
+      break;
+    default:
+      throw Exception("Field " + def.Name + " has an unknown type");
   }
   if (vfp && def.CanStoreNull()) SetNullBit(def, record, ctx, false);
 }
@@ -703,20 +827,31 @@ void ClearField(const TVKDBFFieldDef& def, uint8_t* record, const TCodecContext&
   }
   switch (def.field_type) {
     case 'I':
-    case '+': std::memset(p, 0, 4); break;
+    case '+':
+      std::memset(p, 0, 4);
+      break;
     case '@':
-    case 'O': std::memset(p, 0, 8); break;
+    case 'O':
+      std::memset(p, 0, 8);
+      break;
     case 'E':
       switch (ExtendedPresence(def.extend_type)) {
-        case TExtPresence::FlagByte: std::memset(p, ' ', w); break;
-        case TExtPresence::TopBit: std::memset(p, 0, w); break;
+        case TExtPresence::FlagByte:
+          std::memset(p, ' ', w);
+          break;
+        case TExtPresence::TopBit:
+          std::memset(p, 0, w);
+          break;
         case TExtPresence::Plain:
-          if (ExtendedIsMemo(def.extend_type)) SetMemoPointer(def, record, ctx.dialect, 0);
-          else std::memset(p, 0, w);
+          if (ExtendedIsMemo(def.extend_type))
+            SetMemoPointer(def, record, ctx.dialect, 0);
+          else
+            std::memset(p, 0, w);
           break;
       }
       break;
-    default: std::memset(p, ' ', w);
+    default:
+      std::memset(p, ' ', w);
   }
 }
 
@@ -729,22 +864,29 @@ void InitBlankRecord(const TVKDBFFieldDefs& defs, uint8_t* record, int record_le
     uint8_t* p = record + def.Offset;
     const size_t w = static_cast<size_t>(def.Width);
     switch (def.field_type) {
-      case '0': std::memset(p, 0xFF, w); break;
+      case '0':
+        std::memset(p, 0xFF, w);
+        break;
       case '@':
       case 'O':
       case 'Y':
-      case 'T': std::memset(p, 0, w); break;
+      case 'T':
+        std::memset(p, 0, w);
+        break;
       case 'B':
         if (vfp) std::memset(p, 0, w);
         break;
       case 'I':
-      case '+': std::memset(p, 0, w); break;
+      case '+':
+        std::memset(p, 0, w);
+        break;
       case 'M':
       case 'G':
       case 'P':
         if (vfp) std::memset(p, 0, w);
         break;
-      default: break;
+      default:
+        break;
     }
   }
 }

@@ -20,15 +20,21 @@ void PutU32BE(uint8_t* p, uint32_t v) {
   p[3] = static_cast<uint8_t>(v);
 }
 
-bool IsDb4(int kind) { return kind == 3 || kind == 5; }
-bool IsFox(int kind) { return kind == 6 || kind == 7; }
+bool IsDb4(int kind) {
+  return kind == 3 || kind == 5;
+}
+bool IsFox(int kind) {
+  return kind == 6 || kind == 7;
+}
 
 // Values may not exceed what a 32-bit length can describe.
 constexpr uint64_t kMaxValue = 0xFFFFFFFFull - 8;
 
 }  // namespace
 
-void TVKLobHandler::ReadError() { throw Exception("TVKSmartDBF: Lob stream read block error!"); }
+void TVKLobHandler::ReadError() {
+  throw Exception("TVKSmartDBF: Lob stream read block error!");
+}
 
 bool TVKLobHandler::Open(const std::string& path, int memo_kind, const TAccessMode& mode,
                          TProxyStreamType type) {
@@ -152,7 +158,7 @@ uint32_t TVKLobHandler::AllocateDb4(uint32_t needed) {
   // Each run is visited once at most; a longer walk means a cycle in a damaged file.
   for (uint64_t steps = 0; steps <= end_block + 1u; ++steps) {
     if (cur == 0 || cur > end_block) break;  // a link past the end is damage
-    if (cur == end_block) {  // the end of the data: append there
+    if (cur == end_block) {                  // the end of the data: append there
       uint8_t link[4];
       dbf::PutU32(link, cur + needed);
       stream_.WriteAt(prev, link, 4);

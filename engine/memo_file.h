@@ -27,8 +27,7 @@ class TVKLobHandler {
 
   // Opens the memo file of a memo kind; false when it cannot be opened. Throws Exception
   // when its header is unusable (block size 0).
-  bool Open(const std::string& path, int memo_kind, const TAccessMode& mode,
-            TProxyStreamType type);
+  bool Open(const std::string& path, int memo_kind, const TAccessMode& mode, TProxyStreamType type);
   // Creates a new memo file with its new-file header.
   void Create(const std::string& path, int memo_kind, int block_size, const TAccessMode& mode,
               TProxyStreamType type);

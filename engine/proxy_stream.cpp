@@ -94,15 +94,25 @@ uint64_t TProxyStream::Seek(int64_t offset, int origin) {
   return position_;
 }
 
-uint64_t TProxyStream::Size() { return Require(stream_).Size(); }
-void TProxyStream::SetEndOfFile() { Require(stream_).SetSize(position_); }
-void TProxyStream::SetSize(uint64_t size) { Require(stream_).SetSize(size); }
-void TProxyStream::Flush() { Require(stream_).Flush(); }
+uint64_t TProxyStream::Size() {
+  return Require(stream_).Size();
+}
+void TProxyStream::SetEndOfFile() {
+  Require(stream_).SetSize(position_);
+}
+void TProxyStream::SetSize(uint64_t size) {
+  Require(stream_).SetSize(size);
+}
+void TProxyStream::Flush() {
+  Require(stream_).Flush();
+}
 
 bool TProxyStream::Lock(uint64_t offset, uint64_t length) {
   switch (StreamType) {
-    case pstFile: return Require(stream_).Lock(offset, length);
-    case pstInnerStream: return true;
+    case pstFile:
+      return Require(stream_).Lock(offset, length);
+    case pstInnerStream:
+      return true;
     case pstOuterStream: {
       bool ok = true;
       if (OnOuterStreamLock) OnOuterStreamLock(*this, StreamType, ok, stream_);
@@ -114,8 +124,10 @@ bool TProxyStream::Lock(uint64_t offset, uint64_t length) {
 
 bool TProxyStream::Unlock(uint64_t offset, uint64_t length) {
   switch (StreamType) {
-    case pstFile: return Require(stream_).Unlock(offset, length);
-    case pstInnerStream: return true;
+    case pstFile:
+      return Require(stream_).Unlock(offset, length);
+    case pstInnerStream:
+      return true;
     case pstOuterStream: {
       bool ok = true;
       if (OnOuterStreamUnlock) OnOuterStreamUnlock(*this, StreamType, ok, stream_);

@@ -27,8 +27,8 @@ struct TAccessMode {
   TAccessMode() = default;
   explicit TAccessMode(uint32_t packed) { SetAccessModeValue(packed); }
   void SetAccessModeValue(uint32_t packed) {
-    AccessModeValue = packed & (OpenWrite | OpenReadWrite | ShareExclusive | ShareDenyWrite |
-                                ShareDenyNone);
+    AccessModeValue =
+        packed & (OpenWrite | OpenReadWrite | ShareExclusive | ShareDenyWrite | ShareDenyNone);
   }
   bool Has(uint32_t flag) const { return (AccessModeValue & flag) == flag; }
   bool Writable() const { return Has(OpenWrite) || Has(OpenReadWrite); }

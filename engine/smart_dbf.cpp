@@ -11,7 +11,9 @@
 
 namespace {
 
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+std::string Quoted(const std::string& name) {
+  return "\"" + name + "\"";
+}
 
 }  // namespace
 
@@ -34,7 +36,8 @@ void TVKDBFCrypt::Encrypt(uint32_t context, uint8_t* buff, int size) {
     if (OnEncrypt && owner_) OnEncrypt(*owner_, context, buff, size);
   } else if (CryptMethod == cmXOR && !Password.empty()) {
     for (int i = 0; i < size; ++i)
-      buff[i] ^= static_cast<uint8_t>(Password[(static_cast<size_t>(i) + context) % Password.size()]);
+      buff[i] ^=
+          static_cast<uint8_t>(Password[(static_cast<size_t>(i) + context) % Password.size()]);
   }
 }
 
@@ -49,7 +52,9 @@ void TVKDBFCrypt::Decrypt(uint32_t context, uint8_t* buff, int size) {
 
 // ---- construction and properties -------------------------------------------------
 
-TVKSmartDBF::TVKSmartDBF() { Crypt.owner_ = this; }
+TVKSmartDBF::TVKSmartDBF() {
+  Crypt.owner_ = this;
+}
 
 TVKSmartDBF::~TVKSmartDBF() {
   try {
@@ -79,7 +84,8 @@ void TVKSmartDBF::SetSetDeleted(bool on) {
 
 void TVKSmartDBF::SetLockProtocol(LockProtocolType p) {
   if (Active())
-    throw Exception("TVKSmartDBF.SetLockProtocol: Can't change lock protocol while dataset is active!");
+    throw Exception(
+        "TVKSmartDBF.SetLockProtocol: Can't change lock protocol while dataset is active!");
   lock_protocol_ = p;
 }
 
@@ -180,7 +186,8 @@ void TVKSmartDBF::ReadStructure() {
       def.field_type = static_cast<char>(desc[dbf::longdesc::kType]);
       def.len = desc[dbf::longdesc::kLen];
       def.dec = desc[dbf::longdesc::kDec];
-      def.extend_type = def.field_type == 'E' ? desc[dbf::longdesc::kExtType] & 0x7F : dbftUndefined;
+      def.extend_type =
+          def.field_type == 'E' ? desc[dbf::longdesc::kExtType] & 0x7F : dbftUndefined;
       def.FieldFlag = desc[dbf::longdesc::kFlags];
       def.NextAutoInc = dbf::GetU32(desc + dbf::longdesc::kNextAutoInc);
       def.NativeNextAutoInc = dbf::GetU32(desc + dbf::longdesc::kNativeNext);
@@ -202,8 +209,8 @@ void TVKSmartDBF::ReadStructure() {
     offset += def.Width;
     if (dialect == xVisualFoxPro && def.CanStoreNull() && def.field_type != '0')
       def.NullBit = nullable++;
-    if (def.field_type == '+' || (dialect == xVisualFoxPro && def.field_type == 'I' &&
-                                   def.AutoIncrement()))
+    if (def.field_type == '+' ||
+        (dialect == xVisualFoxPro && def.field_type == 'I' && def.AutoIncrement()))
       has_autoinc_ = true;
     pos += desc_size;
     if (DBFFieldDefs.Count() > 65535) throw damaged("too many fields");
@@ -365,8 +372,8 @@ void TVKSmartDBF::InternalClose() {
 uint32_t TVKSmartDBF::PhysicalRecordCount() {
   const uint64_t size = handle_.Size();
   if (size <= static_cast<uint64_t>(header_length_) || record_length_ == 0) return 0;
-  const uint64_t n = (size - static_cast<uint64_t>(header_length_)) /
-                     static_cast<uint64_t>(record_length_);
+  const uint64_t n =
+      (size - static_cast<uint64_t>(header_length_)) / static_cast<uint64_t>(record_length_);
   return n > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(n);
 }
 
@@ -601,8 +608,9 @@ TGetResult TVKSmartDBF::OrderedGet(TRecordBuffer& buffer, bool forward) {
                      : (ReadRecord(cursor_, rec.data()) ? OrderNext(cursor_, rec.data()) : 0);
   } else {
     if (cursor_ == 0) return TGetResult::grBOF;
-    r = cursor_ == kAfterLast ? OrderLast()
-                              : (ReadRecord(cursor_, rec.data()) ? OrderPrior(cursor_, rec.data()) : 0);
+    r = cursor_ == kAfterLast
+            ? OrderLast()
+            : (ReadRecord(cursor_, rec.data()) ? OrderPrior(cursor_, rec.data()) : 0);
   }
   // Each step visits a new index entry, so the walk ends after at most count + 1 steps.
   for (uint64_t steps = 0; r != 0 && steps <= static_cast<uint64_t>(cached_count_) + 1; ++steps) {
@@ -640,8 +648,8 @@ std::string TVKSmartDBF::EvaluateKeyOn(TVKDBFExprParser& expr, const uint8_t* re
   return WithRecord(record, recno, [&] { return expr.EvaluteKey(); });
 }
 
-void TVKSmartDBF::ForEachChunk(
-    int per_read, const std::function<bool(uint8_t*, uint32_t, uint32_t)>& visit) {
+void TVKSmartDBF::ForEachChunk(int per_read,
+                               const std::function<bool(uint8_t*, uint32_t, uint32_t)>& visit) {
   std::vector<uint8_t> chunk(static_cast<size_t>(per_read) * record_length_);
   const uint32_t count = PhysicalRecordCount();
   for (uint32_t first = 1; first <= count;) {
@@ -662,15 +670,15 @@ void TVKSmartDBF::ReindexAll() {
     const int k = BufferSize / record_length_;
     if (k <= 0) throw Exception("TVKSmartDBF.ReindexAll: Record size too large");
     IndexesBeginRebuild();
-    ForEachChunk(std::max(k, (1 << 18) / record_length_), [this](uint8_t* chunk, uint32_t first,
-                                                                  uint32_t count) {
-      for (uint32_t i = 0; i < count; ++i) {
-        uint8_t* rec = chunk + static_cast<size_t>(i) * record_length_;
-        if (Crypt.Active()) Crypt.Decrypt(first + i, rec, record_length_);
-        IndexesAfterAppend(rec, first + i);
-      }
-      return true;
-    });
+    ForEachChunk(std::max(k, (1 << 18) / record_length_),
+                 [this](uint8_t* chunk, uint32_t first, uint32_t count) {
+                   for (uint32_t i = 0; i < count; ++i) {
+                     uint8_t* rec = chunk + static_cast<size_t>(i) * record_length_;
+                     if (Crypt.Active()) Crypt.Decrypt(first + i, rec, record_length_);
+                     IndexesAfterAppend(rec, first + i);
+                   }
+                   return true;
+                 });
     IndexesEndRebuild();
   } catch (...) {
     UnlockHeader();
@@ -818,9 +826,8 @@ void TVKSmartDBF::InternalPost() {
 
 void TVKSmartDBF::AssignAutoIncrements(uint8_t* record) {
   for (auto& def : DBFFieldDefs) {
-    const bool autoinc = def.field_type == '+' ||
-                         (dbf_version_ == xVisualFoxPro && def.field_type == 'I' &&
-                          def.AutoIncrement());
+    const bool autoinc = def.field_type == '+' || (dbf_version_ == xVisualFoxPro &&
+                                                   def.field_type == 'I' && def.AutoIncrement());
     if (!autoinc) continue;
     ReloadDescriptor(def);
     const int64_t v = def.NativeNextAutoInc;
@@ -832,8 +839,7 @@ void TVKSmartDBF::AssignAutoIncrements(uint8_t* record) {
 }
 
 void TVKSmartDBF::InternalAddRecord() {
-  if (!LockHeader())
-    throw Exception("TVKSmartDBF.InternalAddRecord: Can not lock DBF header.");
+  if (!LockHeader()) throw Exception("TVKSmartDBF.InternalAddRecord: Can not lock DBF header.");
   auto& b = Buf(ActiveBuffer());
   try {
     if (has_autoinc_) AssignAutoIncrements(b.data.data());

@@ -216,8 +216,7 @@ class TVKSmartDBF : public TDataSet {
   void InternalPost() override;
   void InternalDelete() override;
   void InternalRefresh() override;
-  bool GetFieldData(const TField& field, const TRecordBuffer& buffer,
-                    TValue& value) const override;
+  bool GetFieldData(const TField& field, const TRecordBuffer& buffer, TValue& value) const override;
   void SetFieldData(TField& field, TRecordBuffer& buffer, const TValue& value) override;
   void CreateFields() override;
   void FilterChanged() override;
@@ -241,7 +240,8 @@ class TVKSmartDBF : public TDataSet {
   std::string EvaluateKeyOn(TVKDBFExprParser& expr, const uint8_t* record, uint32_t recno);
   // A record an index finds for Locate/Lookup (0: none found, or no index covers the
   // fields); the dataset checks it and scans when it does not match.
-  virtual uint32_t IndexedLocate(const std::string& /*fields*/, const std::vector<TValue>& /*values*/,
+  virtual uint32_t IndexedLocate(const std::string& /*fields*/,
+                                 const std::vector<TValue>& /*values*/,
                                  TLocateOptions /*options*/) {
     return 0;
   }
@@ -261,12 +261,15 @@ class TVKSmartDBF : public TDataSet {
 
   // Reads the records from the first in whole-record chunks of `per_read` records and calls
   // visit(chunk, number of its first record, records in it) until it returns false.
-  void ForEachChunk(int per_read,
-                    const std::function<bool(uint8_t* chunk, uint32_t first, uint32_t count)>& visit);
+  void ForEachChunk(
+      int per_read,
+      const std::function<bool(uint8_t* chunk, uint32_t first, uint32_t count)>& visit);
   // Expressions see C fields untrimmed: TrimCType is suspended for the scope.
   class TUntrimmedScope {
    public:
-    explicit TUntrimmedScope(TVKSmartDBF& ds) : ds_(ds), saved_(ds.TrimCType) { ds.TrimCType = false; }
+    explicit TUntrimmedScope(TVKSmartDBF& ds) : ds_(ds), saved_(ds.TrimCType) {
+      ds.TrimCType = false;
+    }
     ~TUntrimmedScope() { ds_.TrimCType = saved_; }
     TUntrimmedScope(const TUntrimmedScope&) = delete;
     TUntrimmedScope& operator=(const TUntrimmedScope&) = delete;

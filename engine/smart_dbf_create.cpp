@@ -17,7 +17,9 @@
 
 namespace {
 
-const char* MemoExtension(int kind) { return kind == 6 || kind == 7 ? ".fpt" : ".dbt"; }
+const char* MemoExtension(int kind) {
+  return kind == 6 || kind == 7 ? ".fpt" : ".dbt";
+}
 
 int MemoKindOfVersionByte(uint8_t v, uint8_t flags) {
   xBaseVersion d;
@@ -32,7 +34,9 @@ bool ValidNameByte(unsigned char c, bool first) {
   return !first && std::isdigit(c);
 }
 
-std::string JournalPath(const std::string& table) { return table + ".pack-journal"; }
+std::string JournalPath(const std::string& table) {
+  return table + ".pack-journal";
+}
 
 }  // namespace
 
@@ -103,11 +107,12 @@ void TVKSmartDBF::CheckCreateDefinitions() {
   int nullable = 0;
   for (const auto& def : DBFFieldDefs)
     if (def.field_type != '0' && def.CanStoreNull()) ++nullable;
-  if (v == xVisualFoxPro && nullable > 0) record_length += static_cast<uint64_t>((nullable + 7) / 8);
+  if (v == xVisualFoxPro && nullable > 0)
+    record_length += static_cast<uint64_t>((nullable + 7) / 8);
   // _NULLFLAGS is the one descriptor the engine adds.
-  const uint64_t n = static_cast<uint64_t>(DBFFieldDefs.Count()) +
-                     (v == xVisualFoxPro && nullable > 0 ? 1 : 0);
-  const uint64_t header_length = long_form ? 32 + 36 + 48 * n + 2
+  const uint64_t n =
+      static_cast<uint64_t>(DBFFieldDefs.Count()) + (v == xVisualFoxPro && nullable > 0 ? 1 : 0);
+  const uint64_t header_length = long_form            ? 32 + 36 + 48 * n + 2
                                  : v == xVisualFoxPro ? 32 + 32 * n + 2 + dbf::kVfpFooterSize
                                                       : 32 + 32 * n + 2;
   if (record_length > 65535)
@@ -156,14 +161,40 @@ void TVKSmartDBF::CreateTable() {
     switch (t) {
       case 'C':
         break;
-      case 'D': def.len = 8; def.dec = 0; break;
-      case 'L': def.len = 1; def.dec = 0; break;
-      case 'M': case 'G': case 'P': def.len = v == xVisualFoxPro ? 4 : 10; def.dec = 0; break;
-      case 'B': def.len = v == xVisualFoxPro ? 8 : 10; def.dec = 0; break;
-      case 'I': case '+': def.len = 4; def.dec = 0; break;
-      case 'O': case '@': case 'T': def.len = 8; def.dec = 0; break;
-      case 'Y': def.len = 8; break;
-      default: break;
+      case 'D':
+        def.len = 8;
+        def.dec = 0;
+        break;
+      case 'L':
+        def.len = 1;
+        def.dec = 0;
+        break;
+      case 'M':
+      case 'G':
+      case 'P':
+        def.len = v == xVisualFoxPro ? 4 : 10;
+        def.dec = 0;
+        break;
+      case 'B':
+        def.len = v == xVisualFoxPro ? 8 : 10;
+        def.dec = 0;
+        break;
+      case 'I':
+      case '+':
+        def.len = 4;
+        def.dec = 0;
+        break;
+      case 'O':
+      case '@':
+      case 'T':
+        def.len = 8;
+        def.dec = 0;
+        break;
+      case 'Y':
+        def.len = 8;
+        break;
+      default:
+        break;
     }
     if (NeedsMemoFile(def, v)) with_memo = true;
     def.NativeNextAutoInc = 1;
@@ -258,8 +289,8 @@ void TVKSmartDBF::CreateTable() {
       f->Flush();
     }
     if (memo_kind) {
-      tmp_memo = MakeTempFile(std::filesystem::path(tmp_table).parent_path().string(), "VKT",
-                              ".tmp");
+      tmp_memo =
+          MakeTempFile(std::filesystem::path(tmp_table).parent_path().string(), "VKT", ".tmp");
       TVKLobHandler lob;
       TAccessMode rw(TAccessMode::OpenReadWrite | TAccessMode::ShareExclusive);
       lob.Create(tmp_memo, memo_kind, lob_block_size_, rw, pstFile);

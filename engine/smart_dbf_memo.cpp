@@ -8,7 +8,9 @@
 
 namespace {
 
-const char* MemoExtension(int kind) { return kind == 6 || kind == 7 ? ".fpt" : ".dbt"; }
+const char* MemoExtension(int kind) {
+  return kind == 6 || kind == 7 ? ".fpt" : ".dbt";
+}
 
 }  // namespace
 

@@ -14,11 +14,20 @@
 bool TVKSmartDBF::RecordRegion(uint32_t r, uint64_t& offset, uint64_t& length) const {
   length = 1;
   switch (lock_protocol_) {
-    case lpNone: return false;
-    case lpDB4Lock: offset = 0xEFFFFFFEull - r; return true;
-    case lpClipperLock: offset = 1'000'000'000ull + r; return true;
-    case lpFoxLock: offset = 0x7FFFFFFEull - r; return true;
-    case lpClipperForFoxLob: offset = r; return true;
+    case lpNone:
+      return false;
+    case lpDB4Lock:
+      offset = 0xEFFFFFFEull - r;
+      return true;
+    case lpClipperLock:
+      offset = 1'000'000'000ull + r;
+      return true;
+    case lpFoxLock:
+      offset = 0x7FFFFFFEull - r;
+      return true;
+    case lpClipperForFoxLob:
+      offset = r;
+      return true;
   }
   return false;
 }
@@ -26,11 +35,20 @@ bool TVKSmartDBF::RecordRegion(uint32_t r, uint64_t& offset, uint64_t& length) c
 bool TVKSmartDBF::HeaderRegion(LockProtocolType p, uint64_t& offset, uint64_t& length) const {
   length = 1;
   switch (p) {
-    case lpNone: return false;
-    case lpDB4Lock: offset = 0xEFFFFFFFull; return true;
-    case lpClipperLock: offset = 1'000'000'000ull; return true;
-    case lpFoxLock: offset = 0x7FFFFFFEull; return true;
-    case lpClipperForFoxLob: offset = 0; return true;
+    case lpNone:
+      return false;
+    case lpDB4Lock:
+      offset = 0xEFFFFFFFull;
+      return true;
+    case lpClipperLock:
+      offset = 1'000'000'000ull;
+      return true;
+    case lpFoxLock:
+      offset = 0x7FFFFFFEull;
+      return true;
+    case lpClipperForFoxLob:
+      offset = 0;
+      return true;
   }
   return false;
 }
@@ -46,11 +64,24 @@ bool TVKSmartDBF::LobHeaderRegion(uint64_t& offset, uint64_t& length) const {
 
 bool TVKSmartDBF::TableRegion(uint64_t& offset, uint64_t& length) const {
   switch (lock_protocol_) {
-    case lpNone: return false;
-    case lpDB4Lock: offset = 0x40000000ull; length = 0xB0000000ull; return true;
-    case lpClipperLock: offset = 1'000'000'001ull; length = 1'000'000'000ull; return true;
-    case lpFoxLock: offset = 0x79435E67ull; length = 0x06BCA198ull; return true;
-    case lpClipperForFoxLob: offset = 1; length = 0xEFFFFFFFull; return true;
+    case lpNone:
+      return false;
+    case lpDB4Lock:
+      offset = 0x40000000ull;
+      length = 0xB0000000ull;
+      return true;
+    case lpClipperLock:
+      offset = 1'000'000'001ull;
+      length = 1'000'000'000ull;
+      return true;
+    case lpFoxLock:
+      offset = 0x79435E67ull;
+      length = 0x06BCA198ull;
+      return true;
+    case lpClipperForFoxLob:
+      offset = 1;
+      length = 0xEFFFFFFFull;
+      return true;
   }
   return false;
 }
@@ -161,8 +192,7 @@ bool TVKSmartDBF::LockHeader() {
   std::lock_guard<std::mutex> guard(header_lock_mutex_);
   if (header_locked_) return true;
   uint64_t off, len;
-  if (!LocksSkipped() && HeaderRegion(lock_protocol_, off, len) &&
-      !LockRegion(handle_, off, len))
+  if (!LocksSkipped() && HeaderRegion(lock_protocol_, off, len) && !LockRegion(handle_, off, len))
     return false;
   header_locked_ = true;
   ReadHeader();
@@ -372,19 +402,20 @@ void TVKSmartDBF::DBEval() {
     scan.data.resize(static_cast<size_t>(record_length_));
     TTempState temp(*this, State(), &scan);
     // Larger reads than the window: the scan touches each byte once.
-    ForEachChunk(std::max(k, (1 << 18) / record_length_), [&](uint8_t* chunk, uint32_t first,
-                                                               uint32_t count) {
-      for (uint32_t i = 0; i < count; ++i) {
-        std::memcpy(scan.data.data(), chunk + static_cast<size_t>(i) * record_length_,
-                    static_cast<size_t>(record_length_));
-        scan.recno = first + i;
-        if (Crypt.Active()) Crypt.Decrypt(scan.recno, scan.data.data(), record_length_);
-        int exit_code = 0;
-        if (OnDBEval) OnDBEval(*this, scan.recno, exit_code);
-        if (exit_code == 1) return false;
-      }
-      return true;
-    });
+    ForEachChunk(std::max(k, (1 << 18) / record_length_),
+                 [&](uint8_t* chunk, uint32_t first, uint32_t count) {
+                   for (uint32_t i = 0; i < count; ++i) {
+                     std::memcpy(scan.data.data(), chunk + static_cast<size_t>(i) * record_length_,
+                                 static_cast<size_t>(record_length_));
+                     scan.recno = first + i;
+                     if (Crypt.Active())
+                       Crypt.Decrypt(scan.recno, scan.data.data(), record_length_);
+                     int exit_code = 0;
+                     if (OnDBEval) OnDBEval(*this, scan.recno, exit_code);
+                     if (exit_code == 1) return false;
+                   }
+                   return true;
+                 });
   } catch (...) {
     failure = std::current_exception();
   }
@@ -399,7 +430,8 @@ void TVKSmartDBF::DBEval() {
 
 bool TVKSmartDBF::ScanForMatch(const std::vector<TField*>& keys, const std::vector<TValue>& values,
                                TLocateOptions options, uint32_t& found) {
-  if (record_length_ > BufferSize) throw Exception("TVKSmartDBF.LocateRecord: Record size too large");
+  if (record_length_ > BufferSize)
+    throw Exception("TVKSmartDBF.LocateRecord: Record size too large");
   TDbfBuffer scan;
   scan.data.resize(static_cast<size_t>(record_length_));
   TTempState temp(*this, State(), &scan);
@@ -474,4 +506,3 @@ std::vector<TValue> TVKSmartDBF::Lookup(const std::string& key_fields,
   for (const auto& n : SplitFieldList(result_fields)) out.push_back(FieldByName(n)->Value());
   return out;
 }
-

@@ -59,10 +59,13 @@ const TCaseTables& TablesFor(int codepage) {
   TCaseTables t;
   static locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
   for (int b = 0; b < 256; ++b) {
-    t.upper[static_cast<size_t>(b)] = t.lower[static_cast<size_t>(b)] = static_cast<unsigned char>(b);
+    t.upper[static_cast<size_t>(b)] = t.lower[static_cast<size_t>(b)] =
+        static_cast<unsigned char>(b);
     if (b < 0x80) {
-      if (b >= 'a' && b <= 'z') t.upper[static_cast<size_t>(b)] = static_cast<unsigned char>(b - 32);
-      if (b >= 'A' && b <= 'Z') t.lower[static_cast<size_t>(b)] = static_cast<unsigned char>(b + 32);
+      if (b >= 'a' && b <= 'z')
+        t.upper[static_cast<size_t>(b)] = static_cast<unsigned char>(b - 32);
+      if (b >= 'A' && b <= 'Z')
+        t.lower[static_cast<size_t>(b)] = static_cast<unsigned char>(b + 32);
       continue;
     }
     if (!utf8) continue;
@@ -70,8 +73,9 @@ const TCaseTables& TablesFor(int codepage) {
     const char32_t cp = DecodeOne(ToUtf8(one, codepage));
     if (cp == 0 || (cp >= 0xF700 && cp <= 0xF7FF)) continue;
     for (int dir = 0; dir < 2; ++dir) {
-      const char32_t mapped = static_cast<char32_t>(
-          dir == 0 ? towupper_l(static_cast<wint_t>(cp), utf8) : towlower_l(static_cast<wint_t>(cp), utf8));
+      const char32_t mapped =
+          static_cast<char32_t>(dir == 0 ? towupper_l(static_cast<wint_t>(cp), utf8)
+                                         : towlower_l(static_cast<wint_t>(cp), utf8));
       if (mapped == cp) continue;
       const std::string back = FromUtf8(EncodeOne(mapped), codepage);
       if (back.size() == 1 && back[0] != '?') {
