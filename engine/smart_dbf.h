@@ -188,6 +188,11 @@ class TVKSmartDBF : public TDataSet {
   // Creates the table files described by DBFFileName, DbfVersion, DBFFieldDefs, FoxTableFlag
   // and LobBlockSize. The dataset must be closed and stays closed.
   void CreateTable();
+  // Setting it true creates the table at once (the property form of CreateTable).
+  bool CreateNow() const { return false; }
+  void SetCreateNow(bool on) {
+    if (on) CreateTable();
+  }
   // Removes deleted records and compacts the memo file. The packed table and memo are
   // written to temporary files beside the originals and replace them only when complete.
   void Pack(bool temp_in_table_folder = true);

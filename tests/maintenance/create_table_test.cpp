@@ -161,6 +161,20 @@ TEST(CreateTable, BinaryAndGeneralFieldsInDBaseIVGetAMemoFile) {
   }
 }
 
+TEST(CreateTable, CreateNowCreatesAtOnceAndLeavesTheDatasetClosed) {
+  TTempDir dir;
+  TVKDBFNTX t;
+  t.DBFFileName = dir.File("n.dbf");
+  t.AccessMode.SetAccessModeValue(18);
+  TVKDBFFieldDef& f = t.DBFFieldDefs.Add();
+  f.Name = "NAME";
+  f.field_type = 'C';
+  f.len = 5;
+  t.SetCreateNow(true);
+  EXPECT_FALSE(t.Active());
+  EXPECT_EQ(ReadBytes(dir.File("n.dbf")).size(), 32u + 32u + 2u);
+}
+
 TEST(CreateTable, VisualFoxProNullFlags) {
   TTempDir dir;
   const std::string path = dir.File("n.dbf");
