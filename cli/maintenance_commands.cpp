@@ -25,10 +25,10 @@ int ParseNumber(const std::string& text, const std::string& what) {
   return std::stoi(text);
 }
 
-void AddField(TVKSmartDBF& t, const std::string& spec) {
-  const auto parts = Split(spec, ':');
+void AddField(TVKSmartDBF& t, const std::string& definition) {
+  const auto parts = Split(definition, ':');
   if (parts.size() < 2 || parts[0].empty() || parts[1].size() != 1)
-    throw UsageError{"--field needs NAME:TYPE:LENGTH[:DECIMALS][:null], got \"" + spec + "\""};
+    throw UsageError{"--field needs NAME:TYPE:LENGTH[:DECIMALS][:null], got \"" + definition + "\""};
   TVKDBFFieldDef& def = t.DBFFieldDefs.Add();
   def.Name = parts[0];
   def.field_type = static_cast<char>(std::toupper(static_cast<unsigned char>(parts[1][0])));
@@ -38,18 +38,18 @@ void AddField(TVKSmartDBF& t, const std::string& spec) {
   if (parts.size() > next && parts[next] != "null")
     decimals = ParseNumber(parts[next++], "decimals");
   if (parts.size() > next) {
-    if (parts[next] != "null") throw UsageError{"unexpected \"" + parts[next] + "\" in " + spec};
+    if (parts[next] != "null") throw UsageError{"unexpected \"" + parts[next] + "\" in " + definition};
     def.FieldFlag |= dbf::kFlagCanStoreNull;
     ++next;
   }
-  if (parts.size() > next) throw UsageError{"unexpected \"" + parts[next] + "\" in " + spec};
+  if (parts.size() > next) throw UsageError{"unexpected \"" + parts[next] + "\" in " + definition};
   if (def.field_type == 'C') {
     if (length < 1 || length > 65535) throw UsageError{"a C field needs a length of 1 to 65535"};
     def.len = length & 0xFF;
     def.dec = length >> 8;
   } else {
     if (length > 255) throw UsageError{"a field length above 255 is only possible for C"};
-    if (decimals > 255) throw UsageError{"bad decimals in " + spec};
+    if (decimals > 255) throw UsageError{"bad decimals in " + definition};
     def.len = length;
     def.dec = decimals;
   }

@@ -29,8 +29,8 @@ TDbfBuilder& TDbfBuilder::CodePage(uint8_t cp) {
   code_page_ = cp;
   return *this;
 }
-TDbfBuilder& TDbfBuilder::Field(const TFieldSpec& spec) {
-  fields_.push_back(spec);
+TDbfBuilder& TDbfBuilder::Field(const TFieldSpec& field) {
+  fields_.push_back(field);
   return *this;
 }
 TDbfBuilder& TDbfBuilder::Field(const std::string& name, char type, int len, int dec,

@@ -93,7 +93,7 @@ class TPeopleTable {
   std::unique_ptr<TVKDBFNTX> table_;
 };
 
-// The record the spec-like examples use most: 7, "Smith", 12.50, 1990-05-17, true.
+// The record the examples use most: 7, "Smith", 12.50, 1990-05-17, true.
 inline TPerson Smith() {
   return {Int(7),
           Str("Smith"),
