@@ -586,7 +586,9 @@ bool TDataSet::Locate(const std::string& key_fields, const std::vector<TValue>& 
     }
     if (!found && !start.empty()) GotoBookmark(start);
   } catch (...) {
+    // A value that cannot be compared stops the search where it started.
     EnableControls();
+    if (!start.empty()) GotoBookmark(start);
     throw;
   }
   EnableControls();

@@ -144,11 +144,72 @@ bool FileExists(const std::string& path) {
 }
 
 void CopyFileOver(const std::string& from, const std::string& to) {
-  std::error_code error;
-  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
-  if (error) {
-    throw Exception("Can not copy file \"" + from + "\" to \"" + to + "\": " + error.message());
+  auto fail = [&](const std::string& why) {
+    throw Exception("Can not copy file \"" + from + "\" to \"" + to + "\": " + why);
+  };
+  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) fail(LastSystemErrorMessage());
+  struct stat src {};
+  if (fstat(in, &src) != 0) {
+    const std::string why = LastSystemErrorMessage();
+    close(in);
+    fail(why);
   }
+  // Opened without truncation first: copying a file onto itself must not empty it.
+  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, src.st_mode & 0777);
+  struct stat dst {};
+  if (out < 0 || fstat(out, &dst) != 0) {
+    const std::string why = LastSystemErrorMessage();
+    close(in);
+    if (out >= 0) close(out);
+    fail(why);
+  }
+  auto finish = [&](const std::string& why) {
+    close(in);
+    close(out);
+    if (!why.empty()) fail(why);
+  };
+  if (src.st_dev == dst.st_dev && src.st_ino == dst.st_ino) finish("it is the same file");
+  if (ftruncate(out, 0) != 0) finish(LastSystemErrorMessage());
+  // The kernel copies (or shares extents) without passing the bytes through user space;
+  // file systems that cannot do it fall back to plain reads and writes.
+  uint64_t copied = 0;
+  bool plain = false;
+  while (!plain) {
+    const ssize_t n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+    if (n > 0) {
+      copied += static_cast<uint64_t>(n);
+      continue;
+    }
+    if (n == 0) break;
+    if (errno == EINTR) continue;
+    if (copied == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
+                        errno == EOPNOTSUPP || errno == EPERM)) {
+      plain = true;
+    } else {
+      finish(LastSystemErrorMessage());
+    }
+  }
+  if (plain) {
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+      const ssize_t n = read(in, buffer.data(), buffer.size());
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        finish(LastSystemErrorMessage());
+      }
+      for (ssize_t done = 0; done < n;) {
+        const ssize_t w = write(out, buffer.data() + done, static_cast<size_t>(n - done));
+        if (w < 0) {
+          if (errno == EINTR) continue;
+          finish(LastSystemErrorMessage());
+        }
+        done += w;
+      }
+    }
+  }
+  finish("");
 }
 
 void RenameOver(const std::string& from, const std::string& to) {

@@ -89,6 +89,10 @@ TEST_F(People, LocateRefusesBadArguments) {
     EXPECT_STREQ(e.what(), "Field 'NOPE' not found");
   }
   EXPECT_EQ(CurrentId(t), 2);
+  // A text that is no number, searched in a number field, fails during the scan and
+  // leaves the cursor where the search started.
+  EXPECT_THROW(Locate("ID", {S("abc")}), Exception);
+  EXPECT_EQ(CurrentId(t), 2);
 }
 
 TEST_F(People, LocateSkipsFilteredRecordsAndPostsPendingEdits) {

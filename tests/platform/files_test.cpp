@@ -97,6 +97,12 @@ TEST_F(FilesTest, CopyRenameAndDelete) {
   std::string b = dir_.Write("b.dbf", "old, longer content");
   CopyFileOver(a, b);
   EXPECT_EQ(ReadAll(b), "new content");
+  // A table larger than one read keeps every byte.
+  std::string big(3 * 1024 * 1024 + 17, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 13);
+  const std::string large = dir_.Write("large.dbf", big);
+  CopyFileOver(large, dir_.File("large.tmp"));
+  EXPECT_EQ(ReadAll(dir_.File("large.tmp")), big);
   std::string c = dir_.Write("c.dbf", "renamed");
   RenameOver(c, b);
   EXPECT_EQ(ReadAll(b), "renamed");
