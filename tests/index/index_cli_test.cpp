@@ -4,34 +4,9 @@
 #include <cstdio>
 
 #include "tests/index/index_support.h"
+#include "tests/support/cli_runner.h"
 
 namespace {
-
-struct TRun {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-TRun Cli(const TTempDir& dir, const std::vector<std::string>& args) {
-  std::string cmd = Quote(VARNEL_BINARY_DIR "/cli/varnel-cli");
-  for (const auto& a : args) cmd += " " + Quote(a);
-  const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
-  cmd += " >" + Quote(out) + " 2>" + Quote(err);
-  const int raw = std::system(cmd.c_str());
-  TRun r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = ReadFile(out);
-  r.err = ReadFile(err);
-  std::remove(out.c_str());
-  std::remove(err.c_str());
-  return r;
-}
 
 TEST(NtxCli, CreateDumpAndCheck) {
   TTempDir dir;
