@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds into a build folder.
 # Usage: scripts/build.sh [--sanitize] [--release]   (build folder: build, build-asan or build-release)
+# JOBS=n limits the parallel compile jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build
@@ -13,4 +14,4 @@ for a in "$@"; do
   esac
 done
 cmake -S . -B "$dir" -G Ninja "${args[@]}" >/dev/null
-cmake --build "$dir"
+cmake --build "$dir" ${JOBS:+-j"$JOBS"}
