@@ -575,6 +575,8 @@ class TExprParseRun {
     if (p_.bindings_) {
       if (const TExprValue* v = p_.bindings_->FindValue(t.text))
         return std::make_unique<TBoundConstant>(*v);
+      if (const TExprValue* slot = p_.bindings_->FindSlot(t.text))
+        return std::make_unique<TExplicitParamExpr>(slot);
       if (const std::string* text = p_.bindings_->FindText(t.text)) {
         TExprParseRun sub(p_, *text, nesting_ + 1);
         return Checked(sub.Run());
@@ -722,17 +724,30 @@ const TExprValue* TQueryParams::Find(const std::string& name) const {
 
 void TExprBindings::BindValue(const std::string& name, TExprValue value) {
   texts_.erase(name);
+  slots_.erase(name);
   values_[name] = std::move(value);
 }
 
 void TExprBindings::BindText(const std::string& name, std::string expression_text) {
   values_.erase(name);
+  slots_.erase(name);
   texts_[name] = std::move(expression_text);
 }
 
 const TExprValue* TExprBindings::FindValue(const std::string& name) const {
   auto it = values_.find(name);
   return it == values_.end() ? nullptr : &it->second;
+}
+
+void TExprBindings::BindSlot(const std::string& name, const TExprValue* slot) {
+  values_.erase(name);
+  texts_.erase(name);
+  slots_[name] = slot;
+}
+
+const TExprValue* TExprBindings::FindSlot(const std::string& name) const {
+  auto it = slots_.find(name);
+  return it == slots_.end() ? nullptr : it->second;
 }
 
 const std::string* TExprBindings::FindText(const std::string& name) const {
@@ -743,6 +758,7 @@ const std::string* TExprBindings::FindText(const std::string& name) const {
 void TExprBindings::Clear() {
   values_.clear();
   texts_.clear();
+  slots_.clear();
 }
 
 // ---- TExprParser

@@ -7,7 +7,10 @@
 //     constant node (TBoundConstant), so a value holding a quote, or a number that would
 //     print as 1E20, cannot change or break the expression;
 //   - BindText("Alias", "a.x + 1") parses the given expression text in place of the
-//     placeholder, as if it were written in parentheses (for column aliases).
+//     placeholder, as if it were written in parentheses (for column aliases);
+//   - BindSlot("Subquery 0", &slot) makes the placeholder read `slot` each time it is
+//     evaluated, with the type the slot has when the text is compiled, so one tree serves
+//     every row of a subquery or every group of an aggregate.
 // A placeholder without a binding fails with "Unknown Identifier {name}". Query
 // parameters (":name") are read from TQueryParams as typed values as well.
 #pragma once
@@ -35,13 +38,16 @@ class TExprBindings {
  public:
   void BindValue(const std::string& name, TExprValue value);
   void BindText(const std::string& name, std::string expression_text);
+  void BindSlot(const std::string& name, const TExprValue* slot);
   const TExprValue* FindValue(const std::string& name) const;
+  const TExprValue* FindSlot(const std::string& name) const;
   const std::string* FindText(const std::string& name) const;
   void Clear();
 
  private:
   std::map<std::string, TExprValue> values_;
   std::map<std::string, std::string> texts_;
+  std::map<std::string, const TExprValue*> slots_;
 };
 
 class TExprParser {

@@ -258,11 +258,11 @@ join_kind
   : JOIN                { $$ = P->NewSem(""); $$->number = jkLeftInnerJoin; }
   | INNER JOIN          { $$ = P->NewSem(""); $$->number = jkLeftInnerJoin; }
   | LEFT INNER JOIN     { $$ = P->NewSem(""); $$->number = jkLeftInnerJoin; }
-  | LEFT JOIN           { $$ = P->NewSem(""); $$->number = jkLeftInnerJoin; }
+  | LEFT JOIN           { $$ = P->NewSem(""); $$->number = jkLeftOuterJoin; }
   | OUTER JOIN          { $$ = P->NewSem(""); $$->number = jkLeftOuterJoin; }
   | LEFT OUTER JOIN     { $$ = P->NewSem(""); $$->number = jkLeftOuterJoin; }
   | RIGHT INNER JOIN    { $$ = P->NewSem(""); $$->number = jkRightInnerJoin; }
-  | RIGHT JOIN          { $$ = P->NewSem(""); $$->number = jkRightInnerJoin; }
+  | RIGHT JOIN          { $$ = P->NewSem(""); $$->number = jkRightOuterJoin; }
   | RIGHT OUTER JOIN    { $$ = P->NewSem(""); $$->number = jkRightOuterJoin; }
   | FULL OUTER JOIN     { $$ = P->NewSem(""); $$->number = jkFullOuterJoin; }
   ;

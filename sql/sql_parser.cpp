@@ -395,6 +395,8 @@ TSqlSem* TxqParser::InSubquery(TSqlSem* x, bool negated) {
   int index = static_cast<int>(current_->SubqueryList.size()) - 1;
   std::string placeholder = "{Subquery " + std::to_string(index) + "}";
   if (!x) return NewSem(placeholder);
+  // x NOT IN (s) holds when x differs from every row: the <> comparison over ALL rows.
+  if (negated) SetSubqueryKind(skAll);
   TSqlSem p;
   p.text = placeholder;
   return Binary(x, negated ? " <> " : " = ", &p, kLevelCompare);

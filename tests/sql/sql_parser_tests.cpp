@@ -192,11 +192,11 @@ TEST(SqlLists, FromTablesAndJoins) {
   EXPECT_EQ(a->JoinList[0].JoinExpression, "\\f\"a1.k\"=\\f\"u.k\"");
   EXPECT_EQ(a->JoinList[0].LeftRefTest, "a1.k");
   EXPECT_EQ(a->JoinList[0].RightRefTest, "u.k");
-  EXPECT_EQ(a->JoinList[1].JoinAction, jkLeftInnerJoin);  // LEFT JOIN is an inner join
+  EXPECT_EQ(a->JoinList[1].JoinAction, jkLeftOuterJoin);  // LEFT JOIN is LEFT OUTER JOIN
   EXPECT_EQ(a->JoinList[1].JoinExpression, "[dummy].k=\\f\"v.k\" AND \\f\"v.x\">\\f\"u.y\"");
   EXPECT_EQ(a->JoinList[1].LeftRefTest, "[dummy].k");
   EXPECT_EQ(a->JoinList[2].JoinAction, jkLeftOuterJoin);
-  EXPECT_EQ(a->JoinList[3].JoinAction, jkRightInnerJoin);
+  EXPECT_EQ(a->JoinList[3].JoinAction, jkRightOuterJoin);
   EXPECT_EQ(a->JoinList[4].JoinAction, jkFullOuterJoin);
   auto b = Parse("SELECT * FROM 'c:\\data\\x.dbf', (SELECT a FROM u) sq");
   EXPECT_EQ(b->TableList[0].TableName, "c:\\data\\x.dbf");

@@ -1,0 +1,402 @@
+// TQueryRun: checking and rewriting the statement's lists, typing the result columns and
+// the order of the phases of a SELECT (see query_run.h).
+#include "sql/query_run.h"
+
+#include <algorithm>
+
+#include "sql/query_plan.h"
+#include "sql/query_text.h"
+#include "sql/sql_convert.h"
+#include "sql/sql_errors.h"
+
+namespace {
+
+// Splits a marker name "t.a", "[t].[my field]" or "a" into table and field (brackets
+// removed from the field).
+void SplitFieldName(const std::string& name, std::string& table, std::string& field) {
+  size_t dot = std::string::npos;
+  bool in_bracket = false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '[') in_bracket = true;
+    if (name[i] == ']') in_bracket = false;
+    if (name[i] == '.' && !in_bracket) {
+      dot = i;
+      break;
+    }
+  }
+  table = dot == std::string::npos ? std::string() : name.substr(0, dot);
+  field = dot == std::string::npos ? name : name.substr(dot + 1);
+  if (field.size() >= 2 && field.front() == '[' && field.back() == ']')
+    field = field.substr(1, field.size() - 2);
+}
+
+std::string Qualified(const std::string& alias, const std::string& field) {
+  return "[" + alias + "].[" + field + "]";
+}
+
+// The name of the one field marker a text consists of, if it is nothing else.
+bool SingleMarker(const std::string& text, std::string& name) {
+  const std::string t = TrimBlanks(text);
+  if (t.size() < 4 || t.compare(0, 3, "\\f\"") != 0 || t.back() != '"') return false;
+  int count = 0;
+  std::string rest = ReplaceFieldMarkers(t, [&](const std::string& n) {
+    ++count;
+    name = n;
+    return std::string();
+  });
+  return count == 1 && rest.empty();
+}
+
+}  // namespace
+
+// ---- captured source rows
+
+const TExprValue& TCaptureSource::Cur() const {
+  static const TExprValue kNull;
+  const std::vector<TExprValue>* values = *current_;
+  if (!values || index_ >= values->size()) return kNull;
+  return (*values)[index_];
+}
+
+std::string TCaptureSource::AsString() const {
+  const TExprValue& v = Cur();
+  return v.Type == ttString ? v.AsString : ConvertValue(v, ttString).AsString;
+}
+
+double TCaptureSource::AsFloat() const {
+  const TExprValue& v = Cur();
+  if (v.IsNull) return 0;
+  return v.Type == ttFloat ? v.AsFloat : ConvertValue(v, ttFloat).AsFloat;
+}
+
+int32_t TCaptureSource::AsInteger() const {
+  const TExprValue& v = Cur();
+  if (v.IsNull) return 0;
+  if (v.Type == ttFloat) return SqlTruncToInt(v.AsFloat);
+  return v.Type == ttInteger ? v.AsInteger : ConvertValue(v, ttInteger).AsInteger;
+}
+
+TFieldSource* TCaptureResolver::FindField(const std::string& table, const std::string& name) {
+  TFieldSource* real = real_->FindField(table, name);
+  if (!real) return nullptr;
+  for (size_t i = 0; i < reals_.size(); ++i)
+    if (reals_[i] == real) return captures_[i].get();
+  reals_.push_back(real);
+  captures_.push_back(std::make_unique<TCaptureSource>(real, reals_.size() - 1, &current));
+  return captures_.back().get();
+}
+
+std::vector<TExprValue> TCaptureResolver::Capture() const {
+  std::vector<TExprValue> values;
+  values.reserve(reals_.size());
+  for (TFieldSource* s : reals_) values.push_back(SourceValue(*s));
+  return values;
+}
+
+TExprValue SourceValue(const TFieldSource& source) {
+  const TExprType type = source.ExprType();
+  if (source.IsNull()) return TExprValue::Null(type);
+  switch (type) {
+    case ttString:
+      return TExprValue::String(source.AsString());
+    case ttFloat:
+      return TExprValue::Float(source.AsFloat());
+    case ttInteger:
+      return TExprValue::Integer(source.AsInteger());
+    case ttBoolean:
+      return TExprValue::Boolean(source.AsBoolean());
+  }
+  return TExprValue::Null(type);
+}
+
+// ---- TQueryRun
+
+TQueryRun::TQueryRun(TSqlAnalizer& analizer, const TxDataSets& datasets, const TQueryEvents& events)
+    : a_(analizer), datasets_(datasets), events_(events) {
+  captures_ = std::make_unique<TCaptureResolver>(&resolver_);
+}
+
+TQueryRun::~TQueryRun() = default;
+
+TDataSet* TQueryRun::BaseDataSet() const {
+  return resolver_.Tables.empty() ? nullptr : resolver_.Tables[0]->DataSet;
+}
+
+std::unique_ptr<TResultSet> TQueryRun::RunSubquery(TSqlAnalizer& sub) {
+  TQueryRun run(sub, datasets_, events_);
+  return run.Select();
+}
+
+void TQueryRun::ResolveTables() {
+  if (a_.TableList.empty()) throw ExQueryError("No tables defined in FROM clause!");
+  resolver_.Tables.clear();
+  for (size_t i = 0; i < a_.TableList.size(); ++i) {
+    const TTableItem& item = a_.TableList[i];
+    TDataSet* ds = nullptr;
+    if (item.SubqueryIndex >= 0 &&
+        static_cast<size_t>(item.SubqueryIndex) < a_.SubqueryList.size()) {
+      auto view = std::make_unique<TResultDataSet>();
+      view->SetResult(RunSubquery(*a_.SubqueryList[static_cast<size_t>(item.SubqueryIndex)]));
+      view->Name = item.Alias;
+      view->Open();
+      ds = view.get();
+      from_subqueries_.push_back(std::move(view));
+    } else if (!item.IsFullPath) {
+      // A quoted file name would need a resolver for files, which this program has not.
+      ds = datasets_.Find(item.TableName);
+      if (!ds && !item.Alias.empty()) ds = datasets_.Find(item.Alias);
+    }
+    if (!ds) throw ExQueryError(SqlFormatMessage("DataSet %s doesn't exists", item.TableName));
+    if (!ds->Active()) {
+      try {
+        ds->Open();
+      } catch (const Exception&) {
+        throw ExQueryError(SqlFormatMessage("DataSet %s is not opened !", item.TableName));
+      }
+    }
+    const std::string alias = item.Alias.empty() ? item.TableName : item.Alias;
+    resolver_.Tables.push_back(
+        std::make_unique<TQueryTable>(alias, item.TableName, ds, static_cast<int>(i)));
+  }
+}
+
+std::string TQueryRun::ResolveText(const std::string& text, bool aliases, int self_column) {
+  return ReplaceFieldMarkers(text, [&](const std::string& name) -> std::string {
+    std::string table, field;
+    SplitFieldName(name, table, field);
+    if (!table.empty()) {
+      if (TQueryTable* t = resolver_.FindTable(table)) return Qualified(t->Alias, field);
+      return name;  // the expression parser names the missing table
+    }
+    if (aliases) {
+      const std::string key = QueryNameKey(name);
+      for (size_t j = 0; j < a_.ColumnList.size(); ++j) {
+        const TColumnItem& c = a_.ColumnList[j];
+        if (static_cast<int>(j) == self_column || c.IsTemporaryCol || !c.AggregateList.empty() ||
+            !c.SubqueryList.empty())
+          continue;
+        if (QueryNameKey(c.AsAlias) == key) return "(" + ResolveText(c.ColumnExpr) + ")";
+      }
+    }
+    for (const auto& t : resolver_.Tables)
+      if (t->DataSet->FindField(field)) return Qualified(t->Alias, field);
+    throw ExQueryError(SqlFormatMessage("Field %s was not found", field));
+  });
+}
+
+TExprPtr TQueryRun::Compile(const std::string& text, TFieldResolver* resolver,
+                            const TExprBindings* bindings) {
+  TExprParser parser(resolver ? resolver : &resolver_, nullptr);
+  parser.SetParams(events_.Params);
+  parser.SetBindings(bindings);
+  parser.SetUDFHooks(events_.UDFCheck, events_.UDFSolve);
+  parser.ParseExpression(text);
+  return parser.TakeExpression();
+}
+
+void TQueryRun::ExpandColumns() {
+  std::vector<TColumnItem> stars;
+  auto add_table = [&](TQueryTable& t) {
+    for (int i = 0; i < t.DataSet->FieldCount(); ++i) {
+      TField* f = t.DataSet->Fields(i);
+      if (f->Calculated()) continue;
+      TColumnItem c;
+      c.ColumnExpr = "\\f\"" + Qualified(t.Alias, f->FieldName()) + "\"";
+      c.AsAlias = f->FieldName();
+      stars.push_back(std::move(c));
+    }
+  };
+  if (a_.DoSelectAll)
+    for (auto& t : resolver_.Tables) add_table(*t);
+  for (const std::string& name : a_.TableAllFields) {
+    TQueryTable* t = resolver_.FindTable(name);
+    if (!t) throw ExQueryError(SqlFormatMessage("DataSet %s doesn't exists", name));
+    add_table(*t);
+  }
+  if (stars.empty()) return;
+  // "t.*" written first keeps its columns first; otherwise they follow the others.
+  const bool front =
+      a_.DoSelectAll || a_.ColumnList.empty() ||
+      (!a_.FieldNames.empty() && a_.FieldNames.front().size() > 2 &&
+       a_.FieldNames.front().compare(a_.FieldNames.front().size() - 2, 2, ".*") == 0);
+  size_t at = a_.ColumnList.size();
+  if (front) {
+    at = 0;
+  } else {
+    while (at > 0 && a_.ColumnList[at - 1].IsTemporaryCol) --at;
+  }
+  const int n = static_cast<int>(stars.size());
+  a_.ColumnList.insert(a_.ColumnList.begin() + static_cast<long>(at),
+                       std::make_move_iterator(stars.begin()),
+                       std::make_move_iterator(stars.end()));
+  if (a_.HavingCol >= static_cast<int>(at)) a_.HavingCol += n;
+}
+
+void TQueryRun::PlanColumns() {
+  result_ = std::make_unique<TResultSet>();
+  for (size_t i = 0; i < a_.ColumnList.size(); ++i) {
+    TColumnItem& c = a_.ColumnList[i];
+    auto plan = std::make_unique<TColumnPlan>();
+    TxqField f;
+    f.Caption = c.AsAlias;
+    f.CaptionIsAlias = c.IsAsExplicit;
+    f.CastType = c.CastType;
+    f.CastLen = c.CastLen;
+    f.Hidden = c.IsTemporaryCol;
+    const std::string text = ResolveText(c.ColumnExpr, true, static_cast<int>(i));
+    f.Expression = text;
+    TExprBindings bindings;
+    if (!c.AggregateList.empty()) {
+      for (size_t j = 0; j < c.AggregateList.size(); ++j) {
+        const TAggregateItem& item = c.AggregateList[j];
+        auto ag = std::make_unique<TAggregatePlan>();
+        ag->kind = item.Aggregate;
+        ag->distinct = item.IsDistinctAg;
+        ag->arg = Compile(ResolveText(item.AggregateStr, true, static_cast<int>(i)));
+        ag->arg_type = ag->arg->GetExprType();
+        switch (ag->kind) {
+          case akCOUNT:
+            ag->slot.Type = ttInteger;
+            break;
+          case akSUM:
+          case akAVG:
+          case akSTDEV:
+            if (ag->arg_type == ttString)
+              throw EExpression(SqlFormatMessage("Operator %s incompatible with %s", "opPlus") +
+                                "String");
+            ag->slot.Type = ttFloat;
+            break;
+          case akMIN:
+          case akMAX:
+            ag->slot.Type = ag->arg_type;
+            break;
+        }
+        bindings.BindSlot("Aggregate " + std::to_string(j), &ag->slot);
+        plan->aggregates.push_back(static_cast<int>(aggregates_.size()));
+        aggregates_.push_back(std::move(ag));
+      }
+      plan->tree = Compile(text, captures_.get(), &bindings);
+    } else {
+      for (size_t k = 0; k < c.SubqueryList.size(); ++k) {
+        auto sub = RunSubquery(*c.SubqueryList[k]);
+        int visible = 0;
+        for (const TxqField& sf : sub->Fields) visible += sf.Hidden ? 0 : 1;
+        if (visible != 1) throw ExQueryError("Subquery with more than one column");
+        auto slot = std::make_unique<TExprValue>(TExprValue::Null(sub->Fields[0].StorageType()));
+        bindings.BindSlot("Subquery " + std::to_string(k), slot.get());
+        plan->subqueries.push_back(std::move(sub));
+        plan->subquery_slots.push_back(std::move(slot));
+      }
+      plan->tree = Compile(text, nullptr, &bindings);
+      std::string marker;
+      if (c.SubqueryList.empty() && SingleMarker(c.ColumnExpr, marker)) {
+        std::string table, field;
+        SplitFieldName(ResolveText("\\f\"" + marker + "\"", false).substr(0), table, field);
+        // Resolved markers read "[alias].[field]".
+        std::string alias = table;
+        if (alias.size() >= 2 && alias.front() == '[') alias = alias.substr(1, alias.size() - 2);
+        if (TQueryTable* t = resolver_.FindTable(alias)) {
+          if (TQueryFieldSource* s = t->Field(field)) {
+            f.SourceField = s->Field();
+            f.SourceIsBase = t->Level == 0;
+            plan->source_table = t;
+          }
+        }
+      }
+    }
+    f.DataType = plan->tree->GetExprType();
+    if (f.DataType == ttString) f.MaxLen = plan->tree->GetMaxLen();
+    if (f.Hidden && static_cast<int>(i) == a_.HavingCol && f.DataType != ttBoolean)
+      throw ExQueryError("Expresion is not of boolean type !");
+    plan->index = result_->AddField(std::move(f));
+    columns_.push_back(std::move(plan));
+  }
+}
+
+int TQueryRun::FindColumnByName(const std::string& name) const {
+  const std::string key = QueryNameKey(name);
+  for (size_t i = 0; i < result_->Fields.size(); ++i) {
+    const TxqField& f = result_->Fields[i];
+    if (!f.Hidden && QueryNameKey(f.Caption) == key) return static_cast<int>(i);
+  }
+  std::string table, field;
+  SplitFieldName(name, table, field);
+  TQueryTable* t = table.empty() ? nullptr : resolver_.FindTable(table);
+  for (size_t i = 0; i < result_->Fields.size(); ++i) {
+    const TxqField& f = result_->Fields[i];
+    if (f.Hidden || !f.SourceField || !SameNameNoCase(f.SourceField->FieldName(), field)) continue;
+    if (t && columns_[i]->source_table != t) continue;
+    return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void TQueryRun::ResolveGroupAndOrder() {
+  int visible = 0;
+  for (const TxqField& f : result_->Fields) visible += f.Hidden ? 0 : 1;
+  if (static_cast<int>(a_.GroupByList.size()) > visible)
+    throw ExQueryError("No. of fields in GROUP unmatched with SELECT");
+  for (const TOrderByItem& item : a_.GroupByList) {
+    int col = item.ColIndex;
+    if (col >= visible) throw ExQueryError("Field index incorrect");
+    if (col < 0) col = FindColumnByName(item.ColName);
+    if (col < 0) throw ExQueryError("Fields in GROUP BY must also exists in SELECT columns");
+    group_cols_.push_back(col);
+  }
+  const bool grouped = !group_cols_.empty() || !aggregates_.empty();
+  for (const TOrderByItem& item : a_.OrderByList) {
+    int col = item.ColIndex;
+    if (col >= visible || (item.ColName.empty() && col < 0))
+      throw ExQueryError("Field index incorrect");
+    if (col < 0) col = FindColumnByName(item.ColName);
+    if (col < 0) {
+      if (grouped) throw ExQueryError(SqlFormatMessage("Field %s was not found", item.ColName));
+      // Ordering by a field that is not shown: a hidden helper column.
+      TColumnItem c;
+      c.ColumnExpr = "\\f\"" + item.ColName + "\"";
+      c.AsAlias = item.ColName;
+      c.IsTemporaryCol = true;
+      a_.ColumnList.push_back(std::move(c));
+      const TColumnItem& added = a_.ColumnList.back();
+      auto plan = std::make_unique<TColumnPlan>();
+      TxqField f;
+      f.Caption = added.AsAlias;
+      f.Hidden = true;
+      f.Expression = ResolveText(added.ColumnExpr);
+      plan->tree = Compile(f.Expression);
+      f.DataType = plan->tree->GetExprType();
+      plan->index = result_->AddField(std::move(f));
+      col = plan->index;
+      columns_.push_back(std::move(plan));
+    }
+    order_cols_.emplace_back(col, item.Desc);
+  }
+}
+
+std::unique_ptr<TResultSet> TQueryRun::Select() {
+  if (a_.Statement != ssSelect && a_.Statement != ssUnion)
+    throw ExQueryError(
+        "You must use UPDATE, DELETE, INSERT or CREATE TABLE only with ExecSQL method !");
+  ResolveTables();
+  ExpandColumns();
+  BuildSubqueries();
+  PlanColumns();
+  ResolveGroupAndOrder();
+  PrepareRowLoop();
+  const bool grouped = !group_cols_.empty() || !aggregates_.empty();
+  if (grouped)
+    RunGrouped();
+  else
+    RunPlain();
+  if (cancelled_) {
+    RemoveHidden(*result_);
+    return std::move(result_);
+  }
+  if (!order_cols_.empty()) Order(*result_, order_cols_);
+  if (a_.IsDistinct) Distinct(*result_);
+  if (a_.TopNInSelect > 0 && a_.TopNInGroupBy <= 0) result_->Truncate(a_.TopNInSelect);
+  RemoveHidden(*result_);
+  if (!a_.TransformColumnList.empty()) Transform(result_);
+  if (a_.UnionAnalizer) AppendUnion(*result_);
+  return std::move(result_);
+}

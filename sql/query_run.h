@@ -1,0 +1,130 @@
+// TQueryRun: one run of a parsed statement over the registered datasets.
+//
+// Select() checks and rewrites the analyser's lists (CheckIntegrity), compiles every
+// expression once, walks the rows of the first FROM table joining the others, hands
+// each qualifying row to a TRowAction and then groups, filters, orders and trims the
+// result. Data-changing statements reuse the same pieces: ResolveTables, PrepareRowLoop
+// and RunRows with their own action.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sql/expr_parser.h"
+#include "sql/query_tables.h"
+#include "sql/result_set.h"
+#include "sql/sql_analizer.h"
+
+enum TxProgressStatus { psXStart, psXProgress, psXEnd };
+
+struct TQueryEvents {
+  const TQueryParams* Params = nullptr;
+  const TUDFCheckEvent* UDFCheck = nullptr;
+  const TUDFSolveEvent* UDFSolve = nullptr;
+  std::function<void(TxProgressStatus status, int min, int max, int position)> Progress;
+  std::function<void(bool& cancel)> CancelQuery;
+};
+
+// What the row loop does with each qualifying row (a combination of the FROM tables'
+// rows with every join and the WHERE satisfied): add a result row, update or delete the
+// base record.
+class TRowAction {
+ public:
+  virtual ~TRowAction() = default;
+  // base_recno: the first FROM table's record number (0 for rows of a right or full outer
+  // join that no base record matched).
+  virtual void OnRow(int base_recno) = 0;
+};
+
+class TQueryRun {
+ public:
+  TQueryRun(TSqlAnalizer& analizer, const TxDataSets& datasets, const TQueryEvents& events);
+  ~TQueryRun();
+  TQueryRun(const TQueryRun&) = delete;
+  TQueryRun& operator=(const TQueryRun&) = delete;
+
+  // Runs a SELECT, TRANSFORM or UNION statement.
+  std::unique_ptr<TResultSet> Select();
+
+  // ---- pieces for statements that change data
+  // Resolves the FROM tables against the registered datasets, opening inactive ones.
+  void ResolveTables();
+  // Field markers to qualified references; with `aliases`, bare names may name columns.
+  std::string ResolveText(const std::string& text, bool aliases = false, int self_column = -1);
+  // Compiles a resolved text (fields through `resolver`, the FROM tables by default).
+  TExprPtr Compile(const std::string& text, TFieldResolver* resolver = nullptr,
+                   const TExprBindings* bindings = nullptr);
+  // Builds the joins and the WHERE tests; subqueries of the WHERE must be built first
+  // (BuildSubqueries).
+  void BuildSubqueries();
+  void PrepareRowLoop();
+  // Walks the base table and calls `action` for each qualifying row.
+  void RunRows(TRowAction& action);
+  bool Cancelled() const { return cancelled_; }
+  TQueryResolver& Resolver() { return resolver_; }
+  TDataSet* BaseDataSet() const;
+  TSqlAnalizer& Analizer() { return a_; }
+
+ private:
+  struct TJoinLevel;
+  struct TColumnPlan;
+  struct TAggregatePlan;
+  class TPlainRows;
+  class TGroupedRows;
+  friend class TPlainRows;
+  friend class TGroupedRows;
+
+  void ExpandColumns();
+  void RunPlain();
+  void RunGrouped();
+  void PlanColumns();
+  void ResolveGroupAndOrder();
+  int FindColumnByName(const std::string& name) const;
+  void BuildImplicitJoins(std::vector<std::string>& where_parts);
+  void BuildExplicitJoins();
+  void BuildJoinLevel(TJoinLevel& level, size_t k, const std::string& text);
+  void PlaceWhere(const std::vector<std::string>& parts);
+  void RunLevel(size_t level);
+  bool PassFilters(const TJoinLevel& level);
+  void Emit();
+  bool EvalSubqueryWhere(size_t index, long long& true_count);
+  std::string HashKey(const std::vector<TExprPtr>& exprs, const std::vector<TExprType>& types,
+                      bool& has_null);
+  void Progress(int position, int count, int& last);
+  void SetColumnSubqueryValues(int row);
+  std::unique_ptr<TResultSet> RunSubquery(TSqlAnalizer& sub);
+
+  void Order(TResultSet& rs, const std::vector<std::pair<int, bool>>& keys);
+  void Distinct(TResultSet& rs);
+  void RemoveHidden(TResultSet& rs);
+  void AppendUnion(TResultSet& rs);
+  void Transform(std::unique_ptr<TResultSet>& rs);
+
+  TSqlAnalizer& a_;
+  const TxDataSets& datasets_;
+  TQueryEvents events_;
+  TQueryResolver resolver_;
+  std::vector<std::unique_ptr<class TResultDataSet>> from_subqueries_;
+
+  // Columns and their compiled trees.
+  std::vector<std::unique_ptr<TColumnPlan>> columns_;
+  std::vector<std::unique_ptr<TAggregatePlan>> aggregates_;
+  std::unique_ptr<class TCaptureResolver> captures_;
+  std::vector<int> group_cols_;
+  std::vector<std::pair<int, bool>> order_cols_;  // column, descending
+  std::unique_ptr<TResultSet> result_;
+
+  // Row loop.
+  std::vector<std::unique_ptr<TJoinLevel>> levels_;
+  bool has_right_join_ = false;
+  TExprPtr subquery_where_;
+  std::vector<std::unique_ptr<TResultSet>> where_subqueries_;  // by subquery index
+  std::vector<int> where_subquery_order_;                      // indices the WHERE names
+  std::vector<std::unique_ptr<TExprValue>> where_slots_;
+  TSubqueryKind where_kind_ = skAny;
+  TRowAction* action_ = nullptr;
+  int base_recno_ = 0;
+  bool cancelled_ = false;
+};

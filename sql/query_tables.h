@@ -1,0 +1,99 @@
+// The tables a statement reads: the datasets registered with a query by alias
+// (TxDataSets), the FROM tables of one run (TQueryTable) and the field sources and resolver
+// the expression trees read them through.
+//
+// The base (first FROM) table is read through its dataset cursor. A joined table is read
+// once into memory (the fields the statement names), so joins probe a hash of its keys
+// and a table may be joined with itself.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dataset/dataset.h"
+#include "sql/field_source.h"
+
+struct TxDataSetItem {
+  std::string Alias;
+  TDataSet* DataSet = nullptr;
+};
+
+class TxDataSets {
+ public:
+  // Raises ExQueryError "Alias already exists"; an empty alias takes the dataset's name.
+  void Add(TDataSet* dataset, const std::string& alias);
+  void Clear() { items_.clear(); }
+  int Count() const { return static_cast<int>(items_.size()); }
+  const TxDataSetItem& Item(int i) const { return items_.at(static_cast<size_t>(i)); }
+  // By alias, without regard to case, square brackets ignored; nullptr when absent.
+  TDataSet* Find(const std::string& alias) const;
+
+ private:
+  std::vector<TxDataSetItem> items_;
+};
+
+// Upper-case name without enclosing square brackets.
+std::string QueryNameKey(const std::string& name);
+
+class TQueryTable;
+
+// A field of a FROM table at that table's current row. Reads as null, "", 0 and false
+// while the table is disabled (the missing side of an outer join).
+class TQueryFieldSource : public TFieldSource {
+ public:
+  TQueryFieldSource(TQueryTable* table, TField* field);
+  TExprType ExprType() const override { return type_; }
+  int Size() const override { return field_->Size(); }
+  bool IsMemo() const override;
+  bool IsWide() const override { return field_->DataType() == TFieldType::ftWideString; }
+  bool IsNull() const override;
+  std::string AsString() const override;
+  double AsFloat() const override;
+  int32_t AsInteger() const override;
+  bool AsBoolean() const override;
+  TField* Field() const { return field_; }
+  // The field's value at the current row (null while disabled).
+  TValue Current() const;
+
+ private:
+  friend class TQueryTable;
+  TQueryTable* table_;
+  TField* field_;
+  TExprType type_;
+  std::vector<TValue> rows_;  // in-memory copy, joined tables only
+};
+
+class TQueryTable {
+ public:
+  TQueryTable(std::string alias, std::string table_name, TDataSet* dataset, int level)
+      : Alias(std::move(alias)), TableName(std::move(table_name)), DataSet(dataset), Level(level) {}
+  std::string Alias, TableName;
+  TDataSet* DataSet;
+  int Level;              // position in FROM
+  bool Disabled = false;  // outer join: no partner row
+  bool InMemory = false;  // read once into memory (joined tables)
+  int CurrentRow = 0;     // in-memory row being read
+
+  // The source of a field (created on first use); nullptr when the table has none.
+  TQueryFieldSource* Field(const std::string& name);
+  // Reads every visible record's used fields into memory.
+  void Load();
+  int RowCount() const { return row_count_; }
+
+ private:
+  std::map<std::string, std::unique_ptr<TQueryFieldSource>> fields_;
+  int row_count_ = 0;
+};
+
+// Resolves "table.field" for the expression trees against the FROM tables (by alias,
+// then by table name).
+class TQueryResolver : public TFieldResolver {
+ public:
+  std::vector<std::unique_ptr<TQueryTable>> Tables;
+  TQueryTable* FindTable(const std::string& name) const;
+  bool HasDataSet(const std::string& table) override { return FindTable(table) != nullptr; }
+  TFieldSource* FindField(const std::string& table, const std::string& name) override;
+  std::string BaseTable() override { return Tables.empty() ? std::string() : Tables[0]->Alias; }
+};

@@ -1,0 +1,85 @@
+// TResultSet: the rows a query produces, kept in memory column by column. Strings are
+// stored at their own length (a column's size is the longest value seen), numbers as
+// doubles (integers and Booleans fit exactly), each cell with a null flag; every row
+// carries the record number of the base table's record it came from.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dataset/field.h"
+#include "sql/expr_types.h"
+#include "sql/expression.h"
+#include "sql/sql_analizer.h"
+
+// One result column.
+struct TxqField {
+  std::string Caption;
+  bool CaptionIsAlias = false;  // written with AS
+  std::string Expression;       // resolved expression text
+  TExprType DataType = ttString;
+  TSqlTypeKeyword CastType = tkNone;
+  int CastLen = 0;
+  TField* SourceField = nullptr;  // the one table field the column shows, if any
+  bool SourceIsBase = false;      // that field belongs to the first FROM table
+  int MaxLen = 0;                 // longest string the expression can give
+  bool Hidden = false;            // aggregate argument, HAVING or sort helper column
+  // The storage type: the cast's when there is one, else the expression's.
+  TExprType StorageType() const;
+};
+
+class TResultSet {
+ public:
+  std::vector<TxqField> Fields;
+
+  int AddField(TxqField field);
+  int RowCount() const { return static_cast<int>(source_.size()); }
+  int ColumnCount() const { return static_cast<int>(Fields.size()); }
+  // Appends a row of null cells; returns its index (from 0).
+  int AddRow(int source_recno);
+  int SourceRecNo(int row) const { return source_[static_cast<size_t>(row)]; }
+
+  bool IsNull(int col, int row) const { return cols_[static_cast<size_t>(col)].null[Idx(row)]; }
+  const std::string& String(int col, int row) const {
+    return cols_[static_cast<size_t>(col)].str[Idx(row)];
+  }
+  double Number(int col, int row) const { return cols_[static_cast<size_t>(col)].num[Idx(row)]; }
+  // The cell as a typed value of the column's storage type.
+  TExprValue Value(int col, int row) const;
+
+  void SetNull(int col, int row);
+  void SetString(int col, int row, std::string value);
+  void SetNumber(int col, int row, double value);
+  // Stores a value converted to the column's storage type (a float into an integer column
+  // is rounded; CHAR(n) casts cut strings to n).
+  void SetValue(int col, int row, const TExprValue& value);
+  // Evaluates `e` and stores its value by the column's storage type.
+  void Store(int col, int row, TExpression& e);
+
+  // Longest string stored in a column.
+  int LongestString(int col) const { return cols_[static_cast<size_t>(col)].longest; }
+
+  // Keeps the rows listed, in that order (indices may repeat no row).
+  void Reorder(const std::vector<int>& rows);
+  void Truncate(int rows);
+  void RemoveColumn(int col);
+
+ private:
+  struct Column {
+    std::vector<uint8_t> null;
+    std::vector<double> num;
+    std::vector<std::string> str;
+    bool is_string = false;
+    int longest = 0;
+  };
+  static size_t Idx(int row) { return static_cast<size_t>(row); }
+  std::vector<Column> cols_;
+  std::vector<int> source_;
+};
+
+// Converts a typed value to another expression type by the expression conversion rules
+// (a float to an integer rounds).
+TExprValue ConvertValue(const TExprValue& v, TExprType to);
+// Orders two non-null values of one type: strings by bytes, numbers by value.
+int CompareValues(const TExprValue& a, const TExprValue& b);

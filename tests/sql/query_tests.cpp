@@ -1,0 +1,306 @@
+// TxQuery over in-memory tables: each clause as statement -> rows, the error texts, result
+// field naming and typing, and what a run leaves of the registered datasets.
+#include <gtest/gtest.h>
+
+#include "sql/sql_errors.h"
+#include "tests/sql/query_fixture.h"
+
+namespace {
+
+struct RowCase {
+  const char* sql;
+  const char* rows;
+};
+
+void RunCases(const std::vector<RowCase>& cases) {
+  TQueryFixture f;
+  for (const RowCase& c : cases) {
+    SCOPED_TRACE(c.sql);
+    try {
+      EXPECT_EQ(f.Run(c.sql), c.rows);
+    } catch (const Exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+}
+
+TEST(Query, WhereColumnsAndJoins) {
+  RunCases({
+      {"SELECT name FROM emp WHERE salary > 1100", "Bob;Cid;Eve"},
+      {"SELECT name, salary * 2 FROM emp WHERE id = 2", "Bob|3000"},
+      {"SELECT * FROM dept WHERE city = 'Paris'", "20|IT|Paris"},
+      {"SELECT dept.* FROM dept WHERE id = 40", "40|HR|Berlin"},
+      {"SELECT salary * 2 AS dbl FROM emp WHERE dbl > 3000", "4000"},
+      {"SELECT name FROM emp WHERE boss IS NULL", "Ann"},
+      {"SELECT name FROM emp WHERE dept IS NOT NULL AND name LIKE '%n'", "Ann;Dan"},
+      {"SELECT name FROM emp WHERE id BETWEEN 2 AND 3 OR id = 5", "Bob;Cid;Eve"},
+      {"SELECT name FROM emp WHERE dept IN (20, 30)", "Bob;Dan"},
+      // Comparisons with null are false, "<>" too.
+      {"SELECT name FROM emp WHERE dept <> 10", "Bob;Dan"},
+      {"SELECT name, dname FROM emp JOIN dept ON emp.dept = dept.id", "Ann|Sales;Bob|IT;Cid|Sales"},
+      {"SELECT name, dname FROM emp INNER JOIN dept ON dept = dept.id AND salary > boss",
+       "Bob|IT;Cid|Sales"},
+      // LEFT JOIN is LEFT OUTER JOIN.
+      {"SELECT name, dname FROM emp LEFT JOIN dept ON emp.dept = dept.id",
+       "Ann|Sales;Bob|IT;Cid|Sales;Dan|NULL;Eve|NULL"},
+      {"SELECT name, dname FROM emp LEFT OUTER JOIN dept ON emp.dept = dept.id WHERE dname = "
+       "'Sales'",
+       "Ann|Sales;Cid|Sales"},
+      {"SELECT name, dname FROM emp RIGHT JOIN dept ON emp.dept = dept.id",
+       "Ann|Sales;Bob|IT;Cid|Sales;NULL|HR"},
+      {"SELECT name, dname FROM emp FULL OUTER JOIN dept ON emp.dept = dept.id",
+       "Ann|Sales;Bob|IT;Cid|Sales;Dan|NULL;Eve|NULL;NULL|HR"},
+      // An ON condition that is no equality is evaluated.
+      {"SELECT e.name, d.dname FROM emp e JOIN dept d ON e.dept < d.id",
+       "Ann|IT;Ann|HR;Bob|HR;Cid|IT;Cid|HR;Dan|HR"},
+      {"SELECT e.name, d.dname FROM emp e LEFT JOIN dept d ON e.dept = d.id AND d.dname < d.city",
+       "Ann|NULL;Bob|IT;Cid|NULL;Dan|NULL;Eve|NULL"},
+      // A table joined with itself.
+      {"SELECT e.name, b.name FROM emp e JOIN emp b ON e.boss = b.id",
+       "Bob|Ann;Cid|Ann;Dan|Bob;Eve|Bob"},
+      {"SELECT e.name, b.name, d.dname FROM emp e JOIN emp b ON e.boss = b.id "
+       "JOIN dept d ON b.dept = d.id",
+       "Bob|Ann|Sales;Cid|Ann|Sales;Dan|Bob|IT;Eve|Bob|IT"},
+      {"SELECT e.name, d.dname FROM emp e LEFT JOIN dept d ON e.dept = d.id "
+       "LEFT JOIN emp b ON b.id = e.boss WHERE b.name = 'Bob'",
+       "Dan|NULL;Eve|NULL"},
+      // Implicit joins come from the WHERE's top-level equalities.
+      {"SELECT name, dname FROM emp, dept WHERE emp.dept = dept.id AND salary > 1100",
+       "Bob|IT;Cid|Sales"},
+      {"SELECT e.name, d.city FROM emp e, dept d WHERE d.id = e.dept AND d.city = 'Berlin'",
+       "Ann|Berlin;Cid|Berlin"},
+      // A bare name found in two tables is the first table's.
+      {"SELECT id FROM emp JOIN dept ON emp.dept = dept.id", "1;2;3"},
+      {"SELECT name FROM emp WHERE 1 = 0", ""},
+  });
+}
+
+TEST(Query, GroupingAggregatesAndHaving) {
+  RunCases({
+      {"SELECT dept, COUNT(*), SUM(salary) FROM emp GROUP BY dept",
+       "NULL|1|2000;10|2|2200;20|1|1500;30|1|900"},
+      {"SELECT COUNT(*), AVG(dept), MIN(name), MAX(name) FROM emp", "5|17.5|Ann|Eve"},
+      {"SELECT COUNT(*) FROM emp WHERE 1 = 0", ""},
+      {"SELECT STDEV(salary) FROM emp WHERE id = 1", "0"},
+      {"SELECT STDEV(salary) FROM emp WHERE dept = 10", "141.4213562373095"},
+      // COUNT(DISTINCT) counts within each group; null values are not counted.
+      {"SELECT boss, COUNT(DISTINCT dept), COUNT(*) FROM emp GROUP BY boss",
+       "NULL|1|1;1|2|2;2|1|2"},
+      {"SELECT COUNT(DISTINCT dept), SUM(DISTINCT dept), SUM(dept) FROM emp", "3|60|70"},
+      {"SELECT dept, COUNT(*) FROM emp GROUP BY dept HAVING COUNT(*) > 1", "10|2"},
+      {"SELECT dept FROM emp GROUP BY dept HAVING SUM(salary) < 2000", "20;30"},
+      // A column mixing an aggregate with a plain field reads the group's own row.
+      {"SELECT dept, MAX(salary) - salary FROM emp GROUP BY dept", "NULL|0;10|200;20|0;30|0"},
+      {"SELECT d.city, COUNT(*) FROM emp e JOIN dept d ON e.dept = d.id GROUP BY d.city",
+       "Berlin|2;Paris|1"},
+      {"SELECT dept, COUNT(*) FROM emp GROUP BY 1 ORDER BY 2 DESC, 1", "10|2;NULL|1;20|1;30|1"},
+      {"TOP 1 SELECT dept, name FROM emp GROUP BY dept", "NULL|Eve;10|Ann;20|Bob;30|Dan"},
+      {"TOP 2 SELECT dept, name FROM emp WHERE dept = 10 GROUP BY dept", "10|Ann;10|Cid"},
+  });
+}
+
+TEST(Query, OrderDistinctTopUnion) {
+  RunCases({
+      {"SELECT name FROM emp ORDER BY salary DESC", "Eve;Bob;Cid;Ann;Dan"},
+      {"SELECT name, dept FROM emp ORDER BY 2, 1", "Eve|NULL;Ann|10;Cid|10;Bob|20;Dan|30"},
+      {"SELECT name, dept FROM emp ORDER BY dept DESC, name DESC",
+       "Dan|30;Bob|20;Cid|10;Ann|10;Eve|NULL"},
+      {"SELECT DISTINCT dept FROM emp", "10;20;30;NULL"},
+      {"SELECT DISTINCT city FROM dept ORDER BY city", "Berlin;Paris"},
+      {"SELECT TOP 2 name FROM emp ORDER BY name DESC", "Eve;Dan"},
+      {"TOP 2 SELECT name FROM emp", "Ann;Bob;Cid;Dan;Eve"},
+      {"SELECT name FROM emp WHERE id < 3 UNION SELECT dname FROM dept WHERE id = 10",
+       "Ann;Bob;Sales"},
+      {"SELECT name FROM emp WHERE id = 1 UNION SELECT name FROM emp WHERE id = 1", "Ann;Ann"},
+      {"SELECT id, name FROM emp WHERE id = 1 UNION SELECT id FROM dept WHERE id > 10",
+       "1|Ann;20|NULL;40|NULL"},
+  });
+}
+
+TEST(Query, Subqueries) {
+  RunCases({
+      {"SELECT name FROM emp WHERE dept IN (SELECT id FROM dept WHERE city = 'Berlin')", "Ann;Cid"},
+      {"SELECT name FROM emp WHERE dept NOT IN (SELECT id FROM dept)", "Dan"},
+      {"SELECT name FROM emp WHERE dept NOT IN (SELECT id FROM dept WHERE id > 100)",
+       "Ann;Bob;Cid;Dan;Eve"},
+      {"SELECT name FROM emp WHERE salary > ALL (SELECT salary FROM emp WHERE dept = 10)",
+       "Bob;Eve"},
+      {"SELECT name FROM emp WHERE salary < ANY (SELECT salary FROM emp WHERE dept = 10)",
+       "Ann;Dan"},
+      {"SELECT name FROM emp WHERE salary = (SELECT MAX(salary) FROM emp)", "Eve"},
+      {"SELECT name, (SELECT MAX(salary) FROM emp) FROM emp WHERE id = 1", "Ann|2000"},
+      {"SELECT s.dname FROM (SELECT dname, city FROM dept WHERE city = 'Berlin') s", "Sales;HR"},
+  });
+}
+
+TEST(Query, Errors) {
+  TQueryFixture f;
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "SQL statement cannot be empty"},
+      {"  \n ", "SQL statement cannot be empty"},
+      {"UPDATE emp SET id = 1",
+       "You must use UPDATE, DELETE, INSERT or CREATE TABLE only with ExecSQL method !"},
+      {"DELETE FROM emp",
+       "You must use UPDATE, DELETE, INSERT or CREATE TABLE only with ExecSQL method !"},
+      {"SELECT * FROM nope", "DataSet nope doesn't exists"},
+      {"SELECT * FROM 'c:\\data\\emp.dbf'", "DataSet c:\\data\\emp.dbf doesn't exists"},
+      {"SELECT zz FROM emp", "Field zz was not found"},
+      {"SELECT emp.zz FROM emp", "Field Name zz not found"},
+      {"SELECT * FROM emp, dept", "More than one table but no JOINing defined"},
+      // A table no equality reaches is an error, not silently left unread.
+      {"SELECT * FROM emp, dept WHERE emp.salary > dept.id",
+       "More than one table but no JOINing defined"},
+      {"SELECT * FROM emp, dept WHERE emp.dept = dept.id OR emp.id = 1",
+       "More than one table but no JOINing defined"},
+      {"SELECT name FROM emp GROUP BY salary",
+       "Fields in GROUP BY must also exists in SELECT columns"},
+      {"SELECT name FROM emp GROUP BY name, id", "No. of fields in GROUP unmatched with SELECT"},
+      {"SELECT name FROM emp ORDER BY 3", "Field index incorrect"},
+      {"SELECT name FROM emp WHERE id", "Expresion is not of boolean type !"},
+      {"SELECT dept FROM emp GROUP BY dept HAVING COUNT(*)", "Expresion is not of boolean type !"},
+      {"SELECT name FROM emp WHERE id IN (SELECT id, dname FROM dept)",
+       "Subquery with more than one column"},
+      {"SELECT name FROM emp WHERE id IN (SELECT e.id FROM emp e, dept d WHERE e.dept = d.id)",
+       "More than one table in FROM clause in subquery"},
+      {"SELECT name FROM emp WHERE id IN (SELECT id FROM dept) AND id > ALL (SELECT id FROM dept)",
+       "In this version all subqueries must be ANY or ALL, but not both"},
+      {"SELECT name FROM emp INTO nope FOR APPEND", "The INTO table defined does not exists"},
+      {"SELECT name FROM emp e JOIN dept d ON e.dept = x.id",
+       "Invalid field or table name in join clause"},
+      {"SELECT name FROM emp WHERE", " syntax error at line : 1, Column: 26, token: "},
+  };
+  for (const auto& [sql, message] : cases) {
+    SCOPED_TRACE(sql);
+    EXPECT_EQ(f.Error(sql), message);
+    EXPECT_FALSE(f.q.Active());
+  }
+  EXPECT_THROW(f.q.AddDataSet(&f.dept, "EMP"), ExQueryError);
+}
+
+TEST(Query, ResultFieldsNamesTypesAndSizes) {
+  TQueryFixture f;
+  f.Run(
+      "SELECT name, e.name, name AS Name, COUNT(*), salary / 3, id + 1, dept > 1, "
+      "CAST(salary AS INTEGER), name + 'xyz' FROM emp e GROUP BY 1, 2, 3, 5, 6, 7, 8, 9");
+  ASSERT_EQ(f.q.FieldCount(), 9);
+  EXPECT_EQ(f.q.Fields(0)->FieldName(), "name");
+  EXPECT_EQ(f.q.Fields(1)->FieldName(), "name_1");
+  EXPECT_EQ(f.q.Fields(2)->FieldName(), "Name_2");
+  EXPECT_EQ(f.q.Fields(3)->FieldName(), "COUNT(*)");
+  EXPECT_EQ(f.q.Fields(0)->DataType(), TFieldType::ftString);
+  EXPECT_EQ(f.q.Fields(0)->Size(), 10);
+  EXPECT_EQ(f.q.Fields(3)->DataType(), TFieldType::ftInteger);  // COUNT is an integer
+  EXPECT_EQ(f.q.Fields(4)->DataType(), TFieldType::ftFloat);
+  EXPECT_EQ(f.q.Fields(5)->DataType(), TFieldType::ftInteger);
+  EXPECT_EQ(f.q.Fields(6)->DataType(), TFieldType::ftBoolean);
+  EXPECT_EQ(f.q.Fields(7)->DataType(), TFieldType::ftInteger);
+  EXPECT_EQ(f.q.Fields(8)->Size(), 13);
+  EXPECT_EQ(f.q.RecordCount(), 5);
+
+  // A float stored into an integer column is rounded.
+  EXPECT_EQ(f.Run("SELECT CAST(salary / 7 AS INTEGER) FROM emp WHERE id = 1"), "143");
+  // AVG of integers is a float.
+  f.Run("SELECT AVG(id) FROM emp");
+  EXPECT_EQ(f.q.Fields(0)->DataType(), TFieldType::ftFloat);
+
+  // OnQueryFieldName renames.
+  f.q.OnQueryFieldName = [](int index, std::string& name) {
+    if (index == 1) name = "second";
+  };
+  f.Run("SELECT id, name FROM emp");
+  EXPECT_EQ(f.q.Fields(1)->FieldName(), "second");
+  f.q.OnQueryFieldName = nullptr;
+
+  // A text longer than its column's size widens the column instead of being cut.
+  TMemTable narrow;
+  narrow.FieldDefs.Add("S", TFieldType::ftString, 2);
+  narrow.CreateTable();
+  narrow.Append();
+  narrow.FieldByName("S")->SetAsString("abcdef");
+  narrow.Post();
+  f.q.AddDataSet(&narrow, "narrow");
+  EXPECT_EQ(f.Run("SELECT s, s + '!' FROM narrow"), "abcdef|abcdef!");
+  EXPECT_GE(f.q.Fields(0)->Size(), 6);
+  EXPECT_GE(f.q.Fields(1)->Size(), 7);
+}
+
+TEST(Query, ReadOnlyDatasetNavigation) {
+  TQueryFixture f;
+  f.Run("SELECT id, name FROM emp ORDER BY id DESC");
+  EXPECT_EQ(f.q.RecordCount(), 5);
+  f.q.First();
+  EXPECT_EQ(f.q.RecNo(), 1);
+  EXPECT_EQ(f.q.FieldByName("name")->AsString(), "Eve");
+  f.q.Next();
+  EXPECT_EQ(f.q.RecNo(), 2);
+  EXPECT_TRUE(f.q.Locate("name", {TValue::FromString("Bob")}, 0));
+  EXPECT_EQ(f.q.RecNo(), 4);
+  EXPECT_EQ(f.q.FieldByName("id")->AsInteger(), 2);
+  f.q.SetRecNo(5);
+  EXPECT_EQ(f.q.FieldByName("id")->AsInteger(), 1);
+  EXPECT_THROW(f.q.Edit(), Exception);
+  EXPECT_THROW(f.q.Delete(), Exception);
+}
+
+TEST(Query, RegisteredDatasetsAreRestored) {
+  TQueryFixture f;
+  bool before = false, after = false;
+  f.q.OnBeforeQuery = [&](TCustomxQuery&) { before = true; };
+  f.q.OnAfterQuery = [&](TCustomxQuery&) { after = true; };
+  int scrolls = 0;
+  f.emp.AfterScroll = [&](TDataSet&) { ++scrolls; };
+  f.q.ActiveDataSetEvents = false;
+  f.emp.SetRecNo(3);
+  f.emp.Edit();
+  f.emp.FieldByName("NAME")->SetAsString("Changed");
+  scrolls = 0;
+  // The run reads the stored record, not the pending edit.
+  EXPECT_EQ(f.Run("SELECT name FROM emp WHERE id = 3"), "Cid");
+  EXPECT_TRUE(before && after);
+  EXPECT_EQ(scrolls, 0);  // handlers were detached for the run
+  EXPECT_EQ(f.emp.State(), TDataSetState::dsEdit);
+  EXPECT_EQ(f.emp.RecNo(), 3);
+  EXPECT_EQ(f.emp.FieldByName("NAME")->AsString(), "Changed");
+  EXPECT_FALSE(f.emp.ControlsDisabled());
+  EXPECT_TRUE(static_cast<bool>(f.emp.AfterScroll));
+  f.emp.Cancel();
+
+  // Restored also when the run fails.
+  f.dept.SetRecNo(2);
+  EXPECT_EQ(f.Error("SELECT zz FROM dept"), "Field zz was not found");
+  EXPECT_EQ(f.dept.RecNo(), 2);
+}
+
+TEST(Query, ProgressAndCancel) {
+  TQueryFixture f;
+  std::vector<TxProgressStatus> seen;
+  f.q.OnProgress = [&](TCustomxQuery&, TxProgressStatus s, int, int, int) { seen.push_back(s); };
+  f.Run("SELECT name FROM emp");
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen.front(), psXStart);
+  EXPECT_EQ(seen.back(), psXEnd);
+  int asked = 0;
+  f.q.OnCancelQuery = [&](TCustomxQuery&, bool& cancel) { cancel = ++asked == 2; };
+  // A stopped run opens with the rows so far, not ordered.
+  EXPECT_EQ(f.Run("SELECT name FROM emp ORDER BY name DESC"), "Ann;Bob");
+}
+
+TEST(Query, ParametersAndIntoForAppend) {
+  TQueryFixture f;
+  f.q.SetSQL("SELECT name FROM emp WHERE salary > :low");
+  ASSERT_NE(f.q.Params.Find("low"), nullptr);
+  f.q.Params.SetValue("low", TExprValue::Float(1400));
+  f.q.Open();
+  EXPECT_EQ(TQueryFixture::Rows(f.q), "Bob;Eve");
+
+  TMemTable archive;
+  archive.FieldDefs.Add("NAME", TFieldType::ftString, 10);
+  archive.FieldDefs.Add("SALARY", TFieldType::ftFloat);
+  archive.CreateTable();
+  f.q.AddDataSet(&archive, "archive");
+  EXPECT_EQ(f.Run("SELECT name, salary, id FROM emp WHERE id > 3 INTO archive FOR APPEND"),
+            "Dan|900|4;Eve|2000|5");
+  EXPECT_EQ(TQueryFixture::Rows(archive), "Dan|900;Eve|2000");
+}
+
+}  // namespace
