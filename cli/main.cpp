@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/index_commands.h"
+#include "cli/sql_command.h"
 #include "cli/table_commands.h"
 #include "platform/exception.h"
 
@@ -27,6 +28,9 @@ const char kUsage[] =
     "                           header facts and every entry in index order\n"
     "  index check TABLE FILE.ntx\n"
     "                           verify the tree and that it holds the table's keys\n"
+    "  sql --dir FOLDER STATEMENT [--json|--csv]\n"
+    "                           run a SELECT over the DBF files of FOLDER, each named by\n"
+    "                           its file name without extension\n"
     "\n"
     "Exit status: 0 success, 1 failure (message on stderr), 2 usage error.\n";
 
@@ -47,6 +51,7 @@ int main(int argc, char** argv) {
     if (command == "pack") return RunPack(args);
     if (command == "zap") return RunZap(args);
     if (command == "index") return RunIndex(args);
+    if (command == "sql") return RunSql(args);
     throw UsageError{"unknown command \"" + command + "\""};
   } catch (const UsageError& e) {
     std::fprintf(stderr, "varnel-cli: %s\n\n%s", e.message.c_str(), kUsage);

@@ -98,6 +98,8 @@ void Flush(std::string& out) {
   out.clear();
 }
 
+}  // namespace
+
 int ChooseCodePage(const std::string& option, const dbf::DBF_HEAD& header) {
   const TCodePagePair pair = CodePagePairForLanguageDriver(header.CodePage());
   if (option == "win") return pair.ansi;
@@ -114,7 +116,7 @@ int ChooseCodePage(const std::string& option, const dbf::DBF_HEAD& header) {
 }
 
 // Appends one value; `json` selects JSON literals, else plain text.
-void AppendValue(std::string& out, const TField& field, int codepage, bool json) {
+void AppendFieldValue(std::string& out, const TField& field, int codepage, bool json) {
   const TValue v = field.Value();
   switch (v.Kind()) {
     case TValueKind::Null:
@@ -167,8 +169,6 @@ void AppendValue(std::string& out, const TField& field, int codepage, bool json)
       return;
   }
 }
-
-}  // namespace
 
 int RunInfo(const std::vector<std::string>& args) {
   const TOptions o = ParseOptions(args, false);
@@ -266,7 +266,7 @@ int RunDump(const std::vector<std::string>& args) {
       out += ", \"values\": [";
       for (int i = 0; i < n; ++i) {
         if (i) out += ", ";
-        AppendValue(out, *ds.Fields(i), codepage, true);
+        AppendFieldValue(out, *ds.Fields(i), codepage, true);
       }
       out += "]}";
     } else {
@@ -274,7 +274,7 @@ int RunDump(const std::vector<std::string>& args) {
       out += ds.GetDeleted() ? "\t*" : "\t";
       for (int i = 0; i < n; ++i) {
         out += '\t';
-        AppendValue(out, *ds.Fields(i), codepage, false);
+        AppendFieldValue(out, *ds.Fields(i), codepage, false);
       }
       out += '\n';
     }

@@ -11,6 +11,15 @@ int RunCreate(const std::vector<std::string>& args);
 int RunPack(const std::vector<std::string>& args);
 int RunZap(const std::vector<std::string>& args);
 
+class TField;
+namespace dbf {
+struct DBF_HEAD;
+}
+// The code page of a --codepage option ("auto", "win", "dos" or a number) for a table.
+int ChooseCodePage(const std::string& option, const dbf::DBF_HEAD& header);
+// Appends a field's value: JSON literals (`json`) or plain text, strings as UTF-8.
+void AppendFieldValue(std::string& out, const TField& field, int codepage, bool json);
+
 // A usage error: main prints it with the usage text and exits with 2.
 struct UsageError {
   std::string message;

@@ -335,7 +335,9 @@ void TQueryRun::ResolveGroupAndOrder() {
   int visible = 0;
   for (const TxqField& f : result_->Fields) visible += f.Hidden ? 0 : 1;
   if (static_cast<int>(a_.GroupByList.size()) > visible)
-    throw ExQueryError("No. of fields in GROUP unmatched with SELECT");
+    throw ExQueryError(a_.TransformColumnList.empty()
+                           ? "No. of fields in GROUP unmatched with SELECT"
+                           : "Number of columns in SELECT mismatch in GROUP BY");
   for (const TOrderByItem& item : a_.GroupByList) {
     int col = item.ColIndex;
     if (col >= visible) throw ExQueryError("Field index incorrect");
@@ -382,8 +384,10 @@ std::unique_ptr<TResultSet> TQueryRun::Select() {
   BuildSubqueries();
   PlanColumns();
   ResolveGroupAndOrder();
+  const bool transform = !a_.TransformColumnList.empty();
+  if (transform) PlanTransform();
   PrepareRowLoop();
-  const bool grouped = !group_cols_.empty() || !aggregates_.empty();
+  const bool grouped = !transform && (!group_cols_.empty() || !aggregates_.empty());
   if (grouped)
     RunGrouped();
   else
@@ -392,11 +396,14 @@ std::unique_ptr<TResultSet> TQueryRun::Select() {
     RemoveHidden(*result_);
     return std::move(result_);
   }
-  if (!order_cols_.empty()) Order(*result_, order_cols_);
-  if (a_.IsDistinct) Distinct(*result_);
-  if (a_.TopNInSelect > 0 && a_.TopNInGroupBy <= 0) result_->Truncate(a_.TopNInSelect);
-  RemoveHidden(*result_);
-  if (!a_.TransformColumnList.empty()) Transform(result_);
+  if (transform) {
+    Transform(result_);
+  } else {
+    if (!order_cols_.empty()) Order(*result_, order_cols_);
+    if (a_.IsDistinct) Distinct(*result_);
+    if (a_.TopNInSelect > 0 && a_.TopNInGroupBy <= 0) result_->Truncate(a_.TopNInSelect);
+    RemoveHidden(*result_);
+  }
   if (a_.UnionAnalizer) AppendUnion(*result_);
   return std::move(result_);
 }

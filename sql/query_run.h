@@ -100,6 +100,7 @@ class TQueryRun {
   void Distinct(TResultSet& rs);
   void RemoveHidden(TResultSet& rs);
   void AppendUnion(TResultSet& rs);
+  void PlanTransform();
   void Transform(std::unique_ptr<TResultSet>& rs);
 
   TSqlAnalizer& a_;
@@ -115,6 +116,10 @@ class TQueryRun {
   std::vector<int> group_cols_;
   std::vector<std::pair<int, bool>> order_cols_;  // column, descending
   std::unique_ptr<TResultSet> result_;
+  // TRANSFORM: row-header columns, the pivot column, argument columns of the aggregates.
+  int transform_headers_ = 0;
+  int transform_pivot_col_ = -1;
+  std::vector<std::pair<int, TAggregateKind>> transform_args_;
 
   // Row loop.
   std::vector<std::unique_ptr<TJoinLevel>> levels_;

@@ -117,6 +117,32 @@ TEST(Query, OrderDistinctTopUnion) {
   });
 }
 
+TEST(Query, TransformPivot) {
+  RunCases({
+      {"TRANSFORM SUM(salary) SELECT dept FROM emp GROUP BY dept PIVOT boss",
+       "NULL|NULL|NULL|2000;10|1000|1200|NULL;20|NULL|1500|NULL;30|NULL|NULL|900"},
+      {"TRANSFORM COUNT(*), AVG(salary) SELECT dept FROM emp GROUP BY dept PIVOT boss IN (1, 2)",
+       "NULL|NULL|NULL|1|2000;10|1|1200|NULL|NULL;20|1|1500|NULL|NULL;30|NULL|NULL|1|900"},
+      {"TRANSFORM MAX(salary) SELECT city FROM emp JOIN dept ON emp.dept = dept.id GROUP BY city "
+       "PIVOT dname IN (SELECT dname FROM dept WHERE id < 40)",
+       "Berlin|1200|NULL;Paris|NULL|1500"},
+  });
+  TQueryFixture f;
+  f.Run("TRANSFORM COUNT(*), SUM(salary) SELECT dept FROM emp GROUP BY dept PIVOT boss IN (1, 2)");
+  ASSERT_EQ(f.q.FieldCount(), 5);
+  EXPECT_EQ(f.q.Fields(1)->FieldName(), "1");
+  EXPECT_EQ(f.q.Fields(2)->FieldName(), "1_1");
+  EXPECT_EQ(f.q.Fields(1)->DataType(), TFieldType::ftInteger);
+  EXPECT_EQ(f.q.Fields(2)->DataType(), TFieldType::ftFloat);
+  EXPECT_EQ(f.Error("TRANSFORM SUM(salary) SELECT dept, name FROM emp GROUP BY name PIVOT boss"),
+            "Column order in GROUP BY must match in SELECT");
+  EXPECT_EQ(f.Error("TRANSFORM SUM(salary) SELECT dept FROM emp GROUP BY dept, boss PIVOT boss"),
+            "Number of columns in SELECT mismatch in GROUP BY");
+  EXPECT_EQ(f.Error("TRANSFORM SUM(salary) SELECT dept, name FROM emp GROUP BY dept, name "
+                    "ORDER BY name PIVOT boss"),
+            "Column order in order BY must match in SELECT");
+}
+
 TEST(Query, Subqueries) {
   RunCases({
       {"SELECT name FROM emp WHERE dept IN (SELECT id FROM dept WHERE city = 'Berlin')", "Ann;Cid"},

@@ -1,0 +1,143 @@
+// varnel-cli sql --dir FOLDER "STATEMENT" [--json|--csv]: every DBF file of the folder is
+// registered under its file name without extension (opened read-only when the statement
+// names it) and the result rows are printed.
+#include "cli/sql_command.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "cli/json_writer.h"
+#include "cli/table_commands.h"
+#include "engine/dbf_ntx.h"
+#include "platform/codepage.h"
+#include "sql/query.h"
+
+namespace {
+
+enum class TFormat { Text, Json, Csv };
+
+void AppendCsv(std::string& out, const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) {
+    out += text;
+    return;
+  }
+  out += '"';
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+bool IsDbfName(const std::filesystem::path& p) {
+  std::string ext = p.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".dbf";
+}
+
+}  // namespace
+
+int RunSql(const std::vector<std::string>& args) {
+  std::string dir, statement;
+  TFormat format = TFormat::Text;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--dir") {
+      if (i + 1 >= args.size()) throw UsageError{"--dir needs a folder"};
+      dir = args[++i];
+    } else if (a == "--json") {
+      format = TFormat::Json;
+    } else if (a == "--csv") {
+      format = TFormat::Csv;
+    } else if (!a.empty() && a[0] == '-' && a.size() > 1) {
+      throw UsageError{"unknown option \"" + a + "\""};
+    } else if (statement.empty()) {
+      statement = a;
+    } else {
+      throw UsageError{"unexpected argument \"" + a + "\""};
+    }
+  }
+  if (dir.empty()) throw UsageError{"missing --dir FOLDER"};
+  if (statement.empty()) throw UsageError{"missing STATEMENT"};
+
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+    if (entry.is_regular_file() && IsDbfName(entry.path())) files.push_back(entry.path());
+  if (ec) throw Exception("cannot read folder " + dir + ": " + ec.message());
+  std::sort(files.begin(), files.end());
+
+  std::vector<std::unique_ptr<TVKDBFNTX>> tables;
+  TxQuery query;
+  for (const auto& path : files) {
+    auto t = std::make_unique<TVKDBFNTX>();
+    t->DBFFileName = path.string();
+    t->AccessMode.SetAccessModeValue(TAccessMode::OpenRead | TAccessMode::ShareDenyNone);
+    t->Name = path.stem().string();
+    query.AddDataSet(t.get(), t->Name);
+    tables.push_back(std::move(t));
+  }
+  query.SetSQL(statement);
+  query.Open();
+
+  // Texts are shown in the code page of the first table the statement opened.
+  int codepage = 0;
+  for (const auto& t : tables)
+    if (t->Active()) {
+      codepage = ChooseCodePage("auto", t->Header());
+      break;
+    }
+  std::string out;
+  const int n = query.FieldCount();
+  if (format == TFormat::Json) {
+    out += "{\"fields\": [";
+    for (int i = 0; i < n; ++i) {
+      if (i) out += ", ";
+      AppendJsonString(out, ToUtf8(query.Fields(i)->FieldName(), codepage));
+    }
+    out += "],\n\"rows\": [";
+  } else {
+    for (int i = 0; i < n; ++i) {
+      if (i) out += format == TFormat::Csv ? "," : "\t";
+      const std::string name = ToUtf8(query.Fields(i)->FieldName(), codepage);
+      if (format == TFormat::Csv)
+        AppendCsv(out, name);
+      else
+        out += name;
+    }
+    out += "\n";
+  }
+  bool first = true;
+  std::string cell;
+  for (query.First(); !query.Eof(); query.Next()) {
+    if (format == TFormat::Json) {
+      out += first ? "\n[" : ",\n[";
+      first = false;
+      for (int i = 0; i < n; ++i) {
+        if (i) out += ", ";
+        AppendFieldValue(out, *query.Fields(i), codepage, true);
+      }
+      out += "]";
+    } else {
+      for (int i = 0; i < n; ++i) {
+        if (i) out += format == TFormat::Csv ? "," : "\t";
+        cell.clear();
+        AppendFieldValue(cell, *query.Fields(i), codepage, false);
+        if (format == TFormat::Csv)
+          AppendCsv(out, cell);
+        else
+          out += cell;
+      }
+      out += "\n";
+    }
+    if (out.size() > (1 << 20)) {
+      std::fwrite(out.data(), 1, out.size(), stdout);
+      out.clear();
+    }
+  }
+  if (format == TFormat::Json) out += "\n]}\n";
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}

@@ -1,0 +1,49 @@
+// varnel-cli sql over a folder of DBF files: output forms and the refusal of statements
+// that change data.
+#include <gtest/gtest.h>
+
+#include "tests/engine/engine_test_support.h"
+#include "tests/support/cli_runner.h"
+
+namespace {
+
+TEST(QueryCli, PrintsRowsAsTextJsonAndCsv) {
+  TTempDir dir;
+  TDbfBuilder people(xBaseIII);
+  people.Field("NAME", 'C', 5).Field("AGE", 'N', 3).Field("OK", 'L', 1);
+  people.Values({"Ann", "30", "T"}).Values({"Bob", "25", "F"}).Values({"Cy,\"", "41", "?"});
+  people.WriteTo(dir.File("People.DBF"));
+  TDbfBuilder towns(xBaseIII);
+  towns.Field("NAME", 'C', 5).Values({"Ann"});
+  towns.WriteTo(dir.File("towns.dbf"));
+
+  TRun r = Cli(
+      dir, {"sql", "--dir", dir.Path(),
+            "SELECT p.name, age, ok FROM people p JOIN towns ON p.name = towns.name", "--json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "{\"fields\": [\"name\", \"age\", \"ok\"],\n\"rows\": [\n"
+            "[\"Ann  \", 30, true]\n]}\n");
+
+  r = Cli(dir, {"sql", "--dir", dir.Path(),
+                "SELECT name, age FROM people WHERE age > 26 ORDER BY age DESC", "--csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "name,age\n\"Cy,\"\" \",41\nAnn  ,30\n");
+
+  r = Cli(dir, {"sql", "--dir", dir.Path(), "SELECT COUNT(*) AS n FROM people"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "n\n3\n");
+
+  r = Cli(dir, {"sql", "--dir", dir.Path(), "UPDATE people SET age = 1"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "varnel-cli: You must use UPDATE, DELETE, INSERT or CREATE TABLE only with ExecSQL "
+            "method !\n");
+  r = Cli(dir, {"sql", "--dir", dir.Path(), "SELECT * FROM nowhere"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "varnel-cli: DataSet nowhere doesn't exists\n");
+  r = Cli(dir, {"sql", "SELECT * FROM people"});
+  EXPECT_EQ(r.status, 2);
+}
+
+}  // namespace
