@@ -140,6 +140,12 @@ class TVKSmartDBF : public TDataSet {
   void BeginAddBuffered(int count);
   void EndAddBuffered();
   void DBEval();
+  // Calls visit(recno) for each record that passes the filter and the deleted-record
+  // switch, in physical order, reading the file in chunks without moving the cursor;
+  // stops when visit returns false. `chunk_done` hears the number of records read so far
+  // after each chunk (for progress).
+  void ForEachVisibleRecord(const std::function<bool(uint32_t recno)>& visit,
+                            const std::function<void(uint32_t done)>& chunk_done = nullptr);
   bool Locate(const std::string& key_fields, const std::vector<TValue>& values,
               TLocateOptions options) override;
   std::vector<TValue> Lookup(const std::string& key_fields, const std::vector<TValue>& values,

@@ -506,3 +506,20 @@ std::vector<TValue> TVKSmartDBF::Lookup(const std::string& key_fields,
   for (const auto& n : SplitFieldList(result_fields)) out.push_back(FieldByName(n)->Value());
   return out;
 }
+
+void TVKSmartDBF::ForEachVisibleRecord(const std::function<bool(uint32_t recno)>& visit,
+                                       const std::function<void(uint32_t done)>& chunk_done) {
+  CheckActive();
+  const int length = record_length_;
+  if (length <= 0) return;
+  ForEachChunk(std::max(1, (1 << 18) / length),
+               [&](uint8_t* chunk, uint32_t first, uint32_t count) {
+                 for (uint32_t i = 0; i < count; ++i) {
+                   uint8_t* rec = chunk + static_cast<size_t>(i) * static_cast<size_t>(length);
+                   if (Crypt.Active()) Crypt.Decrypt(first + i, rec, length);
+                   if (RecordVisible(rec, first + i) && !visit(first + i)) return false;
+                 }
+                 if (chunk_done) chunk_done(first + count - 1);
+                 return true;
+               });
+}

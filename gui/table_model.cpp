@@ -24,6 +24,25 @@ bool IsNumericLetter(char t, xBaseVersion dialect) {
          (t == 'B' && dialect == xVisualFoxPro);
 }
 
+// A Windows bitmap ("BM" at 0, or at 8 after an 8-byte prefix) or a JPEG image (FF D8 at
+// 0); anything else, or bytes that do not decode, give a null image.
+QImage DecodePicture(const std::string& bytes) {
+  const auto at = [&](size_t i, const char* sig) { return bytes.compare(i, 2, sig) == 0; };
+  QImage image;
+  if (bytes.size() > static_cast<size_t>(INT32_MAX)) return image;
+  if (bytes.size() >= 2 && at(0, "BM"))
+    image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()),
+                       "BMP");
+  else if (bytes.size() >= 10 && at(8, "BM"))
+    image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()) + 8,
+                       static_cast<int>(bytes.size() - 8), "BMP");
+  else if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF &&
+           static_cast<uint8_t>(bytes[1]) == 0xD8)
+    image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()),
+                       "JPG");
+  return image;
+}
+
 // Puts the cursor back on the record it was on and enables the controls, on every path.
 class TCursorKeeper {
  public:
@@ -70,31 +89,75 @@ int TTableModel::TextCodePage() const {
 }
 
 void TTableModel::Reload(bool ordered) {
-  beginResetModel();
-  cache_.clear();
-  columns_.clear();
-  type_letters_.clear();
-  recnos_.clear();
-  row_count_ = 0;
-  mapped_ = false;
+  // The new layout is worked out first: a failure (a filter that cannot be evaluated on
+  // some record) then leaves the model as it was.
+  std::vector<TField*> columns;
+  std::vector<char> letters;
+  std::vector<uint32_t> recnos;
+  bool mapped = false;
+  int row_count = 0;
   if (dataset_ && dataset_->Active()) {
     for (int i = 0; i < dataset_->FieldCount(); ++i) {
       TField* f = dataset_->Fields(i);
       if (!f->Visible) continue;
-      columns_.push_back(f);
-      type_letters_.push_back(TypeLetter(f));
+      columns.push_back(f);
+      letters.push_back(TypeLetter(f));
     }
-    mapped_ = ordered || dataset_->Filtered() || dataset_->SetDeleted();
-    if (mapped_) {
+    const bool filtering = dataset_->Filtered() || dataset_->SetDeleted();
+    std::optional<std::vector<uint32_t>> order;
+    if (order_source_) order = order_source_();
+    mapped = order || ordered || filtering;
+    if (order) {
+      recnos = std::move(*order);
+      if (filtering) {
+        // Keep the visible records, in the order's sequence.
+        const std::vector<uint32_t> visible = VisibleRecords();
+        std::vector<bool> shown(static_cast<size_t>(dataset_->RecordCount()) + 2, false);
+        for (uint32_t r : visible)
+          if (r < shown.size()) shown[r] = true;
+        std::erase_if(recnos, [&](uint32_t r) { return r >= shown.size() || !shown[r]; });
+      }
+    } else if (ordered) {
       TCursorKeeper keep(*dataset_);
       for (dataset_->First(); !dataset_->Eof(); dataset_->Next())
-        recnos_.push_back(static_cast<uint32_t>(dataset_->RecNo()));
-      row_count_ = static_cast<int>(recnos_.size());
-    } else {
-      row_count_ = std::max(0, dataset_->RecordCount());
+        recnos.push_back(static_cast<uint32_t>(dataset_->RecNo()));
+    } else if (filtering) {
+      recnos = VisibleRecords();
     }
+    row_count = mapped ? static_cast<int>(recnos.size()) : std::max(0, dataset_->RecordCount());
   }
+  beginResetModel();
+  cache_.clear();
+  columns_ = std::move(columns);
+  type_letters_ = std::move(letters);
+  recnos_ = std::move(recnos);
+  mapped_ = mapped;
+  row_count_ = row_count;
+  if (only_recno_row_ >= row_count_) only_recno_row_ = -1;
   endResetModel();
+}
+
+std::vector<uint32_t> TTableModel::VisibleRecords() const {
+  std::vector<uint32_t> out;
+  const uint64_t total = static_cast<uint64_t>(std::max(0, dataset_->RecordCount()));
+  dataset_->ForEachVisibleRecord(
+      [&](uint32_t recno) {
+        out.push_back(recno);
+        return true;
+      },
+      [&](uint32_t done) { Progress(done, total); });
+  return out;
+}
+
+void TTableModel::SetOnlyRecNoRow(int row) {
+  const int old = only_recno_row_;
+  only_recno_row_ = row < row_count_ ? row : -1;
+  if (old == only_recno_row_ || row_count_ == 0) return;
+  // Every row's number appears or disappears when the mode changes; otherwise two rows.
+  if (old < 0 || only_recno_row_ < 0)
+    emit headerDataChanged(Qt::Vertical, 0, row_count_ - 1);
+  else
+    for (int r : {old, only_recno_row_}) emit headerDataChanged(Qt::Vertical, r, r);
 }
 
 void TTableModel::InvalidateCache() {
@@ -162,9 +225,11 @@ void TTableModel::ReadCurrentRow(TRow& out) const {
     if (f->IsBlob()) {
       if (f->DataType() != TFieldType::ftMemo || v.Kind() != TValueKind::String) {
         cell.kind = TCellKind::Blob;  // pictures are drawn by the view, other bytes not at all
+        cell.picture = DecodePicture(v.Bytes());
         continue;
       }
       cell.kind = TCellKind::Memo;
+      cell.memo = BytesToQString(v.Bytes().substr(0, kMemoTextBytes), cp);
       std::string head = v.Bytes().substr(0, kMemoPreviewBytes);
       std::replace_if(
           head.begin(), head.end(), [](char ch) { return ch == '\r' || ch == '\n' || ch == '\t'; },
@@ -201,7 +266,8 @@ void TTableModel::LoadBlock(int first) const {
 }
 
 const TTableModel::TRow* TTableModel::RowAt(int row) const {
-  if (!dataset_ || !dataset_->Active() || row < 0 || row >= row_count_) return nullptr;
+  if (suspended_ || !dataset_ || !dataset_->Active() || row < 0 || row >= row_count_)
+    return nullptr;
   for (auto it = cache_.begin(); it != cache_.end(); ++it) {
     if (row >= it->first && row < it->first + static_cast<int>(it->rows.size())) {
       if (it != cache_.begin()) cache_.splice(cache_.begin(), cache_, it);
@@ -223,7 +289,8 @@ const TTableModel::TRow* TTableModel::RowAt(int row) const {
 QVariant TTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.column() >= static_cast<int>(columns_.size())) return {};
   if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ForegroundRole &&
-      role != Qt::BackgroundRole && role != Qt::FontRole && role != Qt::TextAlignmentRole)
+      role != Qt::BackgroundRole && role != Qt::FontRole && role != Qt::TextAlignmentRole &&
+      role != MemoTextRole && role != PictureRole)
     return {};
   const size_t col = static_cast<size_t>(index.column());
   if (role == Qt::TextAlignmentRole) {
@@ -237,6 +304,11 @@ QVariant TTableModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
       return cell.text;
+    case MemoTextRole:
+      return cell.kind == TCellKind::Memo && !cell.memo.isEmpty() ? QVariant(cell.memo)
+                                                                  : QVariant();
+    case PictureRole:
+      return cell.picture.isNull() ? QVariant() : QVariant(cell.picture);
     case Qt::EditRole:
       return cell.kind == TCellKind::Value ? cell.text : QString();
     case Qt::BackgroundRole:
@@ -266,6 +338,7 @@ QVariant TTableModel::data(const QModelIndex& index, int role) const {
 QVariant TTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
   if (orientation == Qt::Vertical) {
+    if (only_recno_row_ >= 0 && section != only_recno_row_) return QVariant();
     const uint32_t recno = RecNoOfRow(section);
     return recno ? QVariant(static_cast<qulonglong>(recno)) : QVariant();
   }

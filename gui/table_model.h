@@ -1,8 +1,11 @@
 // TTableModel: a table dataset as a QAbstractTableModel, for a QTableView of any size.
 //
 // Row i maps to a record number: in physical order row i is record i + 1 and nothing is
-// read up front; with a filter, hidden deleted records or an index order, one pass builds
-// the vector of record numbers. Cells are read in blocks of consecutive rows into a small
+// read up front; with a filter or hidden deleted records one pass over the file (in whole
+// chunks, without moving the cursor) builds the vector of record numbers; an index order
+// comes from the order source (the index read page by page) or else from a dataset walk.
+// While such a vector is built the rows read as empty, so a repaint in between (progress)
+// never moves the cursor. Cells are read in blocks of consecutive rows into a small
 // cache of decoded rows; reading a block moves the dataset's cursor with its controls
 // disabled and puts it back on the record it was on. Text goes through the ANSI code page
 // of the table's pair (with the dataset's OEM switch on the dataset has already turned DOS
@@ -13,9 +16,12 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QImage>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <list>
+#include <optional>
 #include <vector>
 
 #include "dataset/data_source.h"
@@ -31,6 +37,16 @@ class TTableModel : public QAbstractTableModel {
   static constexpr const char* kNullText = "NULL";
   static constexpr int kBlockRows = 64;
   static constexpr int kCachedBlocks = 16;
+  // Extra roles: the memo text with its line breaks (up to kMemoTextBytes), and the picture
+  // a blob or graphic cell holds (a Windows bitmap or a JPEG image; null otherwise).
+  static constexpr int MemoTextRole = Qt::UserRole + 1;
+  static constexpr int PictureRole = Qt::UserRole + 2;
+  static constexpr int kMemoTextBytes = 4096;
+
+  // The records of the active order, or nullopt for physical order.
+  using TOrderSource = std::function<std::optional<std::vector<uint32_t>>()>;
+  // Reports progress of a long build (records done, records in all).
+  using TProgress = std::function<void(uint64_t done, uint64_t total)>;
 
   explicit TTableModel(QObject* parent = nullptr);
 
@@ -40,6 +56,12 @@ class TTableModel : public QAbstractTableModel {
   // Rebuilds columns and rows after the dataset opened, closed, was filtered or reordered.
   // `ordered` says an index order is active (the row map is then built by one pass).
   void Reload(bool ordered = false);
+  void SetOrderSource(TOrderSource source) { order_source_ = std::move(source); }
+  void SetProgress(TProgress progress) { progress_ = std::move(progress); }
+  // Rows read as empty while on (the grid is detached from the data).
+  void SetSuspended(bool on) { suspended_ = on; }
+  // The indicator column numbers only this row (sort mode); -1 numbers every row.
+  void SetOnlyRecNoRow(int row);
   // Drops the decoded rows (code page switch, a record changed behind the model's back).
   void InvalidateCache();
   // Drops one row's decoded values and repaints it.
@@ -69,6 +91,8 @@ class TTableModel : public QAbstractTableModel {
     QString text;  // display text (memo: first part, line breaks as blanks)
     TCellKind kind = TCellKind::Value;
     bool negative = false;
+    QString memo;    // memo text with line breaks
+    QImage picture;  // a decoded bitmap or JPEG of a blob cell
   };
   struct TRow {
     uint32_t recno = 0;
@@ -99,6 +123,11 @@ class TTableModel : public QAbstractTableModel {
   };
 
   void DataSetActiveChanged();
+  // Records passing the filter and the deleted-record switch, in physical order.
+  std::vector<uint32_t> VisibleRecords() const;
+  void Progress(uint64_t done, uint64_t total) const {
+    if (progress_) progress_(done, total);
+  }
   const TRow* RowAt(int row) const;
   void LoadBlock(int first) const;
   void ReadCurrentRow(TRow& out) const;
@@ -113,4 +142,8 @@ class TTableModel : public QAbstractTableModel {
   std::vector<uint32_t> recnos_;  // row -> record number when mapped_
   int row_count_ = 0;
   mutable std::list<TBlock> cache_;  // most recently used first
+  TOrderSource order_source_;
+  TProgress progress_;
+  bool suspended_ = false;
+  int only_recno_row_ = -1;
 };

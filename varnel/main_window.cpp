@@ -30,17 +30,19 @@
 
 #include "engine/dbf_ntx.h"
 #include "gui/table_model.h"
+#include "varnel/cell_delegate.h"
 #include "varnel/code_page_table.h"
 #include "varnel/codepage_dialog.h"
+#include "varnel/grid_tools.h"
 #include "varnel/lang_text.h"
 #include "varnel/save_as.h"
 
 namespace {
 
 // Enter in a cell editor commits the value and moves on like Tab.
-class TEnterAsTabDelegate : public QStyledItemDelegate {
+class TEnterAsTabDelegate : public TCellDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  using TCellDelegate::TCellDelegate;
 
  protected:
   bool eventFilter(QObject* object, QEvent* event) override {
@@ -54,7 +56,7 @@ class TEnterAsTabDelegate : public QStyledItemDelegate {
         return true;
       }
     }
-    return QStyledItemDelegate::eventFilter(object, event);
+    return TCellDelegate::eventFilter(object, event);
   }
 
  public:
@@ -185,6 +187,17 @@ TForm1::TForm1(int lang_id, QWidget* parent)
 
   BuildMenus();
   BuildStatusBar();
+  grid_tools_ =
+      new TGridTools(this, *dataset_, *model_, *grid_, tool_buttons_,
+                     {[this] { return lang_; }, [this] { return table_path_; },
+                      [this]() -> const std::vector<std::string>& { return non_character_fields_; },
+                      [this](int count) {
+                        filtered_count_ = count;
+                        SetPanel(2, Q(LangTextWithNumber(50, lang_, filtered_count_)));
+                      },
+                      [this](const std::exception& e) { HandleException(e); }});
+  dataset_->AfterClose = [this](TDataSet&) { grid_tools_->AfterClose(); };
+  connect(go_to_, &QAction::triggered, grid_tools_, &TGridTools::ShowGoTo);
 
   setWindowTitle("Orvel ");
   setMinimumSize(545, 300);
@@ -217,6 +230,7 @@ TForm1::TForm1(int lang_id, QWidget* parent)
 
 TForm1::~TForm1() {
   // Qt children go first with the window; the dataset outlives the model's last use.
+  dataset_->AfterClose = nullptr;
   grid_->setModel(nullptr);
   model_->SetDataSet(nullptr);
 }
@@ -317,7 +331,9 @@ void TForm1::BuildMenus() {
   QMenu* export_rows = grid_popup_->addMenu(QString());
   lang_menus_.emplace_back(export_rows, 172);
   for (int key : {60, 61, 62, 173, 174, 175}) AddItem(export_rows, key, false, false);
-  for (int key : {63, 64, 157, 176, 177}) AddItem(grid_popup_, key, false, false);
+  for (int key : {63, 64, 157}) AddItem(grid_popup_, key, false, false);
+  go_to_ = AddItem(grid_popup_, 176, false, true);
+  AddItem(grid_popup_, 177, false, false);
 }
 
 void TForm1::BuildButtons(QWidget* bar) {
@@ -348,15 +364,17 @@ void TForm1::BuildButtons(QWidget* bar) {
     if (i == 1) connect(b, &QToolButton::clicked, this, &TForm1::ToggleDeleteCurrent);
   }
   row->addSpacing(6);
-  button(QString::fromUtf8("\u2315"), 40, false);  // find
-  button(QString::fromUtf8("\u25BD"), 41, false);  // filter
+  tool_buttons_.bar = bar;
+  tool_buttons_.find = button(QString::fromUtf8("\u2315"), 40, false);
+  tool_buttons_.filter = button(QString::fromUtf8("\u25BD"), 41, false);
   auto* filter = new QComboBox(bar);
   filter->setEditable(true);
   filter->setEnabled(false);
   row->addWidget(filter, 1);
-  button(QString::fromUtf8("\u21C5"), 42, false);  // sort
-  button(QString::fromUtf8("\u2194"), 43, false);  // width auto-fit
-  button(QString::fromUtf8("\u25A6"), 44, false);  // visible columns
+  tool_buttons_.filter_box = filter;
+  tool_buttons_.sort = button(QString::fromUtf8("\u21C5"), 42, false);
+  tool_buttons_.width = button(QString::fromUtf8("\u2194"), 43, false);
+  tool_buttons_.columns = button(QString::fromUtf8("\u25A6"), 44, false);
   button(QString::fromUtf8("\u25A4"), 45, false);  // print
   button(QString::fromUtf8("\u21BB"), 46, false);  // backup
   button("SQL", 47, false);
@@ -540,6 +558,7 @@ void TForm1::AfterOpenSetup() {
   dataset_->OnDBEval = nullptr;
   SetPanel(1, Q(LangTextWithNumber(49, lang_, deleted_count_)));
   EnableTableCommands(true);
+  grid_tools_->AfterOpen();
   if (h.CodePage() == 0x65) {
     dataset_->SetOEM(true);
     SetPanel(4, "DOS");

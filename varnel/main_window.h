@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/dbf_format.h"
+#include "varnel/grid_tools.h"
 #include "varnel/snapshots.h"
 
 class QAction;
@@ -72,6 +73,8 @@ class TForm1 : public QMainWindow {
   QMenuBar* RightMenuBar() const { return right_bar_; }
   QAction* WinAction() const { return act_win_; }
   QAction* DosAction() const { return act_dos_; }
+  TGridTools& Tools() const { return *grid_tools_; }
+  int FilteredCount() const { return filtered_count_; }
 
   // Hooks the tests replace: showing an error box, and running the code page dialog
   // (true when it was applied).
@@ -130,4 +133,7 @@ class TForm1 : public QMainWindow {
   QAction* act_dos_ = nullptr;
   QAction* act_save_as_ = nullptr;
   std::array<QAction*, 3> act_langs_{};
+  TGridToolButtons tool_buttons_;
+  TGridTools* grid_tools_ = nullptr;
+  QAction* go_to_ = nullptr;
 };

@@ -161,6 +161,55 @@ TEST_F(TableModelTest, ViewerCodePageChangesHowTheSameBytesRead) {
             std::string("\x8C\xA8\xE0   "));
 }
 
+// An order source (an index read page by page) gives the rows; a filter then keeps the
+// visible records in that order; the record numbers can be limited to the current row.
+TEST_F(TableModelTest, OrderSourceAndFilterTogether) {
+  Open(MakeTable());
+  std::vector<uint32_t> reversed;
+  for (uint32_t r = 200; r >= 1; --r) reversed.push_back(r);
+  bool sorted = true;
+  model_.SetOrderSource([&]() -> std::optional<std::vector<uint32_t>> {
+    if (!sorted) return std::nullopt;
+    return reversed;
+  });
+  std::vector<uint64_t> progress;
+  model_.SetProgress([&](uint64_t done, uint64_t total) {
+    EXPECT_EQ(total, 200u);
+    progress.push_back(done);
+  });
+  model_.Reload();
+  ASSERT_EQ(model_.rowCount(), 200);
+  EXPECT_EQ(model_.RecNoOfRow(0), 200u);
+  EXPECT_EQ(Text(199, 1).trimmed(), "N1");
+  EXPECT_TRUE(progress.empty());  // no pass over the table without a filter
+  ds_->SetFilterText("ID>195 .OR. ID<3");
+  ds_->SetFiltered(true);
+  model_.Reload();
+  std::vector<uint32_t> rows;
+  for (int r = 0; r < model_.rowCount(); ++r) rows.push_back(model_.RecNoOfRow(r));
+  // Record 7, whose ID is NULL, passes ID<3 (hence the guards the main window adds).
+  EXPECT_EQ(rows, (std::vector<uint32_t>{200, 199, 198, 197, 196, 7, 2, 1}));
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back(), 200u);
+  model_.SetOnlyRecNoRow(1);
+  EXPECT_FALSE(model_.headerData(0, Qt::Vertical).isValid());
+  EXPECT_EQ(model_.headerData(1, Qt::Vertical).toULongLong(), 199u);
+  model_.SetOnlyRecNoRow(-1);
+  EXPECT_EQ(model_.headerData(0, Qt::Vertical).toULongLong(), 200u);
+  // Detached: rows read as empty and the cursor stays.
+  ds_->SetRecNo(1);
+  model_.InvalidateCache();
+  model_.SetSuspended(true);
+  EXPECT_FALSE(model_.data(model_.index(3, 1)).isValid());
+  model_.SetSuspended(false);
+  EXPECT_EQ(Text(3, 1).trimmed(), "N197");
+  EXPECT_EQ(ds_->RecNo(), 1);
+  sorted = false;
+  ds_->SetFiltered(false);
+  model_.Reload();
+  EXPECT_EQ(model_.RecNoOfRow(0), 1u);
+}
+
 TEST_F(TableModelTest, MemoCellsShowTheirTextOnOneLineAndAreEditedElsewhere) {
   TVKDBFNTX t;
   t.DBFFileName = dir_ + "/m.dbf";
@@ -186,6 +235,10 @@ TEST_F(TableModelTest, MemoCellsShowTheirTextOnOneLineAndAreEditedElsewhere) {
   ASSERT_EQ(model_.rowCount(), 2);
   EXPECT_EQ(Text(0, 1), "first line  second");
   EXPECT_EQ(Text(1, 1), "");  // an empty memo is an empty cell, not NULL
+  // The drawing of memo cells gets the text with its line breaks; an empty memo has none.
+  EXPECT_EQ(model_.data(model_.index(0, 1), TTableModel::MemoTextRole).toString(),
+            "first line\r\nsecond");
+  EXPECT_FALSE(model_.data(model_.index(1, 1), TTableModel::MemoTextRole).isValid());
   EXPECT_FALSE(model_.flags(model_.index(0, 1)) & Qt::ItemIsEditable);
   EXPECT_TRUE(model_.flags(model_.index(0, 0)) & Qt::ItemIsEditable);
   EXPECT_FALSE(model_.setData(model_.index(0, 1), QString("x")));

@@ -1,10 +1,12 @@
 // Thousands of random appends, key-changing edits and deletions with two open indexes
 // (one with pages of six items, so splits and merges happen all the time); after every
-// batch each index walk must equal the sorted keys of the table and obey the tree rules.
+// batch each index walk (the checker's and the page walk of the grid) must equal the sorted keys of
+// the table and obey the tree rules.
 #include <gtest/gtest.h>
 
 #include <random>
 
+#include "engine/ntx_walk.h"
 #include "tests/index/index_support.h"
 
 namespace {
@@ -50,6 +52,13 @@ TEST(NtxRandom, IndexesFollowAppendsEditsAndDeletes) {
     }
     ASSERT_EQ(NtxCheckIndex(*t, by_name), "") << "batch " << batch;
     ASSERT_EQ(NtxCheckIndex(*t, wide), "") << "batch " << batch;
+    // The page walk that lays out a sorted grid sees the same order, pages in the cache
+    // changed and not yet written included.
+    for (TVKNTXIndex* ix : {&by_name, &wide}) {
+      std::vector<uint32_t> pages;
+      NtxWalkRecNos(*ix, [&](uint32_t r) { return pages.push_back(r), true; });
+      ASSERT_EQ(pages, WalkRecnos(*ix)) << "batch " << batch;
+    }
     if (batch % 8 == 7) {
       // The files on disk hold the same trees after a close.
       t->Close();

@@ -1,0 +1,35 @@
+// TLongWork: progress of a long loop of the user-interface thread (building a sort index,
+// applying a filter, fitting widths over a large table). The progress dialog appears only
+// when the work lasts; each step at most every few tens of milliseconds lets the windows
+// repaint (user input is held back until the work ends).
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class QProgressDialog;
+class QWidget;
+
+class TLongWork {
+ public:
+  TLongWork(QWidget* parent, QString label);
+  ~TLongWork();
+  TLongWork(const TLongWork&) = delete;
+  TLongWork& operator=(const TLongWork&) = delete;
+
+  void Step(uint64_t done, uint64_t total);
+  // Whether the dialog has been shown (for the tests).
+  bool Shown() const { return dialog_ != nullptr; }
+
+  // Work longer than this shows the dialog (0 in the tests shows it at the first step).
+  static inline int ShowAfterMs = 300;
+
+ private:
+  QWidget* parent_;
+  QString label_;
+  QElapsedTimer started_;
+  qint64 last_ms_ = -1000;
+  std::unique_ptr<QProgressDialog> dialog_;
+};

@@ -1,0 +1,55 @@
+// TSortIndex: name choice, build through CreateIndex, and deletion of our own file only.
+#include "varnel/sort_index.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "engine/dbf_ntx.h"
+
+namespace fs = std::filesystem;
+
+TSortIndex::~TSortIndex() {
+  DeleteFile();
+}
+
+std::string TSortIndex::NameFor(const std::string& table_path) const {
+  fs::path p(table_path);
+  p.replace_extension(".ntx");
+  const auto free = [this](const fs::path& candidate) {
+    std::error_code ec;
+    return candidate.string() == made_ || !fs::exists(candidate, ec);
+  };
+  if (free(p)) return p.string();
+  const fs::path stem = fs::path(table_path).replace_extension();
+  for (int n = 1;; ++n) {
+    const fs::path candidate = stem.string() + "~" + std::to_string(n) + ".ntx";
+    if (free(candidate)) return candidate.string();
+  }
+}
+
+void TSortIndex::DeleteFile() {
+  if (made_.empty()) return;
+  std::error_code ignored;  // a file already gone is what we wanted
+  fs::remove(made_, ignored);
+  made_.clear();
+}
+
+void TSortIndex::Build(TVKDBFNTX& dataset, const std::string& table_path,
+                       const std::string& expression, bool desc) {
+  dataset.Indexes.Clear();
+  const std::string name = NameFor(table_path);
+  DeleteFile();
+  made_ = name;  // from here on the file is ours, even when the build fails half-way
+  try {
+    TVKNTXIndex& index = dataset.Indexes.Add();
+    index.SetNTXFileName(name);
+    index.SetKeyExpresion(expression);
+    index.SetDesc(desc);
+    index.Temp = true;
+    index.CreateIndex(true, 65536);
+  } catch (...) {
+    dataset.Indexes.Clear();
+    DeleteFile();
+    throw;
+  }
+}
