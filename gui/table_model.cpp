@@ -133,6 +133,7 @@ void TTableModel::Reload(bool ordered) {
   recnos_ = std::move(recnos);
   mapped_ = mapped;
   row_count_ = row_count;
+  inserting_ = dataset_ && dataset_->Active() && dataset_->State() == TDataSetState::dsInsert;
   if (only_recno_row_ >= row_count_) only_recno_row_ = -1;
   endResetModel();
 }
@@ -158,6 +159,38 @@ void TTableModel::SetOnlyRecNoRow(int row) {
     emit headerDataChanged(Qt::Vertical, 0, row_count_ - 1);
   else
     for (int r : {old, only_recno_row_}) emit headerDataChanged(Qt::Vertical, r, r);
+}
+
+void TTableModel::DataSetEditingChanged() {
+  if (!dataset_ || !dataset_->Active()) return;
+  const bool now = dataset_->State() == TDataSetState::dsInsert;
+  if (now == inserting_) return;
+  if (now) {
+    beginInsertRows(QModelIndex(), row_count_, row_count_);
+    inserting_ = true;
+    endInsertRows();
+    return;
+  }
+  // The insert ended: posted, the record joined the table; cancelled, the row goes.
+  beginRemoveRows(QModelIndex(), row_count_, row_count_);
+  inserting_ = false;
+  endRemoveRows();
+  const uint32_t recno = static_cast<uint32_t>(std::max(0, dataset_->RecNo()));
+  const bool grew =
+      mapped_ ? recno != 0 && RowOfRecNo(recno) < 0 : dataset_->RecordCount() > row_count_;
+  if (!grew) return;
+  const int added = mapped_ ? 1 : dataset_->RecordCount() - row_count_;
+  beginInsertRows(QModelIndex(), row_count_, row_count_ + added - 1);
+  if (mapped_) recnos_.push_back(recno);
+  row_count_ += added;
+  endInsertRows();
+}
+
+int TTableModel::EditRow() const {
+  if (!dataset_ || !dataset_->Active()) return -1;
+  if (dataset_->State() == TDataSetState::dsInsert) return inserting_ ? row_count_ : -1;
+  if (dataset_->State() != TDataSetState::dsEdit) return -1;
+  return RowOfRecNo(static_cast<uint32_t>(std::max(0, dataset_->RecNo())));
 }
 
 void TTableModel::InvalidateCache() {
@@ -199,7 +232,7 @@ int TTableModel::ColumnOfField(const TField* field) const {
 }
 
 int TTableModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : row_count_;
+  return parent.isValid() ? 0 : row_count_ + (inserting_ ? 1 : 0);
 }
 
 int TTableModel::columnCount(const QModelIndex& parent) const {
@@ -266,8 +299,16 @@ void TTableModel::LoadBlock(int first) const {
 }
 
 const TTableModel::TRow* TTableModel::RowAt(int row) const {
-  if (suspended_ || !dataset_ || !dataset_->Active() || row < 0 || row >= row_count_)
-    return nullptr;
+  if (suspended_ || !dataset_ || !dataset_->Active() || row < 0) return nullptr;
+  if (dataset_->State() != TDataSetState::dsBrowse && row == EditRow()) {
+    try {
+      ReadCurrentRow(edit_row_);
+    } catch (const std::exception&) {
+      return nullptr;
+    }
+    return &edit_row_;
+  }
+  if (row >= row_count_) return nullptr;
   for (auto it = cache_.begin(); it != cache_.end(); ++it) {
     if (row >= it->first && row < it->first + static_cast<int>(it->rows.size())) {
       if (it != cache_.begin()) cache_.splice(cache_.begin(), cache_, it);
@@ -338,6 +379,7 @@ QVariant TTableModel::data(const QModelIndex& index, int role) const {
 QVariant TTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
   if (orientation == Qt::Vertical) {
+    if (inserting_ && section == row_count_) return QString("*");
     if (only_recno_row_ >= 0 && section != only_recno_row_) return QVariant();
     const uint32_t recno = RecNoOfRow(section);
     return recno ? QVariant(static_cast<qulonglong>(recno)) : QVariant();
@@ -359,19 +401,28 @@ Qt::ItemFlags TTableModel::flags(const QModelIndex& index) const {
 bool TTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (role != Qt::EditRole || !index.isValid() || !dataset_ || !dataset_->Active()) return false;
   TField* f = FieldOfColumn(index.column());
+  if (!f || f->ReadOnly || f->IsBlob()) return false;
+  // The record being edited or inserted takes the value in place; another row waits until
+  // that record is posted or cancelled.
+  const bool pending = dataset_->State() != TDataSetState::dsBrowse;
+  if (pending && index.row() != EditRow()) return false;
   const uint32_t recno = RecNoOfRow(index.row());
-  if (!f || f->ReadOnly || f->IsBlob() || recno == 0) return false;
+  if (!pending && recno == 0) return false;
   const QString text = value.toString();
   try {
-    if (static_cast<uint32_t>(dataset_->RecNo()) != recno)
+    if (!pending && static_cast<uint32_t>(dataset_->RecNo()) != recno)
       dataset_->SetRecNo(static_cast<int>(recno));
-    if (static_cast<uint32_t>(dataset_->RecNo()) != recno) return false;
+    if (!pending && static_cast<uint32_t>(dataset_->RecNo()) != recno) return false;
     dataset_->Edit();
     if (IsStringType(f->DataType()))
       f->SetValue(TValue::FromString(QStringToBytes(text, TextCodePage())));
     else
       f->SetAsString(text.toStdString());
     dataset_->Post();
+  } catch (const EAbort&) {
+    // The post was refused silently: the record stays in edit state with the new value.
+    InvalidateRow(index.row());
+    return true;
   } catch (const std::exception& e) {
     try {
       if (dataset_->State() == TDataSetState::dsEdit ||

@@ -10,7 +10,10 @@
 // disabled and puts it back on the record it was on. Text goes through the ANSI code page
 // of the table's pair (with the dataset's OEM switch on the dataset has already turned DOS
 // bytes into ANSI ones). Edits go through Edit, SetValue and Post; a failed post is
-// cancelled and reported through EditFailed for the caller to show. A data link follows
+// cancelled and reported through EditFailed for the caller to show; a post refused with
+// EAbort leaves the record in edit state, and the row then shows the record being edited.
+// While the dataset inserts, one more row at the end shows the new record (row header
+// "*"); it joins the table when posted and goes when cancelled. A data link follows
 // the dataset: when it opens, closes or goes away the model resets, so it never keeps a
 // field object the dataset has freed.
 #pragma once
@@ -67,6 +70,9 @@ class TTableModel : public QAbstractTableModel {
   // Drops one row's decoded values and repaints it.
   void InvalidateRow(int row);
 
+  // The row of the record being edited or inserted; -1 in browse state.
+  int EditRow() const;
+
   uint32_t RecNoOfRow(int row) const;
   int RowOfRecNo(uint32_t recno) const;  // -1 when the record is not shown
   TField* FieldOfColumn(int column) const;
@@ -117,6 +123,7 @@ class TTableModel : public QAbstractTableModel {
 
    protected:
     void ActiveChanged() override { model_.DataSetActiveChanged(); }
+    void EditingChanged() override { model_.DataSetEditingChanged(); }
 
    private:
     TTableModel& model_;
@@ -128,6 +135,7 @@ class TTableModel : public QAbstractTableModel {
   void Progress(uint64_t done, uint64_t total) const {
     if (progress_) progress_(done, total);
   }
+  void DataSetEditingChanged();
   const TRow* RowAt(int row) const;
   void LoadBlock(int first) const;
   void ReadCurrentRow(TRow& out) const;
@@ -141,6 +149,8 @@ class TTableModel : public QAbstractTableModel {
   bool mapped_ = false;
   std::vector<uint32_t> recnos_;  // row -> record number when mapped_
   int row_count_ = 0;
+  bool inserting_ = false;           // the extra row of a new record is shown
+  mutable TRow edit_row_;            // the record being edited, read from the edit buffer
   mutable std::list<TBlock> cache_;  // most recently used first
   TOrderSource order_source_;
   TProgress progress_;

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   try {
     TForm1 form(SystemLanguageId());
     app.MainWindow = &form;
-    if (argc > 1 && argv[1][0] != '\0') form.OpenTable(argv[1]);
+    form.StartUp(argc > 1 ? argv[1] : "");
     form.show();
     const QByteArray shot = qgetenv("VARNEL_SCREENSHOT");
     if (!shot.isEmpty()) {

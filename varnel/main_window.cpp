@@ -23,19 +23,25 @@
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/dbf_ntx.h"
 #include "gui/table_model.h"
+#include "varnel/about_box.h"
 #include "varnel/cell_delegate.h"
 #include "varnel/code_page_table.h"
 #include "varnel/codepage_dialog.h"
 #include "varnel/grid_tools.h"
 #include "varnel/lang_text.h"
+#include "varnel/memo_panel.h"
+#include "varnel/nav_panel.h"
 #include "varnel/save_as.h"
+#include "varnel/structure_table.h"
 
 namespace {
 
@@ -131,7 +137,10 @@ TForm1::TForm1(int lang_id, QWidget* parent)
       dataset_(std::make_unique<TVKDBFNTX>()),
       model_(new TTableModel(this)),
       grid_(new QTableView(this)),
-      codepage_dialog_(new TFormCodepage(this)) {
+      codepage_dialog_(new TFormCodepage(this)),
+      about_(new TFormAbout(this)),
+      memo_(new TMemoPanel(this)),
+      nav_(new TNavPanel(this)) {
   ShowError = [this](const QString& caption, const QString& text) {
     QMessageBox::critical(this, caption, text);
   };
@@ -139,6 +148,7 @@ TForm1::TForm1(int lang_id, QWidget* parent)
     dialog.exec();
     return dialog.Applied();
   };
+  RunAboutBox = [](TFormAbout& dialog) { dialog.exec(); };
 
   // The dataset settings the main window fixes: read-write exclusive, deleted records
   // shown, no trimming, dBase III by default, Clipper lock protocol.
@@ -154,6 +164,13 @@ TForm1::TForm1(int lang_id, QWidget* parent)
   dataset_->SetLobLockProtocol(lpClipperLock);
   dataset_->FastPostRecord = false;
   dataset_->AfterOpen = [this](TDataSet&) { AfterOpenSetup(); };
+  SetUpRecordEvents();
+  SetUpStructureTable(structure_);
+  memo_->SetDataSet(dataset_.get());
+  memo_->hide();
+  connect(memo_, &TMemoPanel::EditFailed, this,
+          [this](const QString& message) { ShowError(Text(139), message); });
+  connect(nav_, &TNavPanel::OpenRequested, this, &TForm1::OpenFromNavigation);
 
   model_->SetDataSet(dataset_.get());
   grid_->setModel(model_);
@@ -179,7 +196,13 @@ TForm1::TForm1(int lang_id, QWidget* parent)
   auto* box = new QVBoxLayout(central);
   box->setContentsMargins(0, 0, 0, 0);
   box->setSpacing(0);
-  box->addWidget(grid_, 1);
+  auto* data_row = new QHBoxLayout;
+  data_row->setContentsMargins(0, 0, 0, 0);
+  data_row->setSpacing(0);
+  data_row->addWidget(grid_, 1);
+  data_row->addWidget(nav_);
+  box->addLayout(data_row, 1);
+  box->addWidget(memo_);
   auto* bar = new QWidget(central);
   BuildButtons(bar);
   box->addWidget(bar);
@@ -196,7 +219,10 @@ TForm1::TForm1(int lang_id, QWidget* parent)
                         SetPanel(2, Q(LangTextWithNumber(50, lang_, filtered_count_)));
                       },
                       [this](const std::exception& e) { HandleException(e); }});
-  dataset_->AfterClose = [this](TDataSet&) { grid_tools_->AfterClose(); };
+  dataset_->AfterClose = [this](TDataSet&) {
+    grid_tools_->AfterClose();
+    AfterCloseCleanUp();
+  };
   connect(go_to_, &QAction::triggered, grid_tools_, &TGridTools::ShowGoTo);
 
   setWindowTitle("Orvel ");
@@ -230,9 +256,13 @@ TForm1::TForm1(int lang_id, QWidget* parent)
 
 TForm1::~TForm1() {
   // Qt children go first with the window; the dataset outlives the model's last use.
-  dataset_->AfterClose = nullptr;
+  // The dataset's events reach into the window: none may run once it is going.
+  dataset_->AfterOpen = dataset_->AfterClose = nullptr;
+  dataset_->BeforeDelete = dataset_->BeforePost = dataset_->AfterPost = nullptr;
+  dataset_->AfterInsert = nullptr;
   grid_->setModel(nullptr);
   model_->SetDataSet(nullptr);
+  memo_->SetDataSet(nullptr);
 }
 
 QString TForm1::Text(int key) const {
@@ -323,7 +353,7 @@ void TForm1::BuildMenus() {
             [this, id] { ApplyLanguage(id); });
   }
   QMenu* help = right_bar_->addMenu(QString());
-  AddItem(help, 31, false, false);  // about box
+  connect(AddItem(help, 31, false, true), &QAction::triggered, this, &TForm1::AboutCommand);
   menuBar()->setCornerWidget(right_bar_, Qt::TopRightCorner);
   top_menus_ = {file, table, column, records, language, help};
 
@@ -358,10 +388,12 @@ void TForm1::BuildButtons(QWidget* bar) {
     connect(button(nav[i], 32 + i, true), &QToolButton::clicked, this, [this, i] { Navigate(i); });
   const QString edit[] = {"+", QString::fromUtf8("\u2212"), QString::fromUtf8("\u2713"),
                           QString::fromUtf8("\u2717")};
-  // Insert, post and cancel come with the grid's edit row; delete toggles the mark.
-  for (int i = 0; i < 4; ++i) {
-    QToolButton* b = button(edit[i], 36 + i, i == 1);
-    if (i == 1) connect(b, &QToolButton::clicked, this, &TForm1::ToggleDeleteCurrent);
+  // Delete toggles the mark; post and cancel end an edit the grid or memo panel began.
+  void (TForm1::*const edit_commands[])() = {&TForm1::InsertRecord, &TForm1::ToggleDeleteCurrent,
+                                             &TForm1::PostRecord, &TForm1::CancelRecord};
+  for (size_t i = 0; i < 4; ++i) {
+    edit_buttons_[i] = button(edit[i], 36 + static_cast<int>(i), false);
+    connect(edit_buttons_[i], &QToolButton::clicked, this, edit_commands[i]);
   }
   row->addSpacing(6);
   tool_buttons_.bar = bar;
@@ -375,8 +407,10 @@ void TForm1::BuildButtons(QWidget* bar) {
   tool_buttons_.sort = button(QString::fromUtf8("\u21C5"), 42, false);
   tool_buttons_.width = button(QString::fromUtf8("\u2194"), 43, false);
   tool_buttons_.columns = button(QString::fromUtf8("\u25A6"), 44, false);
-  button(QString::fromUtf8("\u25A4"), 45, false);  // print
-  button(QString::fromUtf8("\u21BB"), 46, false);  // backup
+  button(QString::fromUtf8("\u25A4"), 45, false);                // print
+  btn_backup_ = button(QString::fromUtf8("\u21BB"), 46, false);  // backup
+  btn_backup_->setCheckable(true);
+  connect(btn_backup_, &QToolButton::clicked, this, &TForm1::SetBackup);
   button("SQL", 47, false);
 }
 
@@ -452,11 +486,13 @@ void TForm1::ApplyLanguage(int lang_id) {
     panels_[static_cast<size_t>(i)]->setToolTip(Text(kPanelHints[static_cast<size_t>(i)]));
   const int ids[] = {kLangEnglish, kLangRussian, kLangUkrainian};
   for (size_t i = 0; i < 3; ++i) act_langs_[i]->setChecked(ids[i] == lang_id);
+  memo_->ApplyLanguage(lang_id);
   if (dataset_->Active()) FillCounterPanels();
 }
 
 void TForm1::EnableTableCommands(bool on) {
   for (const TTableCommand& c : table_commands_) c.action->setEnabled(on && c.implemented);
+  for (QToolButton* b : edit_buttons_) b->setEnabled(on);
   const std::string ext = LowerExtension(table_path_);
   if (on && (ext == ".tmp" || ext == ".dbt" || ext == ".fpt")) act_save_as_->setEnabled(false);
 }
@@ -503,6 +539,7 @@ void TForm1::OpenCommand() {
                                    DialogFilter(LangText(148, lang_), LangText(138, lang_)));
   if (path.isEmpty()) return;
   OpenTable(path.toStdString());
+  if (dataset_->Active()) nav_->SetRoot(QFileInfo(path).absolutePath());
 }
 
 void TForm1::OpenTable(const std::string& path) {
@@ -515,9 +552,11 @@ void TForm1::OpenTable(const std::string& path) {
       // cannot be read.
       std::fprintf(stderr, "varnel: %s\n", e.what());
     }
+    PrepareBackupButton(path);
     dataset_->Close();
     model_->Reload();
     dataset_->DBFFileName = path;
+    nav_->SetCurrentTablePath(path);
     dataset_->Open();
     setWindowTitle(Q("Orvel " + path));
   } catch (const std::exception& e) {
@@ -545,9 +584,7 @@ void TForm1::AfterOpenSetup() {
   SetPanel(6, Q(HeaderDateText(h.raw[dbf::kYearAt], h.raw[dbf::kMonthAt], h.raw[dbf::kDayAt])));
   const QFileInfo info(Q(dataset_->DBFFileName));
   if (info.exists()) SetPanel(7, info.lastModified().toString("dd.MM.yyyy hh:mm:ss"));
-  non_character_fields_.clear();
-  for (const TVKDBFFieldDef& def : dataset_->DBFFieldDefs)
-    if (def.field_type != 'C' && def.field_type != '0') non_character_fields_.push_back(def.Name);
+  FillStructure();
   model_->Reload();
   ShowFieldType(0);
   // Count the records carrying the deletion mark in one sequential pass.
@@ -559,6 +596,7 @@ void TForm1::AfterOpenSetup() {
   SetPanel(1, Q(LangTextWithNumber(49, lang_, deleted_count_)));
   EnableTableCommands(true);
   grid_tools_->AfterOpen();
+  nav_->SetMask(Q("*" + std::filesystem::path(table_path_).extension().string()));
   if (h.CodePage() == 0x65) {
     dataset_->SetOEM(true);
     SetPanel(4, "DOS");
@@ -579,6 +617,7 @@ void TForm1::AfterOpenSetup() {
     grid_->setColumnWidth(c, fm.horizontalAdvance(QString(chars, QChar('0'))) + 12);
   }
   if (model_->rowCount() > 0) grid_->setCurrentIndex(model_->index(0, 0));
+  ShowMemo();
 }
 
 void TForm1::ShowFieldType(int column) {
@@ -590,6 +629,7 @@ void TForm1::ShowFieldType(int column) {
 void TForm1::CloseCommand() {
   try {
     dataset_->Close();
+    structure_.Close();
   } catch (const std::exception& e) {
     HandleException(e);
   }
@@ -658,25 +698,39 @@ void TForm1::ToggleDeleteCurrent() {
   if (!dataset_->Active() || dataset_->IsEmpty()) return;
   const QModelIndex cur = grid_->currentIndex();
   try {
-    // Deleting a record that carries the mark removes the mark instead.
-    if (dataset_->GetDeleted()) {
-      dataset_->RecallRecord();
-      --deleted_count_;
-    } else {
-      dataset_->Delete();
-      ++deleted_count_;
-    }
+    // The before-delete event recalls a marked record instead (see SetUpRecordEvents).
+    dataset_->Delete();
+  } catch (const EAbort&) {
   } catch (const std::exception& e) {
     HandleException(e);
   }
-  SetPanel(1, Q(LangTextWithNumber(49, lang_, deleted_count_)));
   if (cur.isValid()) model_->InvalidateRow(cur.row());
 }
 
 void TForm1::CurrentCellChanged(int row, int column) {
   if (!dataset_->Active() || row < 0) return;
+  if (column >= 0) remembered_column_ = column + 1;
+  if (dataset_->State() != TDataSetState::dsBrowse && row != model_->EditRow()) {
+    // Leaving the record being edited posts it; a refused post keeps the grid on it.
+    try {
+      memo_->Commit();
+      dataset_->CheckBrowseMode();
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+      HandleException(e);
+    }
+    if (dataset_->State() != TDataSetState::dsBrowse) {
+      QTimer::singleShot(0, this, [this, column] {
+        const int edit_row = model_->EditRow();
+        if (edit_row >= 0) grid_->setCurrentIndex(model_->index(edit_row, std::max(0, column)));
+      });
+      return;
+    }
+  }
   const uint32_t recno = model_->RecNoOfRow(row);
   try {
+    // A text pending in the memo panel belongs to the record being left.
+    if (recno && static_cast<uint32_t>(dataset_->RecNo()) != recno) memo_->Commit();
     if (recno && dataset_->State() == TDataSetState::dsBrowse &&
         static_cast<uint32_t>(dataset_->RecNo()) != recno)
       dataset_->SetRecNo(static_cast<int>(recno));
@@ -684,6 +738,7 @@ void TForm1::CurrentCellChanged(int row, int column) {
     HandleException(e);
   }
   ShowFieldType(column);
+  ShowMemo();
 }
 
 void TForm1::Navigate(int where) {
@@ -717,6 +772,7 @@ void TForm1::GridContextMenu(const QPoint& pos) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
   try {
+    memo_->Commit();
     dataset_->Close();
   } catch (const std::exception& e) {
     HandleException(e);

@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "dataset/mem_table.h"
 #include "engine/dbf_format.h"
+#include "varnel/backups.h"
 #include "varnel/grid_tools.h"
 #include "varnel/snapshots.h"
 
@@ -29,7 +31,10 @@ class QToolButton;
 class QComboBox;
 class TTableModel;
 class TVKDBFNTX;
+class TFormAbout;
 class TFormCodepage;
+class TMemoPanel;
+class TNavPanel;
 
 // The name of a dialect as the status bar shows it ("dBaseIII", "VisualFoxPro", ...);
 // xUnknown gives interface text 142.
@@ -48,6 +53,9 @@ class TForm1 : public QMainWindow {
   ~TForm1() override;
 
   // ---- commands (each catches its own failures) ----
+  // Start-up after the window is made: the first command line argument is opened, or the
+  // navigation list shows the program's folder.
+  void StartUp(const std::string& first_argument);
   void OpenTable(const std::string& path);   // open steps from PrepareOpen on
   void OpenCommand();                        // "Открыть": the open dialog first
   void CloseCommand();                       // "Закрыть"
@@ -56,6 +64,13 @@ class TForm1 : public QMainWindow {
   void SetViewerCodePage(bool dos);          // "Win" / "Dos"
   void ToggleDeleteCurrent();                // navigator delete, F8, Del: mark or recall
   void EditHeaderCodePage();                 // "Изменить кодовую страницу"
+  void SetBackup(bool down);                 // the backup toggle
+  void AboutCommand();                       // "О программе"
+  void InsertRecord();                       // navigator insert
+  void PostRecord();                         // navigator post
+  void CancelRecord();                       // navigator cancel
+  void ShowMemo();
+  void RestoreColumn();  // back to the remembered column
   void ApplyLanguage(int lang_id);
   void EnableTableCommands(bool on);
   void HandleException(const std::exception& e);
@@ -68,6 +83,14 @@ class TForm1 : public QMainWindow {
   QTableView& Grid() const { return *grid_; }
   QString PanelText(int panel) const;
   int DeletedCount() const { return deleted_count_; }
+  int RememberedColumn() const { return remembered_column_; }
+  const std::vector<std::string>& NonCharacterFields() const { return non_character_fields_; }
+  TMemTable& StructureTable() { return structure_; }
+  TMemoPanel& MemoPanel() const { return *memo_; }
+  TNavPanel& NavPanel() const { return *nav_; }
+  TFormAbout& AboutBox() const { return *about_; }
+  QToolButton* BackupButton() const { return btn_backup_; }
+  const TBackups& Backups() const { return backups_; }
   const TSnapshots& Snapshots() const { return snapshots_; }
   QMenuBar* LeftMenuBar() const;
   QMenuBar* RightMenuBar() const { return right_bar_; }
@@ -80,6 +103,7 @@ class TForm1 : public QMainWindow {
   // (true when it was applied).
   std::function<void(const QString& caption, const QString& text)> ShowError;
   std::function<bool(TFormCodepage& dialog)> RunCodepageDialog;
+  std::function<void(TFormAbout& dialog)> RunAboutBox;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -101,6 +125,11 @@ class TForm1 : public QMainWindow {
   QAction* AddItem(QMenu* menu, int key, bool table_command, bool implemented);
   QMenu* AddSubmenu(QMenu* parent, int key, bool table_command);
   void AfterOpenSetup();
+  void AfterCloseCleanUp();
+  void PrepareBackupButton(const std::string& path);
+  void SetUpRecordEvents();
+  void FillStructure();
+  void OpenFromNavigation(const QString& path);
   void FillCounterPanels();
   void SetPanel(int panel, const QString& text);
   void ShowFieldType(int column);
@@ -116,11 +145,19 @@ class TForm1 : public QMainWindow {
   int filtered_count_ = 0;
   std::vector<std::string> non_character_fields_;
   TSnapshots snapshots_;
+  TBackups backups_;
+  TMemTable structure_;
+  int remembered_column_ = 0;  // 1-based as the grid counts; 0: none yet
 
   std::unique_ptr<TVKDBFNTX> dataset_;
   TTableModel* model_;
   QTableView* grid_;
   TFormCodepage* codepage_dialog_;
+  TFormAbout* about_;
+  TMemoPanel* memo_;
+  TNavPanel* nav_;
+  QToolButton* btn_backup_ = nullptr;
+  std::array<QToolButton*, 4> edit_buttons_{};  // insert, delete, post, cancel
   QMenuBar* right_bar_ = nullptr;
   QMenu* grid_popup_ = nullptr;
   std::array<QLabel*, kPanelCount> panels_{};

@@ -151,9 +151,9 @@ TEST_F(MainWindowTest, EveryMenuItemHasTextInEveryLanguageAndLaterOnesAreDisable
   QStringList enabled;
   for (QAction* a : items)
     if (a->isEnabled() && !a->menu()) enabled << a->text();
-  EXPECT_EQ(enabled,
-            QStringList({"Открыть", "Сохранить как", "Закрыть", "Выход", "Win", "Dos",
-                         "Изменить кодовую страницу", "Английский", "Русский", "Украинский"}));
+  EXPECT_EQ(enabled, QStringList({"Открыть", "Сохранить как", "Закрыть", "Выход", "Win", "Dos",
+                                  "Изменить кодовую страницу", "Английский", "Русский",
+                                  "Украинский", "О программе"}));
 }
 
 TEST_F(MainWindowTest, HeaderCodePageRewritesByte29Only) {
