@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Saves pictures of Varnel's main window with samples/customers.dbf open, one per interface
-# language, into build/screenshots (offscreen: no display needed).
+# Saves pictures of Varnel into build/screenshots, one set per interface language
+# (offscreen: no display needed): the main window with samples/customers.dbf, the memo panel
+# and navigation list with samples/notes.dbf, and the About box.
 # Usage: scripts/screenshots.sh [build folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,10 +11,16 @@ out="$dir/screenshots"
 mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# The program opens tables for writing: show a copy, never the sample itself.
-cp samples/customers.dbf "$work/customers.dbf"
+# The program opens tables for writing: show copies, never the samples themselves.
+cp samples/customers.dbf samples/notes.dbf samples/notes.dbt "$work/"
+shoot() {  # language, picture name, view, table
+  LC_ALL= LC_MESSAGES="$1.UTF-8" QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" \
+    VARNEL_SCREENSHOT="$out/$2.png" VARNEL_SCREENSHOT_VIEW="$3" "$dir/varnel/varnel" "$4"
+  echo "$out/$2.png"
+}
 for lang in en_US ru_RU uk_UA; do
-  LC_ALL= LC_MESSAGES="$lang.UTF-8" QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" \
-    VARNEL_SCREENSHOT="$out/varnel-${lang%_*}.png" "$dir/varnel/varnel" "$work/customers.dbf"
-  echo "$out/varnel-${lang%_*}.png"
+  l=${lang%_*}
+  shoot "$lang" "varnel-$l" "" "$work/customers.dbf"
+  shoot "$lang" "varnel-memo-$l" memo "$work/notes.dbf"
+  shoot "$lang" "varnel-about-$l" about "$work/customers.dbf"
 done

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTextLayout>
 #include <QTextOption>
 
 #include "gui/table_model.h"
@@ -28,9 +29,25 @@ void TCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   if (memo.isValid()) {
     const bool selected = option.state & QStyle::State_Selected;
     painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    // Wrapped at word boundaries; only whole lines are drawn (at least the first), so a
+    // short row never shows the top half of a second line.
+    const QRectF area(option.rect.adjusted(2, 1, -2, -1));
     QTextOption text_option;
     text_option.setWrapMode(QTextOption::WordWrap);
-    painter->drawText(QRectF(option.rect.adjusted(2, 1, -2, -1)), memo.toString(), text_option);
+    QTextLayout layout(memo.toString(), option.font);
+    layout.setTextOption(text_option);
+    layout.beginLayout();
+    qreal y = 0;
+    int fitting = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(area.width());
+      if (y > 0 && y + line.height() > area.height()) break;
+      line.setPosition(QPointF(0, y));
+      y += line.height();
+      ++fitting;
+    }
+    layout.endLayout();
+    for (int i = 0; i < fitting; ++i) layout.lineAt(i).draw(painter, area.topLeft());
   } else {
     const QImage image = picture.value<QImage>();
     if (!image.isNull()) painter->drawImage(option.rect, image);

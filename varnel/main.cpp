@@ -2,15 +2,22 @@
 //
 // Every exception that reaches the event loop is caught in notify() and handed to the
 // main window's error policy, so none crosses into Qt. VARNEL_SCREENSHOT=FILE saves a
-// picture of the main window once it has been laid out and quits (scripts/screenshots.sh).
+// picture of the main window once it has been laid out and quits (scripts/screenshots.sh);
+// VARNEL_SCREENSHOT_VIEW=memo or about picks what is shown.
 #include <QApplication>
 #include <QPixmap>
 #include <QTimer>
 #include <cstdio>
 #include <exception>
 
+#include <QTableView>
+#include <algorithm>
+
+#include "gui/table_model.h"
 #include "platform/system_language.h"
+#include "varnel/about_box.h"
 #include "varnel/main_window.h"
+#include "varnel/nav_panel.h"
 
 namespace {
 
@@ -32,6 +39,33 @@ class TVarnelApplication : public QApplication {
   }
 };
 
+// The picture of the screenshot script: the main window, or with "memo" the window on the
+// first memo column with the navigation list open, or with "about" the About box.
+void TakeScreenshot(TForm1& form, const QByteArray& file, const QByteArray& view) {
+  if (view == "memo") {
+    QTimer::singleShot(100, &form, [&form] {
+      TTableModel& model = form.Model();
+      for (int c = 0; c < model.columnCount(); ++c)
+        if (model.FieldOfColumn(c)->DataType() == TFieldType::ftMemo) {
+          form.Grid().setCurrentIndex(model.index(std::min(1, model.rowCount() - 1), c));
+          break;
+        }
+      form.NavPanel().SetExpanded(true);
+    });
+  }
+  if (view == "about") {
+    form.AboutBox().Prepare(form.Language());
+    form.AboutBox().show();
+  }
+  QTimer::singleShot(600, &form, [&form, file, view] {
+    QWidget& target = view == "about" ? static_cast<QWidget&>(form.AboutBox()) : form;
+    if (!target.grab().save(QString::fromLocal8Bit(file)))
+      std::fprintf(stderr, "varnel: cannot save %s\n", file.constData());
+    form.AboutBox().hide();
+    form.close();
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,13 +77,7 @@ int main(int argc, char** argv) {
     form.StartUp(argc > 1 ? argv[1] : "");
     form.show();
     const QByteArray shot = qgetenv("VARNEL_SCREENSHOT");
-    if (!shot.isEmpty()) {
-      QTimer::singleShot(300, &form, [&form, shot] {
-        const bool saved = form.grab().save(QString::fromLocal8Bit(shot));
-        if (!saved) std::fprintf(stderr, "varnel: cannot save %s\n", shot.constData());
-        form.close();
-      });
-    }
+    if (!shot.isEmpty()) TakeScreenshot(form, shot, qgetenv("VARNEL_SCREENSHOT_VIEW"));
     const int rc = app.exec();
     app.MainWindow = nullptr;
     return rc;

@@ -231,7 +231,7 @@ TForm1::TForm1(int lang_id, QWidget* parent)
   // room for the status panels and a usual header code page caption.
   const int status_width =
       statusBar()->minimumSizeHint().width() +
-      QFontMetrics(statusBar()->font()).horizontalAdvance("03 - 1252 Windows ANSI Latin I") + 16;
+      QFontMetrics(statusBar()->font()).horizontalAdvance("03 - 1252 Windows ANSI Latin I") + 48;
   resize(std::max(829, status_width),
          527 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
   if (const QScreen* screen = QApplication::primaryScreen())

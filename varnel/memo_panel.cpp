@@ -158,7 +158,9 @@ TMemoPanel::TMemoPanel(QWidget* parent)
   row->setContentsMargins(4, 2, 4, 4);
   row->addWidget(editor_, 1);
   row->addLayout(buttons);
-  setFixedHeight(std::max(75, fontMetrics().height() * 5 + 12));
+  // 75 pixels in the window definition; here room for the title, three lines of text and
+  // the scroll bar at this system's font size.
+  setFixedHeight(std::max(75, fontMetrics().height() * 6 + 8));
 }
 
 TMemoPanel::~TMemoPanel() {
