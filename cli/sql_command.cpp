@@ -1,9 +1,11 @@
 // varnel-cli sql --dir FOLDER "STATEMENT" [--json|--csv]: every DBF file of the folder is
-// registered under its file name without extension (opened read-only when the statement
-// names it) and the result rows are printed.
+// registered under its file name without extension (opened when the statement names it)
+// and the result rows are printed; a statement that changes data runs through ExecSQL
+// over tables opened for writing and the number of rows affected is printed.
 #include "cli/sql_command.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -35,6 +37,17 @@ bool IsDbfName(const std::filesystem::path& p) {
   std::string ext = p.extension().string();
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return ext == ".dbf";
+}
+
+// SELECT and TRANSFORM give rows; everything else goes to ExecSQL.
+bool ChangesData(const std::string& statement) {
+  size_t i = 0;
+  while (i < statement.size() && std::isspace(static_cast<unsigned char>(statement[i]))) ++i;
+  size_t k = i;
+  while (k < statement.size() && std::isalpha(static_cast<unsigned char>(statement[k]))) ++k;
+  std::string word = statement.substr(i, k - i);
+  for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return !word.empty() && word != "SELECT" && word != "TRANSFORM";
 }
 
 }  // namespace
@@ -69,17 +82,30 @@ int RunSql(const std::vector<std::string>& args) {
   if (ec) throw Exception("cannot read folder " + dir + ": " + ec.message());
   std::sort(files.begin(), files.end());
 
+  const bool changes = ChangesData(statement);
   std::vector<std::unique_ptr<TVKDBFNTX>> tables;
   TxQuery query;
   for (const auto& path : files) {
     auto t = std::make_unique<TVKDBFNTX>();
     t->DBFFileName = path.string();
-    t->AccessMode.SetAccessModeValue(TAccessMode::OpenRead | TAccessMode::ShareDenyNone);
+    t->AccessMode.SetAccessModeValue(changes
+                                         ? TAccessMode::OpenReadWrite | TAccessMode::ShareExclusive
+                                         : TAccessMode::OpenRead | TAccessMode::ShareDenyNone);
     t->Name = path.stem().string();
     query.AddDataSet(t.get(), t->Name);
     tables.push_back(std::move(t));
   }
   query.SetSQL(statement);
+  if (changes) {
+    query.ExecSQL();
+    const std::string n = std::to_string(query.RowsAffected());
+    const std::string out = format == TFormat::Json  ? "{\"rows_affected\": " + n + "}\n"
+                            : format == TFormat::Csv ? "rows_affected\n" + n + "\n"
+                                                     : n + " rows affected\n";
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    for (auto& t : tables) t->Close();
+    return 0;
+  }
   query.Open();
 
   // Texts are shown in the code page of the first table the statement opened.

@@ -44,17 +44,36 @@ class TCustomxQuery : public TResultDataSet {
   TUDFCheckEvent OnUDFCheck;
   TUDFSolveEvent OnUDFSolve;
 
+  // Runs UPDATE, DELETE, INSERT and the table statements (query_exec.cpp); the query
+  // stays closed.
+  void ExecSQL();
+  // Records the last UPDATE, DELETE or INSERT changed.
+  int RowsAffected() const { return rows_affected_; }
+  // Table statements go to these hooks; without them the statements change nothing.
+  std::function<void(TCustomxQuery&, const TCreateTableItem&)> OnCreateTable, OnAlterTable;
+  std::function<void(TCustomxQuery&, bool unique, bool descending, const std::string& table,
+                     const std::string& index, const std::vector<std::string>& columns)>
+      OnCreateIndex;
+  std::function<void(TCustomxQuery&, const std::string& table)> OnDropTable;
+  std::function<void(TCustomxQuery&, const std::string& table, const std::string& index)>
+      OnDropIndex;
+
  protected:
   void InternalOpen() override;
   void InternalClose() override;
   // Parses the statement into `root`; false when OnSyntaxError took the error.
   bool Parse(TSqlAnalizer& root);
   TQueryEvents Events();
+  // PACK TABLE, ZAP TABLE and REINDEX TABLE; nothing to do here.
+  virtual void PackTable(const TTableList& /*tables*/) {}
+  virtual void ZapTable(const TTableList& /*tables*/) {}
+  virtual void ReindexTable(const TTableList& /*tables*/) {}
 
  private:
   void AppendInto(const TResultSet& rs, const std::string& table);
   std::string sql_;
   TxDataSets datasets_;
+  int rows_affected_ = 0;
 };
 
 class TxQuery : public TCustomxQuery {};

@@ -1,5 +1,4 @@
-// varnel-cli sql over a folder of DBF files: output forms and the refusal of statements
-// that change data.
+// varnel-cli sql over a folder of DBF files: output forms and errors.
 #include <gtest/gtest.h>
 
 #include "tests/engine/engine_test_support.h"
@@ -34,11 +33,6 @@ TEST(QueryCli, PrintsRowsAsTextJsonAndCsv) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "n\n3\n");
 
-  r = Cli(dir, {"sql", "--dir", dir.Path(), "UPDATE people SET age = 1"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err,
-            "varnel-cli: You must use UPDATE, DELETE, INSERT or CREATE TABLE only with ExecSQL "
-            "method !\n");
   r = Cli(dir, {"sql", "--dir", dir.Path(), "SELECT * FROM nowhere"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "varnel-cli: DataSet nowhere doesn't exists\n");
