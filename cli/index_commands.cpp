@@ -63,11 +63,13 @@ int Create(const std::vector<std::string>& args) {
 }
 
 void TwoFiles(const std::vector<std::string>& args, std::string& table, std::string& index,
-              bool& json) {
+              bool& json, bool* loose = nullptr) {
   json = false;
   for (const std::string& a : args) {
     if (a == "--json")
       json = true;
+    else if (loose && a == "--apollo-halcyon")
+      *loose = true;
     else if (!a.empty() && a[0] == '-')
       throw UsageError{"unknown option \"" + a + "\""};
     else if (table.empty())
@@ -167,11 +169,13 @@ int Dump(const std::vector<std::string>& args) {
 
 int Check(const std::vector<std::string>& args) {
   std::string table, index;
-  bool json;
-  TwoFiles(args, table, index, json);
+  bool json, loose = false;
+  TwoFiles(args, table, index, json, &loose);
   auto t = OpenTableFile(table, false);
   TVKNTXIndex& ix = t->Indexes.Add();
   ix.SetNTXFileName(index);
+  // Deletions in that style leave pages below half and prune emptied pages.
+  if (loose) ix.DeleteKeyStyle = dksApolloHalcyon;
   ix.Open();
   const std::string fault = NtxCheckIndex(*t, ix);
   if (!fault.empty()) {

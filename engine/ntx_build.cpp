@@ -60,9 +60,19 @@ TNtxKeyCollector::~TNtxKeyCollector() {
   }
 }
 
+void TNtxKeyCollector::SetCompare(std::function<int(const uint8_t*, const uint8_t*)> compare) {
+  compare_ = std::move(compare);
+  prefix_ = compare_ ? 0 : kPrefix;
+}
+
 int TNtxKeyCollector::Compare(const uint8_t* a, const uint8_t* b) const {
-  int c = std::memcmp(a, b, static_cast<size_t>(key_size_));
-  if (desc_) c = -c;
+  int c;
+  if (compare_) {
+    c = compare_(a, b);
+  } else {
+    c = std::memcmp(a, b, static_cast<size_t>(key_size_));
+    if (desc_) c = -c;
+  }
   if (c != 0) return c;
   uint32_t ra, rb;
   std::memcpy(&ra, a + key_size_, 4);
@@ -71,7 +81,7 @@ int TNtxKeyCollector::Compare(const uint8_t* a, const uint8_t* b) const {
 }
 
 void TNtxKeyCollector::Reserve(uint64_t entries) {
-  const size_t rest = key_size_ > static_cast<int>(kPrefix) ? key_size_ - kPrefix : 0;
+  const size_t rest = static_cast<size_t>(key_size_) > prefix_ ? key_size_ - prefix_ : 0;
   const uint64_t fit = run_bytes_ / (sizeof(TSortItem) + rest) + 1;
   const size_t n = static_cast<size_t>(std::min(entries, fit));
   items_.reserve(n);
@@ -81,7 +91,7 @@ void TNtxKeyCollector::Reserve(uint64_t entries) {
 void TNtxKeyCollector::Add(const uint8_t* key, uint32_t recno) {
   const size_t ks = static_cast<size_t>(key_size_);
   uint8_t padded[kPrefix] = {};
-  std::memcpy(padded, key, std::min(ks, kPrefix));
+  std::memcpy(padded, key, std::min(ks, prefix_));
   TSortItem it;
   for (size_t w = 0; w < 4; ++w) {
     uint64_t v;
@@ -92,7 +102,7 @@ void TNtxKeyCollector::Add(const uint8_t* key, uint32_t recno) {
   it.recno = recno;
   it.idx = static_cast<uint32_t>(items_.size());
   items_.push_back(it);
-  if (ks > kPrefix) rest_.insert(rest_.end(), key + kPrefix, key + ks);
+  if (ks > prefix_) rest_.insert(rest_.end(), key + prefix_, key + ks);
   if (items_.size() * sizeof(TSortItem) + rest_.size() >= run_bytes_) SpillRun();
 }
 
@@ -103,17 +113,24 @@ void TNtxKeyCollector::Decode(const TSortItem& item, uint8_t* key) const {
     const uint64_t v = __builtin_bswap64(desc_ ? ~item.w[w] : item.w[w]);
     std::memcpy(padded + 8 * w, &v, 8);
   }
-  std::memcpy(key, padded, std::min(ks, kPrefix));
-  if (ks > kPrefix)
-    std::memcpy(key + kPrefix, rest_.data() + static_cast<size_t>(item.idx) * (ks - kPrefix),
-                ks - kPrefix);
+  std::memcpy(key, padded, std::min(ks, prefix_));
+  if (ks > prefix_)
+    std::memcpy(key + prefix_, rest_.data() + static_cast<size_t>(item.idx) * (ks - prefix_),
+                ks - prefix_);
 }
 
 void TNtxKeyCollector::SortMemory() {
   const size_t ks = static_cast<size_t>(key_size_);
-  const size_t rest = ks > kPrefix ? ks - kPrefix : 0;
+  const size_t rest = ks > prefix_ ? ks - prefix_ : 0;
   const uint8_t* r = rest_.data();
   const bool desc = desc_;
+  if (compare_) {
+    std::sort(items_.begin(), items_.end(), [&](const TSortItem& x, const TSortItem& y) {
+      const int c = compare_(r + x.idx * rest, r + y.idx * rest);
+      return c != 0 ? c < 0 : x.recno < y.recno;
+    });
+    return;
+  }
   std::sort(items_.begin(), items_.end(), [=](const TSortItem& x, const TSortItem& y) {
     for (size_t w = 0; w < 4; ++w)
       if (x.w[w] != y.w[w]) return x.w[w] < y.w[w];
@@ -223,7 +240,8 @@ bool TNtxKeyCollector::Next(const uint8_t*& key, uint32_t& recno) {
     if (!RawNext(key, recno)) return false;
     if (!unique_) return true;
     if (have_last_ && unique_key_.size() == static_cast<size_t>(key_size_) &&
-        std::memcmp(unique_key_.data(), key, static_cast<size_t>(key_size_)) == 0)
+        (compare_ ? compare_(unique_key_.data(), key)
+                  : std::memcmp(unique_key_.data(), key, static_cast<size_t>(key_size_))) == 0)
       continue;
     unique_key_.assign(key, key + key_size_);
     have_last_ = true;

@@ -28,6 +28,9 @@ class TNtxKeyCollector {
   TNtxKeyCollector(const TNtxKeyCollector&) = delete;
   TNtxKeyCollector& operator=(const TNtxKeyCollector&) = delete;
 
+  // Orders keys by `compare` (index order, descending included) instead of their bytes;
+  // set before the first Add.
+  void SetCompare(std::function<int(const uint8_t*, const uint8_t*)> compare);
   // Room for about `entries` entries (up to the run size), so collecting does not regrow.
   void Reserve(uint64_t entries);
   // Adds one entry; `key` has key size bytes.
@@ -62,6 +65,8 @@ class TNtxKeyCollector {
     uint32_t idx;  // entry number, for the key bytes past the first 32 in rest_
   };
   static constexpr size_t kPrefix = 32;
+  size_t prefix_ = kPrefix;  // 0 with a compare function: every key byte is in rest_
+  std::function<int(const uint8_t*, const uint8_t*)> compare_;
   void Decode(const TSortItem& item, uint8_t* key) const;
   std::vector<TSortItem> items_;
   std::vector<uint8_t> rest_;  // key bytes past kPrefix, (key size - kPrefix) per entry

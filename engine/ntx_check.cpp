@@ -12,7 +12,8 @@ namespace {
 
 class TTreeWalk {
  public:
-  TTreeWalk(TVKNTXIndex& index, TNtxCheckResult& out) : index_(index), out_(out) {}
+  TTreeWalk(TVKNTXIndex& index, TNtxCheckResult& out)
+      : index_(index), out_(out), loose_(index.DeleteKeyStyle == dksApolloHalcyon) {}
 
   void Run() {
     const auto& h = index_.Header();
@@ -55,14 +56,22 @@ class TTreeWalk {
     if (!out_.fault.empty()) return;
     const auto& h = index_.Header();
     const int n = page.Count();
-    if (!root && n < h.half_page) return Fault("page holds fewer than half page items", offset);
-    const bool leaf = page.Child(n) == 0;
-    for (int i = 0; i <= n; ++i)
-      if ((page.Child(i) == 0) != leaf) return Fault("a page mixes leaf and inner items", offset);
+    bool leaf = true;
+    for (int i = 0; i <= n; ++i) leaf = leaf && page.Child(i) == 0;
+    if (loose_) {
+      // dksApolloHalcyon deletions leave pages below half and clear the pointers to the
+      // pages they empty; an empty page must not stay in the tree.
+      if (!root && leaf && n == 0) return Fault("an empty page stays in the tree", offset);
+    } else {
+      if (!root && n < h.half_page) return Fault("page holds fewer than half page items", offset);
+      for (int i = 0; i <= n; ++i)
+        if ((page.Child(i) == 0) != (page.Child(n) == 0))
+          return Fault("a page mixes leaf and inner items", offset);
+    }
     if (leaf) {
       if (leaf_depth_ < 0) leaf_depth_ = depth;
-      if (leaf_depth_ != depth) return Fault("leaves at different depths", offset);
-      out_.depth = depth + 1;
+      if (leaf_depth_ != depth && !loose_) return Fault("leaves at different depths", offset);
+      out_.depth = std::max(out_.depth, depth + 1);
     }
     for (int i = 0; i <= n; ++i) {
       // Copy what is needed before going down: the cache may reload pages meanwhile.
@@ -99,6 +108,7 @@ class TTreeWalk {
 
   TVKNTXIndex& index_;
   TNtxCheckResult& out_;
+  bool loose_;
   std::set<uint32_t> seen_, free_;
   int leaf_depth_ = -1;
 };
@@ -117,16 +127,19 @@ std::vector<TNtxEntry> NtxExpectedEntries(TVKDBFNTX& table, TVKNTXIndex& index) 
     if (!index.EvaluteForExpr(record, recno)) return;
     all.push_back({recno, index.EvaluteKeyExpr(record, recno)});
   });
-  const bool desc = index.Desc();
-  std::stable_sort(all.begin(), all.end(), [desc](const TNtxEntry& a, const TNtxEntry& b) {
-    const int c = a.key.compare(b.key);
-    if (c != 0) return desc ? c > 0 : c < 0;
-    return a.recno < b.recno;
+  const size_t ks = index.Header().key_size;
+  auto cmp = [&index, ks](const TNtxEntry& a, const TNtxEntry& b) {
+    return index.CompareAnsi(reinterpret_cast<const uint8_t*>(a.key.data()),
+                             reinterpret_cast<const uint8_t*>(b.key.data()), ks);
+  };
+  std::stable_sort(all.begin(), all.end(), [&](const TNtxEntry& a, const TNtxEntry& b) {
+    const int c = cmp(a, b);
+    return c != 0 ? c < 0 : a.recno < b.recno;
   });
   if (index.Unique()) {
     std::vector<TNtxEntry> kept;
     for (auto& e : all)
-      if (kept.empty() || kept.back().key != e.key) kept.push_back(std::move(e));
+      if (kept.empty() || cmp(kept.back(), e) != 0) kept.push_back(std::move(e));
     all = std::move(kept);
   }
   return all;

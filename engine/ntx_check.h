@@ -1,6 +1,8 @@
 // Consistency check of an NTX index: the tree rules (item counts, page fill, one leaf
 // depth, key order, no page reached twice, free pages outside the tree) and, against the
-// table, that it holds exactly the keys of the records (FOR and unique respected).
+// table, that it holds exactly the keys of the records (FOR and unique respected). An
+// index set to dksApolloHalcyon deletions is checked without the fill and depth rules,
+// which that style does not keep; it must hold no emptied page instead.
 #pragma once
 
 #include <cstdint>

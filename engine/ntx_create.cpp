@@ -1,5 +1,6 @@
 // TVKNTXIndex: building a file from the table (CreateIndex, Reindex), emptying it
 // (Truncate) and the rebuild by the dataset (BeginCreateIndexProcess ... End...).
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 
@@ -36,8 +37,20 @@ void TVKNTXIndex::BeginCreateIndexProcess() {
   if (!open_) return;
   Truncate();
   creating_ = true;
-  collector_ = std::make_unique<TNtxKeyCollector>(header_.key_size, desc_, unique_, SortRunBytes,
-                                                  FolderOf(file_name_));
+  collector_ = MakeCollector(sort_bytes_);
+  sort_bytes_ = 65536;
+}
+
+std::unique_ptr<TNtxKeyCollector> TVKNTXIndex::MakeCollector(size_t sort_bytes) {
+  const size_t run = std::min(std::max(sort_bytes, MinSortBufferBytes), kMaxSortBytes);
+  auto collector = std::make_unique<TNtxKeyCollector>(header_.key_size, desc_, unique_, run,
+                                                      FolderOf(file_name_));
+  if (OnCompareKeys) {
+    const size_t ks = header_.key_size;
+    collector->SetCompare(
+        [this, ks](const uint8_t* a, const uint8_t* b) { return CompareAnsi(a, b, ks); });
+  }
+  return collector;
 }
 
 void TVKNTXIndex::EvaluteAndAddKey(const uint8_t* record, uint32_t recno) {
@@ -87,15 +100,33 @@ void TVKNTXIndex::EndCreateIndexProcess() {
 void TVKNTXIndex::CreateFile() {
   std::vector<uint8_t> blank(static_cast<size_t>(owner_.RecordLength()), ' ');
   CompileExpressions();
-  std::string blank_key = owner_.EvaluateKeyOn(*key_expr_, blank.data(), 0);
-  const int key_size = static_cast<int>(blank_key.size());
-  if (key_size < 1 || key_size > ntx::kMaxKeySize)
-    throw Exception("TVKNTXIndex.CreateIndex: Key size " + std::to_string(key_size) +
+  TIndexAttributes attr;
+  attr.key_expr = key_expresion_;
+  attr.for_expr = for_expresion_;
+  // The blank-record key gives the defaults; a handler that sets the values itself may
+  // leave the key to OnEvaluteKey without an expression.
+  if (key_expr_ || OnEvaluteKey) {
+    std::string blank_key;
+    if (OnEvaluteKey)
+      WithRecord(blank.data(), 0, [&] { OnEvaluteKey(*this, blank_key); });
+    else
+      blank_key = owner_.EvaluateKeyOn(*key_expr_, blank.data(), 0);
+    attr.key_size = static_cast<int>(blank_key.size());
+    attr.key_dec = key_expr_ ? std::max(0, key_expr_->GetDataPrec()) : 0;
+  }
+  if (OnCreateIndex) {
+    OnCreateIndex(*this, attr);
+    SetKeyExpresion(attr.key_expr);
+    SetForExpresion(attr.for_expr);
+    CompileExpressions();
+  }
+  if (attr.key_size < 1 || attr.key_size > ntx::kMaxKeySize)
+    throw Exception("TVKNTXIndex.CreateIndex: Key size " + std::to_string(attr.key_size) +
                     " is not supported");
   ntx::NTX_HEADER h;
   h.sign = ClipperVer == v520 || ClipperVer == v530 ? ntx::kSignature52x : ntx::kSignature50x;
-  h.SetKeySize(key_size);
-  h.key_dec = static_cast<uint16_t>(std::max(0, key_expr_->GetDataPrec()));
+  h.SetKeySize(attr.key_size);
+  h.key_dec = static_cast<uint16_t>(std::clamp(attr.key_dec, 0, 0xFFFF));
   h.key_expr = key_expresion_.substr(0, ntx::kExprSize - 1);
   h.for_expr = for_expresion_.substr(0, ntx::kExprSize - 1);
   header_ = h;
@@ -111,7 +142,6 @@ void TVKNTXIndex::CreateFile() {
 }
 
 void TVKNTXIndex::CreateIndex(bool activate, uint32_t sort_buffer_size) {
-  (void)sort_buffer_size;  // the build sorts in runs of its own size
   if (!owner_.Active())
     throw Exception("TVKNTXIndex.CreateIndex: Create index only on active DataSet");
   if (owner_.BufferSize < owner_.RecordLength())
@@ -124,19 +154,30 @@ void TVKNTXIndex::CreateIndex(bool activate, uint32_t sort_buffer_size) {
         ClipperVer == v520 || ClipperVer == v530 ? ntx::kSignature52x : ntx::kSignature50x;
   }
   pages_.Attach(&stream_, file_name_, header_.max_item, header_.item_size);
-  page_limit_ = LimitPages ? std::max<size_t>(LimitPages, 8) : 4096;
+  ApplyLimits();
+  sort_bytes_ = sort_buffer_size;
   BeginCreateIndexProcess();
   std::exception_ptr failure;
   try {
-    KeyExpr();
+    if (!compiled_) CompileExpressions();
     collector_->Reserve(owner_.PhysicalRecordCount());
     // A key that is one character field is taken from the record bytes directly.
     const TVKDBFFieldDef* plain = PlainKeyField();
     const bool to_ansi = KeyTranslate && owner_.OEM();
     std::string key;
     owner_.ScanRecords([&](const uint8_t* record, uint32_t recno) {
-      if (for_expr_ && !for_expr_->ExecuteBoolean()) return;
-      if (plain) {
+      if (OnEvaluteFor) {
+        bool in = true;
+        OnEvaluteFor(*this, in);
+        if (!in) return;
+      } else if (for_expr_ && !for_expr_->ExecuteBoolean()) {
+        return;
+      }
+      if (OnEvaluteKey) {
+        key.clear();
+        OnEvaluteKey(*this, key);
+        key.resize(header_.key_size, ' ');
+      } else if (plain) {
         key.assign(reinterpret_cast<const char*>(record) + plain->Offset, header_.key_size);
         if (to_ansi) OemToAnsi(owner_.CodePages, key);
       } else {
@@ -163,6 +204,7 @@ void TVKNTXIndex::CreateIndex(bool activate, uint32_t sort_buffer_size) {
 }
 
 const TVKDBFFieldDef* TVKNTXIndex::PlainKeyField() {
+  if (OnEvaluteKey) return nullptr;
   const std::vector<std::string> fields = KeyExpr().GetFieldList();
   if (fields.size() != 1) return nullptr;
   std::string text = key_expresion_;

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "engine/dbf_ntx.h"
@@ -110,44 +111,78 @@ std::string TVKNTXIndex::AnsiForm(std::string key) const {
   return key;
 }
 
-int TVKNTXIndex::CompareKeys(const uint8_t* search, const uint8_t* stored, size_t len) const {
-  int c;
-  if (KeyTranslate && owner_.OEM()) {
-    std::string ansi(reinterpret_cast<const char*>(stored), len);
-    OemToAnsi(owner_.CodePages, ansi);
-    c = CompareBytes(search, reinterpret_cast<const uint8_t*>(ansi.data()), len);
-  } else {
-    c = CompareBytes(search, stored, len);
-  }
+int TVKNTXIndex::CompareAnsi(const uint8_t* a, const uint8_t* b, size_t len) const {
+  int c = 0;
+  if (OnCompareKeys)
+    OnCompareKeys(const_cast<TVKNTXIndex&>(*this), reinterpret_cast<const char*>(a),
+                  reinterpret_cast<const char*>(b), static_cast<unsigned>(len), c);
+  else
+    c = CompareBytes(a, b, len);
   return desc_ ? -c : c;
 }
 
+int TVKNTXIndex::CompareKeys(const uint8_t* search, const uint8_t* stored, size_t len) const {
+  if (KeyTranslate && owner_.OEM()) {
+    std::string ansi(reinterpret_cast<const char*>(stored), len);
+    OemToAnsi(owner_.CodePages, ansi);
+    return CompareAnsi(search, reinterpret_cast<const uint8_t*>(ansi.data()), len);
+  }
+  return CompareAnsi(search, stored, len);
+}
+
 TVKDBFExprParser& TVKNTXIndex::KeyExpr() {
-  if (!key_expr_) CompileExpressions();
+  if (!compiled_) CompileExpressions();
+  if (!key_expr_) throw Exception("TVKNTXIndex: The key has no expression");
   return *key_expr_;
 }
 
+bool TVKNTXIndex::KeyByHandler() const {
+  return static_cast<bool>(OnEvaluteKey);
+}
+
+void TVKNTXIndex::WithRecord(const uint8_t* record, uint32_t recno,
+                             const std::function<void()>& handler) {
+  TVKDBFNTX::TKeyScope scope(owner_);
+  scope.Load(record, recno);
+  handler();
+}
+
 std::string TVKNTXIndex::EvaluteKeyExpr(const uint8_t* record, uint32_t recno) {
-  std::string key = owner_.EvaluateKeyOn(KeyExpr(), record, recno);
+  std::string key;
+  if (OnEvaluteKey)
+    WithRecord(record, recno, [&] { OnEvaluteKey(*this, key); });
+  else
+    key = owner_.EvaluateKeyOn(KeyExpr(), record, recno);
   key.resize(header_.key_size, ' ');
   return key;
 }
 
 bool TVKNTXIndex::EvaluteForExpr(const uint8_t* record, uint32_t recno) {
-  KeyExpr();
+  if (OnEvaluteFor) {
+    bool value = true;
+    WithRecord(record, recno, [&] { OnEvaluteFor(*this, value); });
+    return value;
+  }
+  if (!compiled_) CompileExpressions();
   if (!for_expr_) return true;
   const TValue v = owner_.EvaluateOn(*for_expr_, record, recno);
   return !v.IsNull() && v.AsBoolean();
 }
 
 void TVKNTXIndex::CompileExpressions() {
-  key_expr_ = std::make_unique<TVKDBFExprParser>(owner_);
-  key_expr_->SetExprParams1(key_expresion_, 0);
+  key_expr_.reset();
   for_expr_.reset();
+  compiled_ = false;
+  // A key supplied by OnEvaluteKey needs no expression.
+  if (!KeyByHandler() || key_expresion_.find_first_not_of(' ') != std::string::npos) {
+    key_expr_ = std::make_unique<TVKDBFExprParser>(owner_);
+    key_expr_->SetExprParams1(key_expresion_, 0);
+  }
   if (for_expresion_.find_first_not_of(' ') != std::string::npos) {
     for_expr_ = std::make_unique<TVKDBFExprParser>(owner_);
     for_expr_->SetExprParams1(for_expresion_, 0);
   }
+  compiled_ = true;
 }
 
 // ---- opening and closing -------------------------------------------------------------
@@ -194,7 +229,7 @@ bool TVKNTXIndex::Open() {
   }
   pages_.Attach(&stream_, file_name_, header_.max_item, header_.item_size);
   pages_.SetFileEnd(stream_.Size());
-  page_limit_ = LimitPages ? std::max<size_t>(LimitPages, 8) : 4096;
+  ApplyLimits();
   unique_ = header_.unique;
   desc_ = header_.descend;
   order_ = header_.order;
@@ -202,6 +237,7 @@ bool TVKNTXIndex::Open() {
   SetForExpresion(header_.for_expr);
   key_expr_.reset();
   for_expr_.reset();
+  compiled_ = false;
   cursor_recno_ = 0;
   open_ = true;
   updating_ = owner_.LocksSkipped();
@@ -224,6 +260,7 @@ void TVKNTXIndex::Close() {
   updating_ = false;
   key_expr_.reset();
   for_expr_.reset();
+  compiled_ = false;
   if (Temp) DeleteFileIfExists(file_name_);
   if (failure) std::rethrow_exception(failure);
 }
@@ -253,8 +290,25 @@ void TVKNTXIndex::RefreshIfChanged() {
   CheckHeader();
 }
 
-void TVKNTXIndex::EndOperation() {
-  pages_.Trim(page_limit_);
+void TVKNTXIndex::ApplyLimits() {
+  int limit = 0;
+  switch (LimitPages.LimitPagesType) {
+    case lbtAuto: {
+      // 3 buffers per level of a tree over the records (and some to come).
+      const double levels = std::log(static_cast<double>(owner_.PhysicalRecordCount()) + 100000.0) /
+                            std::log(static_cast<double>(header_.half_page) + 1.0);
+      limit = 3 * static_cast<int>(std::nearbyint(levels));
+      LimitPages.LimitBuffers = limit;
+      break;
+    }
+    case lbtLimited:
+      limit = std::max(LimitPages.LimitBuffers, 1);
+      break;
+    case lbtUnlimited:
+      limit = 0;
+      break;
+  }
+  pages_.SetLimits(limit, LimitPages.PagesPerBuffer);
 }
 
 // ---- updates and locks ---------------------------------------------------------------
@@ -434,9 +488,8 @@ bool TVKNTXIndex::InRange(const std::string& key) const {
   if (r.HiKey.empty()) return false;
   const size_t ks = header_.key_size;
   auto cmp = [this](const std::string& a, const std::string& b, size_t len) {
-    const int c = CompareBytes(reinterpret_cast<const uint8_t*>(a.data()),
-                               reinterpret_cast<const uint8_t*>(b.data()), len);
-    return desc_ ? -c : c;
+    return CompareAnsi(reinterpret_cast<const uint8_t*>(a.data()),
+                       reinterpret_cast<const uint8_t*>(b.data()), len);
   };
   const size_t hl = std::min({r.HiKey.size(), ks, key.size()});
   if (cmp(key, r.HiKey, hl) > 0) return false;
@@ -484,7 +537,6 @@ uint32_t TVKNTXIndex::FindKey(const std::string& key, bool partial, uint32_t rec
   const TTarget t{reinterpret_cast<const uint8_t*>(key.data()), std::min(key.size(), ks), recno,
                   false};
   const uint32_t r = AcceptFrom(SeekGap(t), t, !soft);
-  EndOperation();
   return r;
 }
 
@@ -506,6 +558,8 @@ uint32_t TVKNTXIndex::SeekFirstRecord(const std::string& key, bool soft, bool pa
 int TVKNTXIndex::SuiteFieldList(const std::string& fields, int& count) {
   count = 0;
   if (Temp || !open_) return 0;
+  if (!compiled_) CompileExpressions();
+  if (!key_expr_) return 0;
   count =
       KeyExpr().SuiteFieldList(fields, static_cast<int>(TDataSet::SplitFieldList(fields).size()));
   return count;
@@ -555,6 +609,8 @@ std::string TVKNTXIndex::KeyFromValues(const std::string& fields, const std::vec
 uint32_t TVKNTXIndex::FindKeyFields(const std::string& fields, const std::vector<TValue>& values,
                                     bool partial, bool soft) {
   if (!open_ || Temp) return 0;
+  if (!compiled_) CompileExpressions();
+  if (!key_expr_) return 0;
   const size_t used = KeyExpr().GetFieldList().size();
   const bool part = partial || values.size() < used;
   const std::string key = KeyFromValues(fields, values, part);
@@ -609,7 +665,6 @@ uint32_t TVKNTXIndex::FirstRecord() {
          std::min<size_t>(NTXRange.LoKey.size(), header_.key_size), 0, false};
   TPath path = SeekGap(t);
   const uint32_t r = NextFromGap(path) ? TakeEntry(path, nullptr, 0, true) : 0;
-  EndOperation();
   return r;
 }
 
@@ -622,7 +677,6 @@ uint32_t TVKNTXIndex::LastRecord() {
          std::min<size_t>(NTXRange.HiKey.size(), header_.key_size), 0, true};
   TPath path = SeekGap(t);
   const uint32_t r = PriorFromGap(path) ? TakeEntry(path, nullptr, 0, false) : 0;
-  EndOperation();
   return r;
 }
 
@@ -656,7 +710,6 @@ uint32_t TVKNTXIndex::NextRecord(const std::string& key, uint32_t recno) {
   const bool located = LocateEntry(key, recno, path);
   const bool ok = located ? StepNext(path) : NextFromGap(path);
   const uint32_t r = ok ? TakeEntry(path, &key, recno, true) : 0;
-  EndOperation();
   return r;
 }
 
@@ -667,7 +720,6 @@ uint32_t TVKNTXIndex::PriorRecord(const std::string& key, uint32_t recno) {
   const bool located = LocateEntry(key, recno, path);
   const bool ok = located ? StepPrior(path) : PriorFromGap(path);
   const uint32_t r = ok ? TakeEntry(path, &key, recno, false) : 0;
-  EndOperation();
   return r;
 }
 
@@ -676,6 +728,5 @@ bool TVKNTXIndex::HasEntry(const std::string& key, uint32_t recno) {
   RefreshIfChanged();
   TPath path;
   const bool found = LocateEntry(key, recno, path);
-  EndOperation();
   return found;
 }

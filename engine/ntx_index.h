@@ -31,6 +31,14 @@ struct TVKDBFFieldDef;
 enum TCLIPPER_VERSION { v500, v501, v520, v530 };
 enum TDeleteKeyStyle { dksClipper, dksApolloHalcyon };
 
+// The header values of a new file, as OnCreateIndex may change them.
+struct TIndexAttributes {
+  int key_size = 0;
+  int key_dec = 0;
+  std::string key_expr;
+  std::string for_expr;
+};
+
 class TVKNTXRange {
  public:
   bool Active = false;
@@ -65,13 +73,36 @@ class TVKNTXIndex {
   TVKNTXRange NTXRange;
   TCLIPPER_VERSION ClipperVer = v500;
   TDeleteKeyStyle DeleteKeyStyle = dksClipper;
-  // Memory for sorting the keys of a build; beyond it sorted runs go to temporary files
-  // beside the index and are merged.
-  size_t SortRunBytes = size_t{64} << 20;
-  // Pages kept in memory at most (0: chosen from the record count at open).
-  size_t LimitPages = 0;
+  // A build sorts its keys in memory runs of the sort buffer size given to CreateIndex, but
+  // never less than this floor nor more than kMaxSortBytes; beyond a run, sorted runs go
+  // to temporary files beside the index and are merged.
+  size_t MinSortBufferBytes = size_t{64} << 20;
+  static constexpr size_t kMaxSortBytes = size_t{1} << 31;
+  // Page cache limits; with lbtAuto the buffer count follows the record count.
+  TVKLimitIndexPages LimitPages;
   bool Active() const { return active_; }
   void SetActive(bool on);
+
+  // ---- events (each replaces the built-in step when assigned) ----
+  // The header values of a new file.
+  std::function<void(TVKNTXIndex& Sender, TIndexAttributes& IndAttr)> OnCreateIndex;
+  // The key of the current record (the record is the dataset's current record meanwhile).
+  std::function<void(TVKNTXIndex& Sender, std::string& Key)> OnEvaluteKey;
+  // The FOR condition of the current record; assigned, it is in force even without a FOR
+  // expression.
+  std::function<void(TVKNTXIndex& Sender, bool& ForValue)> OnEvaluteFor;
+  // The key comparison: c < 0, 0, > 0 as CurrentKey is before, equal to or after ItemKey
+  // (both in ANSI form); a descending index negates it.
+  std::function<void(TVKNTXIndex& Sender, const char* CurrentKey, const char* ItemKey,
+                     unsigned MaxLen, int& c)>
+      OnCompareKeys;
+  // Each entry SubIndex visits; a nonzero ExitCode ends the visit.
+  std::function<void(TVKNTXIndex& Sender, std::string& ItemKey, uint32_t RecordNum, int& ExitCode)>
+      OnSubIndex;
+  // Each entry SubNtx would copy: Accept (true on entry) decides, ItemKey is the key
+  // written.
+  std::function<void(TVKNTXIndex& Sender, std::string& ItemKey, uint32_t RecordNum, bool& Accept)>
+      OnSubNtx;
 
   // ---- life ----
   bool Open();
@@ -107,8 +138,16 @@ class TVKNTXIndex {
     SetRangeFields(fields, values, values);
   }
   bool InRange(const std::string& key) const;
+  // Visits the entries from `lo` to `hi` (each compared over its length; empty: no bound)
+  // in index order, calling OnSubIndex. The handler must not change the index.
+  void SubIndex(const std::string& lo, const std::string& hi);
+  // Copies the entries from `lo` to `hi` that OnSubNtx accepts (all when it is not
+  // assigned) into a new NTX file of the same definition.
+  void SubNtx(const std::string& file_name, const std::string& lo, const std::string& hi);
   bool IsUniqueIndex() const { return unique_; }
-  bool IsForIndex() const { return for_expresion_.find_first_not_of(' ') != std::string::npos; }
+  bool IsForIndex() const {
+    return OnEvaluteFor || for_expresion_.find_first_not_of(' ') != std::string::npos;
+  }
 
   // ---- keys of records ----
   std::string EvaluteKeyExpr(const uint8_t* record, uint32_t recno);
@@ -142,6 +181,8 @@ class TVKNTXIndex {
   TVKNTXBuffers& Pages() { return pages_; }
   // Compares a search key (ANSI) with a stored key over `len` bytes (order of the index).
   int CompareKeys(const uint8_t* search, const uint8_t* stored, size_t len) const;
+  // Compares two keys in ANSI form over `len` bytes (order of the index).
+  int CompareAnsi(const uint8_t* a, const uint8_t* b, size_t len) const;
   // Stored (OEM when translating) form of an ANSI key and back.
   std::string StoredForm(std::string key) const;
   std::string AnsiForm(std::string key) const;
@@ -202,6 +243,7 @@ class TVKNTXIndex {
   bool DeleteFrom(uint32_t page, const std::string& ansi, uint32_t recno, size_t depth,
                   const TPath* path);
   void Rebalance(uint32_t parent, int pos);
+  void PruneEmpty(uint32_t parent, int pos);
   TItemCopy RemoveRightmost(uint32_t page, size_t depth);
   bool FindAmongEqual(const std::string& ansi, uint32_t recno, TPath& path);
   // 1 found (path leads to the entry), -1 passed the key, 0 not in this subtree.
@@ -212,8 +254,15 @@ class TVKNTXIndex {
   void WriteVolatileHeader();
   void CheckHeader();
   void RefreshIfChanged();
-  void EndOperation();
+  // Sets the cache limits from LimitPages (worked out for lbtAuto, and written back).
+  void ApplyLimits();
   void CompileExpressions();
+  bool KeyByHandler() const;
+  // Runs `handler` with the record as the dataset's current record.
+  void WithRecord(const uint8_t* record, uint32_t recno, const std::function<void()>& handler);
+  std::unique_ptr<TNtxKeyCollector> MakeCollector(size_t sort_bytes);
+  template <class Visit>
+  void WalkInterval(const std::string& lo, const std::string& hi, Visit visit);
   // The key expression, compiled on first use (the table's fields exist only after open).
   TVKDBFExprParser& KeyExpr();
   uint32_t AcceptFrom(TPath path, const TTarget& t, bool exact);
@@ -236,12 +285,13 @@ class TVKNTXIndex {
   bool updating_ = false;
   bool creating_ = false;
   bool locked_ = false;
-  size_t page_limit_ = 1024;
   TProxyStream stream_;
   ntx::NTX_HEADER header_;
   TVKNTXBuffers pages_;
   std::unique_ptr<TVKDBFExprParser> key_expr_;
   std::unique_ptr<TVKDBFExprParser> for_expr_;
+  bool compiled_ = false;
+  size_t sort_bytes_ = 65536;  // the sort buffer of the build being prepared
   std::unique_ptr<TNtxKeyCollector> collector_;
   const std::string* insert_key_ = nullptr;  // ANSI form of the key AddKey inserts
   bool changed_ = false;

@@ -1,18 +1,24 @@
-// TVKNTXBuffers: reading, checking, caching and writing back index pages.
+// TVKNTXBuffers: reading, checking, caching and writing back index pages in buffers.
 #include "engine/ntx_pages.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "platform/exception.h"
 
 void TVKNTXBuffers::Attach(TProxyStream* stream, const std::string& file_name, int max_item,
                            int item_size) {
-  nodes_.clear();
+  buffers_.clear();
   stream_ = stream;
   file_name_ = file_name;
   max_item_ = max_item;
   item_size_ = item_size;
+}
+
+void TVKNTXBuffers::SetLimits(int limit_buffers, int pages_per_buffer) {
+  if (stream_) WriteChanged();
+  buffers_.clear();
+  limit_ = std::max(limit_buffers, 0);
+  per_buffer_ = std::clamp(pages_per_buffer, 1, kMaxPagesPerBuffer);
 }
 
 void TVKNTXBuffers::Damaged(uint32_t offset, const std::string& what) const {
@@ -20,73 +26,152 @@ void TVKNTXBuffers::Damaged(uint32_t offset, const std::string& what) const {
                   " (page at " + std::to_string(offset) + ")");
 }
 
-TVKNTXNode& TVKNTXBuffers::Get(uint32_t offset) {
-  auto it = nodes_.find(offset);
-  if (it != nodes_.end()) {
-    it->second->stamp = ++clock_;
-    return *it->second;
+size_t TVKNTXBuffers::Find(uint32_t offset, bool& found) const {
+  const uint32_t start = offset - offset % BufferBytes();
+  size_t lo = 0, hi = buffers_.size();
+  while (lo < hi) {
+    const size_t mid = (lo + hi) / 2;
+    if (buffers_[mid]->offset < start)
+      lo = mid + 1;
+    else
+      hi = mid;
   }
-  if (offset < ntx::kHeaderSize || offset % ntx::kPageSize != 0 ||
-      static_cast<uint64_t>(offset) + ntx::kPageSize > file_end_)
-    Damaged(offset, "page offset outside the file");
-  auto node = std::make_unique<TVKNTXNode>();
-  node->offset = offset;
-  if (stream_->ReadAt(offset, node->data, ntx::kPageSize) != ntx::kPageSize)
-    Damaged(offset, "short page");
-  ntx::NtxPage page(node->data, max_item_, item_size_);
-  if (const char* fault = page.Fault()) Damaged(offset, fault);
-  node->stamp = ++clock_;
-  TVKNTXNode& ref = *node;
-  nodes_[offset] = std::move(node);
+  found = lo < buffers_.size() && buffers_[lo]->offset == start;
+  return lo;
+}
+
+bool TVKNTXBuffers::Holds(uint32_t offset) const {
+  bool found;
+  Find(offset, found);
+  return found;
+}
+
+// Use stamps: the accessed buffer takes the next counter value; near the top the counter
+// restarts low, keeping the order of the five most recent buffers.
+void TVKNTXBuffers::Touch(TBuffer& buffer) {
+  if (counter_ == 0xFFFFFFFEu) {
+    for (auto& b : buffers_)
+      b->stamp = b->stamp >= 0xFFFFFFFAu && b->stamp <= 0xFFFFFFFEu ? b->stamp - 0xFFFFFFF9u : 0;
+    counter_ = 6;
+    buffer.stamp = 6;
+    return;
+  }
+  buffer.stamp = ++counter_;
+}
+
+void TVKNTXBuffers::Flash(TBuffer& buffer) {
+  int first = -1, last = -1;
+  for (int i = 0; i < per_buffer_; ++i)
+    if (buffer.changed[static_cast<size_t>(i)]) {
+      if (first < 0) first = i;
+      last = i;
+    }
+  if (first < 0) throw Exception("TVKNTXBuffers.Flash: Internal Error!");
+  const size_t from = static_cast<size_t>(first) * ntx::kPageSize;
+  stream_->WriteAt(buffer.offset + from, buffer.data.data() + from,
+                   static_cast<size_t>(last - first + 1) * ntx::kPageSize);
+  std::fill(buffer.changed.begin(), buffer.changed.end(), false);
+}
+
+TVKNTXBuffers::TBuffer& TVKNTXBuffers::Buffer(uint32_t offset, bool fresh) {
+  bool found;
+  size_t at = Find(offset, found);
+  if (found) {
+    Touch(*buffers_[at]);
+    return *buffers_[at];
+  }
+  const uint32_t start = offset - offset % BufferBytes();
+  std::unique_ptr<TBuffer> buffer;
+  if (limit_ > 0 && buffers_.size() >= static_cast<size_t>(limit_)) {
+    size_t victim = buffers_.size();
+    for (size_t i = 0; i < buffers_.size(); ++i)
+      if (buffers_[i]->busy == 0 &&
+          (victim == buffers_.size() || buffers_[i]->stamp < buffers_[victim]->stamp))
+        victim = i;
+    if (victim == buffers_.size())
+      throw Exception(
+          "TVKNTXBuffers.GetNTXBuffer: There is no enough free NTX page buffers! Increase "
+          "LimitPages property.");
+    if (std::find(buffers_[victim]->changed.begin(), buffers_[victim]->changed.end(), true) !=
+        buffers_[victim]->changed.end())
+      Flash(*buffers_[victim]);
+    buffer = std::move(buffers_[victim]);
+    buffers_.erase(buffers_.begin() + static_cast<std::ptrdiff_t>(victim));
+    at = Find(offset, found);
+  } else {
+    buffer = std::make_unique<TBuffer>();
+    buffer->data.resize(BufferBytes());
+    buffer->nodes.resize(static_cast<size_t>(per_buffer_));
+    buffer->changed.resize(static_cast<size_t>(per_buffer_));
+  }
+  buffer->offset = start;
+  buffer->busy = 0;
+  std::fill(buffer->changed.begin(), buffer->changed.end(), false);
+  for (int i = 0; i < per_buffer_; ++i) {
+    TVKNTXNode& node = buffer->nodes[static_cast<size_t>(i)];
+    node.offset = start + static_cast<uint32_t>(i) * ntx::kPageSize;
+    node.data = buffer->data.data() + static_cast<size_t>(i) * ntx::kPageSize;
+    node.checked = false;
+  }
+  // The whole buffer as far as the file goes; a fresh page at the end is not read.
+  uint64_t want = std::min<uint64_t>(BufferBytes(), file_end_ > start ? file_end_ - start : 0);
+  if (fresh) want = std::min<uint64_t>(want, offset - start);
+  const size_t got = want ? stream_->ReadAt(start, buffer->data.data(), want) : 0;
+  std::fill(buffer->data.begin() + static_cast<std::ptrdiff_t>(got), buffer->data.end(), 0);
+  buffer->valid = got;
+  Touch(*buffer);
+  TBuffer& ref = *buffer;
+  buffers_.insert(buffers_.begin() + static_cast<std::ptrdiff_t>(at), std::move(buffer));
   return ref;
 }
 
+TVKNTXNode& TVKNTXBuffers::Get(uint32_t offset) {
+  if (offset < ntx::kHeaderSize || offset % ntx::kPageSize != 0 ||
+      static_cast<uint64_t>(offset) + ntx::kPageSize > file_end_)
+    Damaged(offset, "page offset outside the file");
+  TBuffer& buffer = Buffer(offset, false);
+  TVKNTXNode& node = buffer.nodes[(offset - buffer.offset) / ntx::kPageSize];
+  if (!node.checked) {
+    if (static_cast<size_t>(offset - buffer.offset) + ntx::kPageSize > buffer.valid)
+      Damaged(offset, "short page");
+    ntx::NtxPage page(node.data, max_item_, item_size_);
+    if (const char* fault = page.Fault()) Damaged(offset, fault);
+    node.checked = true;
+  }
+  return node;
+}
+
 TVKNTXNode& TVKNTXBuffers::Fresh(uint32_t offset) {
-  auto& slot = nodes_[offset];
-  if (!slot) slot = std::make_unique<TVKNTXNode>();
-  slot->offset = offset;
-  std::memset(slot->data, 0, sizeof slot->data);
-  ntx::NtxPage(slot->data, max_item_, item_size_).Init();
-  slot->changed = true;
-  slot->stamp = ++clock_;
-  return *slot;
+  TBuffer& buffer = Buffer(offset, true);
+  const size_t i = (offset - buffer.offset) / ntx::kPageSize;
+  TVKNTXNode& node = buffer.nodes[i];
+  std::memset(node.data, 0, ntx::kPageSize);
+  ntx::NtxPage(node.data, max_item_, item_size_).Init();
+  node.checked = true;
+  buffer.changed[i] = true;
+  return node;
+}
+
+void TVKNTXBuffers::MarkChanged(TVKNTXNode& node) {
+  bool found;
+  const size_t at = Find(node.offset, found);
+  if (!found) Damaged(node.offset, "a page left the cache while in use");
+  buffers_[at]->changed[(node.offset - buffers_[at]->offset) / ntx::kPageSize] = true;
 }
 
 void TVKNTXBuffers::WriteChanged() {
-  std::vector<TVKNTXNode*> changed;
-  for (auto& [offset, node] : nodes_)
-    if (node->changed) changed.push_back(node.get());
-  if (changed.empty()) return;
-  std::sort(changed.begin(), changed.end(),
-            [](const TVKNTXNode* a, const TVKNTXNode* b) { return a->offset < b->offset; });
-  std::vector<uint8_t> span;
-  size_t i = 0;
-  while (i < changed.size()) {
-    size_t j = i + 1;
-    while (j < changed.size() && changed[j]->offset == changed[j - 1]->offset + ntx::kPageSize &&
-           j - i < 256)
-      ++j;
-    if (j == i + 1) {
-      stream_->WriteAt(changed[i]->offset, changed[i]->data, ntx::kPageSize);
-    } else {
-      span.resize((j - i) * ntx::kPageSize);
-      for (size_t k = i; k < j; ++k)
-        std::memcpy(span.data() + (k - i) * ntx::kPageSize, changed[k]->data, ntx::kPageSize);
-      stream_->WriteAt(changed[i]->offset, span.data(), span.size());
-    }
-    for (size_t k = i; k < j; ++k) changed[k]->changed = false;
-    i = j;
-  }
+  for (auto& b : buffers_)
+    if (std::find(b->changed.begin(), b->changed.end(), true) != b->changed.end()) Flash(*b);
 }
 
-void TVKNTXBuffers::Trim(size_t limit) {
-  if (nodes_.size() <= limit) return;
-  WriteChanged();
-  std::vector<std::pair<uint64_t, uint32_t>> by_age;
-  by_age.reserve(nodes_.size());
-  for (auto& [offset, node] : nodes_) by_age.emplace_back(node->stamp, offset);
-  const size_t drop = nodes_.size() - limit / 2;
-  std::nth_element(by_age.begin(), by_age.begin() + static_cast<std::ptrdiff_t>(drop),
-                   by_age.end());
-  for (size_t k = 0; k < drop; ++k) nodes_.erase(by_age[k].second);
+TVKNTXBuffers::TPin::TPin(TVKNTXBuffers& cache, uint32_t offset) : cache_(cache), offset_(offset) {
+  cache_.Get(offset);
+  bool found;
+  ++cache_.buffers_[cache_.Find(offset, found)]->busy;
+}
+
+TVKNTXBuffers::TPin::~TPin() {
+  bool found;
+  const size_t at = cache_.Find(offset_, found);
+  if (found && cache_.buffers_[at]->busy > 0) --cache_.buffers_[at]->busy;
 }

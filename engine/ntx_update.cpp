@@ -1,5 +1,6 @@
-// TVKNTXIndex: adding and deleting entries (page splits, dksClipper rebalancing) and the
-// allocation of pages from the free list or the end of the file.
+// TVKNTXIndex: adding and deleting entries (page splits, dksClipper rebalancing,
+// dksApolloHalcyon pruning) and the allocation of pages from the free list or the end of
+// the file.
 #include "engine/ntx_index.h"
 
 #include "engine/dbf_ntx.h"
@@ -76,7 +77,6 @@ void TVKNTXIndex::AddKey(const std::string& key, uint32_t recno) {
     if (NextFromGap(path)) {
       const TItemCopy e = EntryAt(path);
       if (CompareKeys(t.key, reinterpret_cast<const uint8_t*>(e.key.data()), t.len) == 0) {
-        EndOperation();
         return;
       }
     }
@@ -99,7 +99,6 @@ void TVKNTXIndex::AddKey(const std::string& key, uint32_t recno) {
     header_.root = off;
   }
   insert_key_ = nullptr;
-  EndOperation();
 }
 
 bool TVKNTXIndex::InsertInto(uint32_t offset, const TItemCopy& item, size_t depth, TPromotion& up) {
@@ -168,7 +167,6 @@ void TVKNTXIndex::DeleteKey(const std::string& key, uint32_t recno) {
       deleted = DeleteFrom(header_.root, ansi, recno, 0, &path);
   }
   if (deleted) changed_ = true;
-  EndOperation();
 }
 
 TVKNTXIndex::TItemCopy TVKNTXIndex::RemoveRightmost(uint32_t offset, size_t depth) {
@@ -182,7 +180,11 @@ TVKNTXIndex::TItemCopy TVKNTXIndex::RemoveRightmost(uint32_t offset, size_t dept
     TItemCopy e;
     e.recno = page.Recno(n - 1);
     e.key.assign(reinterpret_cast<const char*>(page.Key(n - 1)), header_.key_size);
+    // After dksApolloHalcyon deletions the last item may still have a left subtree (its
+    // right one was emptied): that subtree becomes the rightmost child.
+    const uint32_t left = page.Child(n - 1);
     page.RemoveAt(n - 1);
+    if (left != 0) page.SetRightmost(left);
     pages_.MarkChanged(node);
     return e;
   }
@@ -258,12 +260,34 @@ int TVKNTXIndex::ScanEqual(uint32_t offset, const TTarget& t, uint32_t recno, TP
   return 0;
 }
 
-void TVKNTXIndex::Rebalance(uint32_t parent, int pos) {
-  if (DeleteKeyStyle != dksClipper) return;
+// dksApolloHalcyon: no rebalancing; a page below the root left with no item and no child
+// is freed and the pointer to it cleared (its parent may then be such a page in turn).
+void TVKNTXIndex::PruneEmpty(uint32_t parent, int pos) {
+  const uint32_t child = PageOf(pages_.Get(parent)).Child(pos);
+  if (child == 0) return;
+  {
+    const ntx::NtxPage below = PageOf(pages_.Get(child));
+    if (below.Count() != 0 || below.Child(0) != 0) return;
+  }
+  FreePage(child);
   TVKNTXNode& pnode = pages_.Get(parent);
   ntx::NtxPage ppage = PageOf(pnode);
-  const int n = ppage.Count();
-  const uint32_t child = ppage.Child(pos);
+  if (pos == ppage.Count())
+    ppage.SetRightmost(0);
+  else
+    ppage.SetChild(pos, 0);
+  pages_.MarkChanged(pnode);
+}
+
+void TVKNTXIndex::Rebalance(uint32_t parent, int pos) {
+  if (DeleteKeyStyle == dksApolloHalcyon) return PruneEmpty(parent, pos);
+  int n;
+  uint32_t child;
+  {
+    const ntx::NtxPage ppage = PageOf(pages_.Get(parent));
+    n = ppage.Count();
+    child = ppage.Child(pos);
+  }
   if (child == 0) return;
   const int half = header_.half_page;
   if (PageOf(pages_.Get(child)).Count() >= half) return;
@@ -278,15 +302,21 @@ void TVKNTXIndex::Rebalance(uint32_t parent, int pos) {
   } else {
     return;  // a root with only its rightmost child
   }
-  const uint32_t left = ppage.Child(sep);
-  const uint32_t right = ppage.Child(sep + 1);
+  TItemCopy middle;
+  uint32_t left, right;
+  {
+    const ntx::NtxPage ppage = PageOf(pages_.Get(parent));
+    left = ppage.Child(sep);
+    right = ppage.Child(sep + 1);
+    middle.recno = ppage.Recno(sep);
+    middle.key.assign(reinterpret_cast<const char*>(ppage.Key(sep)), header_.key_size);
+  }
+  // A sibling emptied by dksApolloHalcyon deletions has nothing to lend or merge with.
+  if (left == 0 || right == 0) return;
   uint32_t left_rm, right_rm;
   std::vector<TItemCopy> li = ReadItems(left, left_rm);
   std::vector<TItemCopy> ri = ReadItems(right, right_rm);
-  TItemCopy middle;
   middle.child = left_rm;
-  middle.recno = ppage.Recno(sep);
-  middle.key.assign(reinterpret_cast<const char*>(ppage.Key(sep)), header_.key_size);
   const size_t sibling = sibling_left ? li.size() : ri.size();
   std::vector<TItemCopy> all = std::move(li);
   const size_t left_count = all.size();

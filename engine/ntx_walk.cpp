@@ -1,6 +1,6 @@
 // NtxWalkRecNos: an explicit-stack in-order walk of an NTX tree. Only page offsets are held
-// across steps (a page pointer may go stale when the cache is trimmed), and the cache is
-// trimmed as the walk goes so that a large index does not end up wholly in memory.
+// across steps (a page pointer goes stale when its cache buffer is taken over); the cache's
+// own limits keep a large index from ending up wholly in memory.
 #include "engine/ntx_walk.h"
 
 #include <unordered_set>
@@ -20,7 +20,6 @@ void NtxWalkRecNos(TVKNTXIndex& index, const std::function<bool(uint32_t recno)>
   };
   std::vector<TStep> stack;
   std::unordered_set<uint32_t> seen;
-  constexpr size_t kKeepPages = 256;
   const auto enter = [&](uint32_t page) {
     if (stack.size() >= static_cast<size_t>(TVKNTXIndex::kMaxDepth))
       pages.Damaged(page, "the tree is deeper than " + std::to_string(TVKNTXIndex::kMaxDepth));
@@ -29,7 +28,6 @@ void NtxWalkRecNos(TVKNTXIndex& index, const std::function<bool(uint32_t recno)>
   };
   enter(h.root);
   while (!stack.empty()) {
-    if (pages.Size() > 2 * kKeepPages) pages.Trim(kKeepPages);
     TStep& top = stack.back();
     TVKNTXNode& node = pages.Get(top.page);
     const ntx::NtxPage page(node.data, h.max_item, h.item_size);

@@ -141,8 +141,8 @@ TEST(NtxOrder, BuildThroughSortedRunsOnDisk) {
     small.SetKeyExpresion(c.key);
     small.SetUnique(c.unique);
     small.SetDesc(c.desc);
-    small.SortRunBytes = 1 << 16;
-    small.CreateIndex(false);
+    small.MinSortBufferBytes = 0;
+    small.CreateIndex(false, 1 << 16);
     EXPECT_EQ(NtxCheckIndex(*t, small), "") << c.key;
     TVKNTXIndex& big = CreateIndex(*t, dir.File("big.ntx"), c.key, "", c.unique, c.desc);
     EXPECT_EQ(WalkRecnos(small), WalkRecnos(big)) << c.key;

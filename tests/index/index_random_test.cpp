@@ -1,7 +1,7 @@
 // Thousands of random appends, key-changing edits and deletions with two open indexes
 // (one with pages of six items, so splits and merges happen all the time); after every
-// batch each index walk (the checker's and the page walk of the grid) must equal the sorted keys of
-// the table and obey the tree rules.
+// batch each index walk (the checker's and the page walk of the grid) must equal the sorted
+// keys of the table and obey the tree rules. Both deletion styles run the same sequence.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -11,7 +11,15 @@
 
 namespace {
 
-TEST(NtxRandom, IndexesFollowAppendsEditsAndDeletes) {
+class NtxRandom : public ::testing::TestWithParam<TDeleteKeyStyle> {};
+
+INSTANTIATE_TEST_SUITE_P(Styles, NtxRandom, ::testing::Values(dksClipper, dksApolloHalcyon),
+                         [](const auto& info) {
+                           return std::string(info.param == dksClipper ? "Clipper"
+                                                                       : "ApolloHalcyon");
+                         });
+
+TEST_P(NtxRandom, IndexesFollowAppendsEditsAndDeletes) {
   TTempDir dir;
   TDbfBuilder b(xBaseIII);
   b.Field("NAME", 'C', 10).Field("ID", 'N', 5);
@@ -22,6 +30,8 @@ TEST(NtxRandom, IndexesFollowAppendsEditsAndDeletes) {
                                   "STR(ID)+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME",
                                   "ID > 100", false, true);
   ASSERT_EQ(wide.Header().max_item, 6);
+  by_name.DeleteKeyStyle = wide.DeleteKeyStyle = GetParam();
+  bool underfull = false;
   std::mt19937 rng(20261215);
   auto name = [&] {
     std::string s;
@@ -59,6 +69,12 @@ TEST(NtxRandom, IndexesFollowAppendsEditsAndDeletes) {
       NtxWalkRecNos(*ix, [&](uint32_t r) { return pages.push_back(r), true; });
       ASSERT_EQ(pages, WalkRecnos(*ix)) << "batch " << batch;
     }
+    if (GetParam() == dksApolloHalcyon) {
+      // The strict rules fail once a page was left below half: nothing rebalanced it.
+      wide.DeleteKeyStyle = dksClipper;
+      underfull = underfull || NtxCheckTree(wide).fault.find("half") != std::string::npos;
+      wide.DeleteKeyStyle = dksApolloHalcyon;
+    }
     if (batch % 8 == 7) {
       // The files on disk hold the same trees after a close.
       t->Close();
@@ -73,11 +89,12 @@ TEST(NtxRandom, IndexesFollowAppendsEditsAndDeletes) {
   EXPECT_EQ(DatasetOrder(*t), walk);
   EXPECT_EQ(DatasetOrderBack(*t), std::vector<uint32_t>(walk.rbegin(), walk.rend()));
   EXPECT_GT(NtxCheckTree(wide).depth, 3);
+  EXPECT_EQ(underfull, GetParam() == dksApolloHalcyon);
 }
 
 // Deleting every key one by one empties the tree down to an empty root and reuses pages
 // through the free list.
-TEST(NtxRandom, DeletingAllKeysLeavesAnEmptyConsistentTree) {
+TEST_P(NtxRandom, DeletingAllKeysLeavesAnEmptyConsistentTree) {
   TTempDir dir;
   TDbfBuilder b(xBaseIII);
   b.Field("NAME", 'C', 10).Field("ID", 'N', 5);
@@ -86,6 +103,8 @@ TEST(NtxRandom, DeletingAllKeysLeavesAnEmptyConsistentTree) {
   auto t = OpenTable(dir.File("t.dbf"));
   TVKNTXIndex& ix = CreateIndex(*t, dir.File("t.ntx"),
                                 "STR(ID)+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME");
+  ix.DeleteKeyStyle = GetParam();
+  const uint32_t pages = NtxCheckTree(ix).pages;
   std::vector<TNtxEntry> entries = NtxCheckTree(ix).entries;
   std::mt19937 rng(7);
   std::shuffle(entries.begin(), entries.end(), rng);
@@ -99,6 +118,10 @@ TEST(NtxRandom, DeletingAllKeysLeavesAnEmptyConsistentTree) {
   EXPECT_EQ(r.fault, "");
   EXPECT_TRUE(r.entries.empty());
   EXPECT_GT(r.free_pages, 0u);
+  // Pruning frees every page but the root once nothing is left.
+  if (GetParam() == dksApolloHalcyon) {
+    EXPECT_EQ(r.free_pages + 1, pages);
+  }
   const uint64_t end = ix.Pages().FileEnd();
   for (const auto& e : entries) ix.AddKey(e.key, e.recno);
   EXPECT_EQ(NtxCheckIndex(*t, ix), "");

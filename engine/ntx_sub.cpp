@@ -1,0 +1,82 @@
+// TVKNTXIndex: visiting a key interval (SubIndex) and copying it into a new file (SubNtx).
+#include <filesystem>
+
+#include "engine/dbf_ntx.h"
+#include "engine/ntx_build.h"
+#include "engine/ntx_index.h"
+#include "platform/codepage.h"
+#include "platform/exception.h"
+
+template <class Visit>
+void TVKNTXIndex::WalkInterval(const std::string& lo, const std::string& hi, Visit visit) {
+  if (!open_) return;
+  RefreshIfChanged();
+  const size_t ks = header_.key_size;
+  const TTarget t{reinterpret_cast<const uint8_t*>(lo.data()), std::min(lo.size(), ks), 0, false};
+  // The entries are copied out first: a handler may use the dataset (and so the cache).
+  std::vector<TItemCopy> entries;
+  TPath path = SeekGap(t);
+  bool more = NextFromGap(path);
+  for (uint64_t budget = static_cast<uint64_t>(owner_.PhysicalRecordCount()) + 1; more;
+       more = StepNext(path)) {
+    if (budget-- == 0) pages_.Damaged(path.back().page, "more entries than records");
+    TItemCopy e = EntryAt(path);
+    e.key = AnsiForm(e.key);
+    if (!hi.empty() &&
+        CompareAnsi(reinterpret_cast<const uint8_t*>(e.key.data()),
+                    reinterpret_cast<const uint8_t*>(hi.data()), std::min(hi.size(), ks)) > 0)
+      break;
+    entries.push_back(std::move(e));
+  }
+  for (TItemCopy& e : entries)
+    if (!visit(e.key, e.recno)) break;
+}
+
+void TVKNTXIndex::SubIndex(const std::string& lo, const std::string& hi) {
+  WalkInterval(lo, hi, [this](std::string& key, uint32_t recno) {
+    int exit_code = 0;
+    if (OnSubIndex) OnSubIndex(*this, key, recno, exit_code);
+    return exit_code == 0;
+  });
+}
+
+void TVKNTXIndex::SubNtx(const std::string& file_name, const std::string& lo,
+                         const std::string& hi) {
+  if (!open_) return;
+  std::unique_ptr<TNtxKeyCollector> collector = MakeCollector(sort_bytes_);
+  const size_t ks = header_.key_size;
+  WalkInterval(lo, hi, [&](std::string& key, uint32_t recno) {
+    bool accept = true;
+    if (OnSubNtx) OnSubNtx(*this, key, recno, accept);
+    if (accept) {
+      key.resize(ks, ' ');
+      collector->Add(reinterpret_cast<const uint8_t*>(key.data()), recno);
+    }
+    return true;
+  });
+  TProxyStream out;
+  out.FileName = file_name;
+  out.AccessMode = owner_.AccessMode;
+  out.StreamType = pstFile;
+  try {
+    out.CreateProxyStream();
+  } catch (const Exception&) {
+    throw Exception("TVKNTXIndex.SubNtx: Create error \"" + file_name + "\"");
+  }
+  ntx::NTX_HEADER h = header_;
+  h.version = 1;
+  h.root = ntx::kHeaderSize;
+  h.next_page = 0;
+  h.unique = unique_;
+  h.descend = desc_;
+  h.order.clear();
+  collector->Finish();
+  std::function<void(uint8_t*)> stored;
+  if (KeyTranslate && owner_.OEM())
+    stored = [this, ks](uint8_t* key) { AnsiToOem(owner_.CodePages, key, ks); };
+  const uint64_t end = WriteNtxTree(out, h, *collector, stored);
+  out.SetSize(end);
+  h.Store();
+  out.WriteAt(0, h.raw, ntx::kHeaderSize);
+  out.Close();
+}
