@@ -174,6 +174,60 @@ bool TVKDBFNTX::FindKey(const std::vector<TValue>& values) {
   return true;
 }
 
+void TVKDBFNTX::SetKey() {
+  CheckBrowseMode();
+  key_state_.reset();
+  key_buffer_ = AllocRecordBuffer();
+  std::fill(Buf(*key_buffer_).data.begin(), Buf(*key_buffer_).data.end(), ' ');
+  key_state_ =
+      std::make_unique<TDataSet::TTempState>(*this, TDataSetState::dsSetKey, key_buffer_.get());
+}
+
+void TVKDBFNTX::EditKey() {
+  if (!key_buffer_) return SetKey();
+  CheckBrowseMode();
+  key_state_.reset();
+  key_state_ =
+      std::make_unique<TDataSet::TTempState>(*this, TDataSetState::dsSetKey, key_buffer_.get());
+}
+
+void TVKDBFNTX::CancelKey() {
+  key_state_.reset();
+}
+
+std::vector<TValue> TVKDBFNTX::KeyBufferValues(std::string& fields) {
+  if (!active_ || !active_->IsOpen()) throw Exception("TVKSmartDBF: There is no suitable index!");
+  if (!key_buffer_) SetKey();
+  std::vector<TValue> values;
+  // The key buffer is read in its own state, untrimmed as keys are.
+  TDataSet::TTempState state(*this, TDataSetState::dsSetKey, key_buffer_.get());
+  TUntrimmedScope untrimmed(*this);
+  for (const auto& f : active_->KeyExpr().GetFieldList()) {
+    fields += (fields.empty() ? "" : ";") + f;
+    TField* field = FindField(f);
+    values.push_back(field ? field->Value() : TValue::Null());
+  }
+  return values;
+}
+
+bool TVKDBFNTX::SearchKeyBuffer(bool soft) {
+  key_state_.reset();
+  std::string fields;
+  const std::vector<TValue> values = KeyBufferValues(fields);
+  const uint32_t r = active_->FindKeyFields(fields, values, false, soft);
+  if (r == 0) return false;
+  GotoBookmark(RecNoBookmark(r));
+  return true;
+}
+
+bool TVKDBFNTX::GotoKey() {
+  return SearchKeyBuffer(false);
+}
+
+bool TVKDBFNTX::GotoNearest() {
+  return SearchKeyBuffer(true);
+}
+
 void TVKDBFNTX::SetRange(const std::string& fields, const std::vector<TValue>& lo,
                          const std::vector<TValue>& hi) {
   const int wanted = static_cast<int>(SplitFieldList(fields).size());
@@ -253,7 +307,57 @@ void TVKDBFNTX::IndexesEndRebuild() {
   if (failure) std::rethrow_exception(failure);
 }
 
+void TVKDBFNTX::CreateDefinedIndexes() {
+  bool any = false;
+  for (const auto& bag : DBFIndexDefs) any = any || !bag->IndexFileName.empty();
+  if (!any) return;
+  indexes_suspended_ = true;
+  std::exception_ptr failure;
+  try {
+    Open();
+    for (const auto& bag : DBFIndexDefs) {
+      if (bag->IndexFileName.empty()) continue;
+      // An NTX file holds one order; a bag defined without one gets none built.
+      for (const TVKNTXOrder& order : std::vector<TVKNTXOrder>(bag->Orders)) {
+        TVKNTXIndex index(*this);
+        index.SetNTXFileName(bag->IndexFileName);
+        index.BagName = bag->Name;
+        index.SetKeyExpresion(order.KeyExpresion);
+        index.SetForExpresion(order.ForExpresion);
+        index.SetUnique(order.Unique);
+        index.SetDesc(order.Desc);
+        index.LimitPages = order.LimitPages;
+        index.CreateIndex(false);
+        index.Close();
+        break;
+      }
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  try {
+    Close();
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  indexes_suspended_ = false;
+  if (failure) std::rethrow_exception(failure);
+}
+
 void TVKDBFNTX::OpenIndexes() {
+  if (indexes_suspended_) return;
+  for (const auto& bag : DBFIndexDefs) {
+    if (bag->IndexFileName.empty()) continue;
+    const std::string name = bag->EffectiveName();
+    const bool covered = std::any_of(Indexes.begin(), Indexes.end(), [&](const auto& index) {
+      return SameText(index->BagName.empty() ? index->Name : index->BagName, name);
+    });
+    if (covered) continue;
+    TVKNTXIndex& index = Indexes.Add();
+    index.SetNTXFileName(bag->IndexFileName);
+    if (!bag->Name.empty()) index.BagName = bag->Name;
+    if (const TVKNTXOrder* order = bag->FindOrder(index.Name)) index.LimitPages = order->LimitPages;
+  }
   for (const auto& index : Indexes)
     if (!index->NTXFileName().empty()) index->Open();
   if (!IndexName.empty())
@@ -265,6 +369,13 @@ void TVKDBFNTX::OpenIndexes() {
 }
 
 void TVKDBFNTX::CloseIndexes() {
+  if (key_state_) {
+    // Leaving the key state must not bring back the state the dataset is closing from.
+    const TDataSetState now = State();
+    key_state_.reset();
+    SetState(now);
+  }
+  key_buffer_.reset();
   std::exception_ptr failure;
   std::vector<TVKNTXIndex*> temps;
   for (const auto& index : Indexes) {
@@ -275,7 +386,12 @@ void TVKDBFNTX::CloseIndexes() {
     }
     if (index->Temp) temps.push_back(index.get());
   }
-  for (TVKNTXIndex* t : temps) Indexes.Remove(t);
+  for (TVKNTXIndex* t : temps) {
+    // The file is gone: its bag must not bring the index back at the next open.
+    if (const TVKNTXBag* bag = DBFIndexDefs.Find(t->BagName.empty() ? t->Name : t->BagName))
+      DBFIndexDefs.Remove(bag);
+    Indexes.Remove(t);
+  }
   edit_keys_.clear();
   if (failure) std::rethrow_exception(failure);
 }

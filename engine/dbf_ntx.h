@@ -39,6 +39,9 @@ class TVKDBFNTX : public TVKSmartDBF {
   ~TVKDBFNTX() override;
 
   TIndexes Indexes{*this};
+  // Index files and their orders; an index is opened for every bag that has none when the
+  // table opens.
+  TVKDBFIndexDefs DBFIndexDefs;
   // Remembered name of the order to activate when the table opens.
   std::string IndexName;
 
@@ -47,6 +50,15 @@ class TVKDBFNTX : public TVKSmartDBF {
   void Reindex();
   void ReindexWithOutActivated();
   bool FindKey(const std::vector<TValue>& values);
+  // The key buffer: SetKey empties it and puts the dataset in dsSetKey, where field
+  // assignments fill it; EditKey returns to it as it is. GotoKey leaves the state and
+  // searches the active index with the key buffer's values of the key's fields (FindKey);
+  // GotoNearest does the same with a soft search. CancelKey leaves the state.
+  void SetKey();
+  void EditKey();
+  bool GotoKey();
+  bool GotoNearest();
+  void CancelKey();
   void SetRange(const std::string& fields, const std::vector<TValue>& lo,
                 const std::vector<TValue>& hi);
   void SetRange(const std::string& fields, const std::vector<TValue>& values) {
@@ -87,6 +99,7 @@ class TVKDBFNTX : public TVKSmartDBF {
   void IndexesBeginRebuild() override;
   void IndexesEndRebuild() override;
   void OpenIndexes() override;
+  void CreateDefinedIndexes() override;
   void CloseIndexes() override;
   void FlushIndexes() override;
   void IndexesBeforeEdit(const uint8_t* record, uint32_t recno) override;
@@ -106,5 +119,10 @@ class TVKDBFNTX : public TVKSmartDBF {
   };
   std::vector<TEditKey> edit_keys_;
   uint32_t edit_recno_ = 0;
+  std::unique_ptr<TRecordBuffer> key_buffer_;
+  std::unique_ptr<TDataSet::TTempState> key_state_;
+  std::vector<TValue> KeyBufferValues(std::string& fields);
+  bool SearchKeyBuffer(bool soft);
   TVKNTXIndex* active_ = nullptr;
+  bool indexes_suspended_ = false;  // the table is open to create its defined indexes
 };

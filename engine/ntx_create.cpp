@@ -94,6 +94,7 @@ void TVKNTXIndex::EndCreateIndexProcess() {
   pages_.Clear();
   creating_ = false;
   updating_ = owner_.LocksSkipped();
+  DefineBag().ReadOrder(header_.raw);
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -134,6 +135,7 @@ void TVKNTXIndex::CreateFile() {
   stream_.FileName = file_name_;
   stream_.AccessMode = owner_.AccessMode;
   stream_.StreamType = pstFile;
+  DefineBag();
   try {
     stream_.CreateProxyStream();
   } catch (const Exception&) {

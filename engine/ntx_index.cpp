@@ -21,14 +21,6 @@ bool HasControl(const std::string& s) {
   return false;
 }
 
-std::string BaseName(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const size_t dot = name.find_last_of('.');
-  if (dot != std::string::npos && dot > 0) name.resize(dot);
-  return name;
-}
-
 std::string Quoted(const std::string& s) {
   return "\"" + s + "\"";
 }
@@ -65,7 +57,7 @@ TVKNTXIndex::~TVKNTXIndex() {
 
 void TVKNTXIndex::SetNTXFileName(const std::string& path) {
   file_name_ = path;
-  Name = BaseName(path);
+  Name = NtxBaseName(path);
 }
 
 void TVKNTXIndex::SetKeyExpresion(const std::string& text) {
@@ -187,6 +179,18 @@ void TVKNTXIndex::CompileExpressions() {
 
 // ---- opening and closing -------------------------------------------------------------
 
+TVKNTXBag& TVKNTXIndex::DefineBag() {
+  const std::string name = BagName.empty() ? NtxBaseName(file_name_) : BagName;
+  if (TVKNTXBag* bag = owner_.DBFIndexDefs.Find(name)) {
+    if (bag->IndexFileName.empty()) bag->IndexFileName = file_name_;
+    return *bag;
+  }
+  TVKNTXBag& bag = owner_.DBFIndexDefs.Add();
+  bag.Name = name;
+  bag.IndexFileName = file_name_;
+  return bag;
+}
+
 void TVKNTXIndex::CheckHeader() {
   const ntx::NTX_HEADER& h = header_;
   const uint64_t size = stream_.Size();
@@ -223,7 +227,9 @@ bool TVKNTXIndex::Open() {
     throw Exception("TVKNTXIndex.Open: File " + Quoted(file_name_) + " is not NTX file");
   }
   CheckHeader();
-  if (!header_.order.empty() && !HasControl(header_.order) && Upper(header_.order) != Upper(Name)) {
+  TVKNTXBag& bag = DefineBag();
+  bag.ReadOrder(header_.raw);
+  if (!bag.FindOrder(Name)) {
     stream_.Close();
     throw Exception("TVKNTXIndex.DefineBagAndOrder: FNTXOrder not defined!");
   }

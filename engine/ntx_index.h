@@ -20,6 +20,7 @@
 
 #include "dataset/value.h"
 #include "engine/expr_parser.h"
+#include "engine/ntx_bags.h"
 #include "engine/ntx_format.h"
 #include "engine/ntx_pages.h"
 #include "engine/proxy_stream.h"
@@ -270,6 +271,8 @@ class TVKNTXIndex {
   uint64_t LockOffset(bool& skip) const;
   void BuildFromCollector(TNtxKeyCollector& collector);
   void CreateFile();
+  // The bag of DBFIndexDefs this index belongs to, added when there is none.
+  TVKNTXBag& DefineBag();
   // The field definition when the key is one character field, else nullptr.
   const TVKDBFFieldDef* PlainKeyField();
 

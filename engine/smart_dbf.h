@@ -261,6 +261,8 @@ class TVKSmartDBF : public TDataSet {
   virtual void IndexesBeginRebuild() {}
   virtual void IndexesEndRebuild() {}
   virtual void OpenIndexes() {}
+  // Called by CreateTable once the new file is in place (index definitions to create).
+  virtual void CreateDefinedIndexes() {}
   virtual void CloseIndexes() {}
   virtual void FlushIndexes() {}
   // Called around posts and appends so that indexes can follow key changes.

@@ -306,6 +306,7 @@ void TVKSmartDBF::CreateTable() {
     throw Exception("TVKSmartDBF.CreateTable: Create error");
   }
   SyncFolderOf(DBFFileName);
+  CreateDefinedIndexes();
 }
 
 // ---- Pack ------------------------------------------------------------------------

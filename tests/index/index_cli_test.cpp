@@ -59,6 +59,32 @@ TEST(NtxCli, DumpShowsKeysInUtf8FromTheTablesCodePage) {
       << r.out;
 }
 
+// A file whose keys were deleted in the dksApolloHalcyon style holds pages below half: the
+// strict check reports them, the check for that style accepts the file.
+TEST(NtxCli, CheckOfAFileChangedByApolloHalcyonDeletions) {
+  TTempDir dir;
+  std::vector<std::pair<std::string, int>> rows;
+  for (int i = 0; i < 200; ++i) rows.push_back({"k" + std::to_string(1000 + i), i});
+  const std::string table = NameIdTable(dir.File("t.dbf"), rows);
+  const std::string ntx = dir.File("t.ntx");
+  {
+    auto t = OpenTable(table);
+    TVKNTXIndex& ix = CreateIndex(*t, ntx, "NAME");
+    ix.DeleteKeyStyle = dksApolloHalcyon;
+    for (int i = 0; i < 200; i += 3) {
+      t->SetRecNo(i + 1);
+      t->Edit();
+      t->FieldByName("NAME")->SetAsString("z" + std::to_string(i));
+      t->Post();
+    }
+  }
+  TRun r = Cli(dir, {"index", "check", table, ntx});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("fewer than half page items"), std::string::npos) << r.err;
+  r = Cli(dir, {"index", "check", table, ntx, "--apollo-halcyon"});
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
 TEST(NtxCli, UsageErrorsExitTwo) {
   TTempDir dir;
   const std::string table = NameIdTable(dir.File("t.dbf"), {{"a", 1}});

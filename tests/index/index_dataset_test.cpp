@@ -97,6 +97,10 @@ TEST(NtxDataset, ReopenedIndexFollowsAppendsAndTempIndexDeletesItsFile) {
   EXPECT_FALSE(FileExists(dir.File("sort.ntx")));
   EXPECT_EQ(t->Indexes.Count(), 1);
   EXPECT_TRUE(FileExists(dir.File("t.ntx")));
+  // Its bag left the definitions with it: the table opens again without it.
+  EXPECT_EQ(t->DBFIndexDefs.Count(), 1);
+  t->Open();
+  EXPECT_EQ(t->Indexes.Count(), 1);
 }
 
 TEST(NtxDataset, PackReindexAllAndZapRebuildOpenIndexes) {
@@ -199,6 +203,46 @@ TEST(NtxDataset, LocateSeeksThroughACoveringIndex) {
   EXPECT_EQ(t->RecNo(), 7);
   ASSERT_TRUE(t->Locate("NAME", {TValue::FromString("PE")}, loPartialKey | loCaseInsensitive));
   EXPECT_EQ(t->RecNo(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The key buffer: assignments in dsSetKey fill it, GotoKey searches the active index with
+// its values and leaves the record alone when nothing is found; GotoNearest is soft.
+TEST(NtxDataset, GotoKeySearchesWithTheKeyBuffer) {
+  TTempDir dir;
+  NameIdTable(dir.File("t.dbf"), Names());
+  auto t = OpenTable(dir.File("t.dbf"));
+  CreateIndex(*t, dir.File("t.ntx"), "STR(ID)+NAME", "", false, false, true);
+  t->SetRecNo(1);
+  t->SetKey();
+  EXPECT_EQ(t->State(), TDataSetState::dsSetKey);
+  t->FieldByName("ID")->SetAsInteger(4);
+  t->FieldByName("NAME")->SetAsString("kiwi");
+  EXPECT_EQ(t->FieldByName("NAME")->AsString(), "kiwi      ");  // the buffer, not the record
+  EXPECT_TRUE(t->GotoKey());
+  EXPECT_EQ(t->State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(t->RecNo(), 4);
+  EXPECT_EQ(t->FieldByName("NAME")->AsString(), "kiwi      ");
+  t->EditKey();  // the buffer keeps its values
+  t->FieldByName("NAME")->SetAsString("kiwis");
+  EXPECT_FALSE(t->GotoKey());
+  EXPECT_EQ(t->RecNo(), 4);
+  t->EditKey();
+  t->FieldByName("ID")->SetAsInteger(4);
+  EXPECT_TRUE(t->GotoNearest());  // "    4kiwis" falls before "    5date"
+  EXPECT_EQ(t->RecNo(), 5);
+  t->SetKey();  // an empty buffer: blank values
+  t->FieldByName("ID")->SetAsInteger(2);
+  EXPECT_FALSE(t->GotoKey());
+  t->SetKey();
+  t->CancelKey();
+  EXPECT_EQ(t->State(), TDataSetState::dsBrowse);
+  t->SetKey();
+  t->Close();  // closing in the key state leaves the dataset closed
+  EXPECT_EQ(t->State(), TDataSetState::dsInactive);
 }
 
 }  // namespace
