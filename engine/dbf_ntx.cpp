@@ -40,12 +40,14 @@ void TIndexes::Clear() {
       if (!failure) failure = std::current_exception();
     }
   }
+  for (const auto& index : items_) owner_.DBFIndexDefs.RemoveAddedBy(index.get());
   items_.clear();
   if (failure) std::rethrow_exception(failure);
 }
 
 void TIndexes::Remove(TVKNTXIndex* index) {
   if (owner_.active_ == index) owner_.active_ = nullptr;
+  owner_.DBFIndexDefs.RemoveAddedBy(index);
   items_.erase(std::remove_if(items_.begin(), items_.end(),
                               [index](const auto& p) { return p.get() == index; }),
                items_.end());

@@ -22,7 +22,7 @@ class TIndexes {
   int Count() const { return static_cast<int>(items_.size()); }
   TVKNTXIndex& operator[](int i) const { return *items_[static_cast<size_t>(i)]; }
   TVKNTXIndex* ActiveIndex() const;
-  // Closes and removes every index.
+  // Closes and removes every index (and the bags of DBFIndexDefs they added themselves).
   void Clear();
   void Remove(TVKNTXIndex* index);
   auto begin() const { return items_.begin(); }

@@ -66,3 +66,9 @@ void TVKDBFIndexDefs::Remove(const TVKNTXBag* bag) {
       std::remove_if(bags_.begin(), bags_.end(), [bag](const auto& b) { return b.get() == bag; }),
       bags_.end());
 }
+
+void TVKDBFIndexDefs::RemoveAddedBy(const void* index) {
+  bags_.erase(std::remove_if(bags_.begin(), bags_.end(),
+                             [index](const auto& b) { return b->AddedBy == index; }),
+              bags_.end());
+}

@@ -31,6 +31,9 @@ class TVKNTXBag {
   std::string Name;
   std::string IndexFileName;
   std::vector<TVKNTXOrder> Orders;
+  // The index that added the bag for itself (it leaves with that index), or nullptr for a
+  // bag defined by the program.
+  const void* AddedBy = nullptr;
 
   // The bag's name, or its file name without path and extension when it has none.
   std::string EffectiveName() const;
@@ -48,6 +51,8 @@ class TVKDBFIndexDefs {
   TVKNTXBag& operator[](int i) const { return *bags_[static_cast<size_t>(i)]; }
   void Clear() { bags_.clear(); }
   void Remove(const TVKNTXBag* bag);
+  // Removes the bags `index` added for itself.
+  void RemoveAddedBy(const void* index);
   // The bag whose effective name equals `name`, ignoring case, or nullptr.
   TVKNTXBag* Find(const std::string& name) const;
   auto begin() const { return bags_.begin(); }

@@ -188,6 +188,7 @@ TVKNTXBag& TVKNTXIndex::DefineBag() {
   TVKNTXBag& bag = owner_.DBFIndexDefs.Add();
   bag.Name = name;
   bag.IndexFileName = file_name_;
+  bag.AddedBy = this;
   return bag;
 }
 

@@ -66,6 +66,10 @@ TEST(NtxDefs, AnIndexFindsItsBagByNameIgnoringCase) {
   ASSERT_EQ(t->DBFIndexDefs.Count(), 2);
   EXPECT_EQ(t->DBFIndexDefs[1].EffectiveName(), "b");
   EXPECT_EQ(t->DBFIndexDefs.Find("B"), &t->DBFIndexDefs[1]);
+  // Clearing the list drops the bags the indexes added, not those of the program.
+  t->Indexes.Clear();
+  ASSERT_EQ(t->DBFIndexDefs.Count(), 1);
+  EXPECT_EQ(t->DBFIndexDefs[0].Name, "Sorts");
 }
 
 TEST(NtxDefs, ABagThatCannotBeOpenedLeavesTheDatasetClosed) {

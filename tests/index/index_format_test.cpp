@@ -338,7 +338,6 @@ TEST(NtxOrder, OemKeysAreStoredOemAndOrderedByTheirAnsiForm) {
     t->Post();
     EXPECT_EQ(WalkRecnos(ix), (std::vector<uint32_t>{3, 2, 4, 1})) << key;
     t->Indexes.Clear();
-    t->DBFIndexDefs.Clear();
     const std::string f = ReadFile(dir.File("t.ntx"));
     EXPECT_NE(f.find("\xF0\x80"), std::string::npos) << key;  // record 4 stored in OEM form
     t->Close();
