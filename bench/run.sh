@@ -14,3 +14,5 @@ echo "== varnel-cli dump --json (whole table)"
 /usr/bin/time -f "elapsed %e s, max RSS %M KB" "$B/cli/varnel-cli" dump --json "$T" > /dev/null
 echo "== browsing (open, first, last, middle)"
 /usr/bin/time -f "elapsed %e s, max RSS %M KB" "$B/bench/bench_browse" "$T"
+echo "== Varnel window (offscreen: open, paint, jump to the last record and back)"
+/usr/bin/time -f "elapsed %e s, max RSS %M KB" "$B/bench/bench_window" "$T"

@@ -134,6 +134,8 @@ void TTableModel::Reload(bool ordered) {
   mapped_ = mapped;
   row_count_ = row_count;
   inserting_ = dataset_ && dataset_->Active() && dataset_->State() == TDataSetState::dsInsert;
+  edit_recno_ = 0;
+  edit_row_index_ = -1;
   if (only_recno_row_ >= row_count_) only_recno_row_ = -1;
   endResetModel();
 }
@@ -162,6 +164,8 @@ void TTableModel::SetOnlyRecNoRow(int row) {
 }
 
 void TTableModel::DataSetEditingChanged() {
+  edit_recno_ = 0;
+  edit_row_index_ = -1;
   if (!dataset_ || !dataset_->Active()) return;
   const bool now = dataset_->State() == TDataSetState::dsInsert;
   if (now == inserting_) return;
@@ -190,7 +194,14 @@ int TTableModel::EditRow() const {
   if (!dataset_ || !dataset_->Active()) return -1;
   if (dataset_->State() == TDataSetState::dsInsert) return inserting_ ? row_count_ : -1;
   if (dataset_->State() != TDataSetState::dsEdit) return -1;
-  return RowOfRecNo(static_cast<uint32_t>(std::max(0, dataset_->RecNo())));
+  // Asked for every cell painted while a record is edited: the search of a row map is
+  // done once per record.
+  const uint32_t recno = static_cast<uint32_t>(std::max(0, dataset_->RecNo()));
+  if (recno != edit_recno_) {
+    edit_recno_ = recno;
+    edit_row_index_ = RowOfRecNo(recno);
+  }
+  return edit_row_index_;
 }
 
 void TTableModel::InvalidateCache() {

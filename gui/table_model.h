@@ -151,6 +151,8 @@ class TTableModel : public QAbstractTableModel {
   int row_count_ = 0;
   bool inserting_ = false;           // the extra row of a new record is shown
   mutable TRow edit_row_;            // the record being edited, read from the edit buffer
+  mutable uint32_t edit_recno_ = 0;  // the record EditRow last found, and its row
+  mutable int edit_row_index_ = -1;
   mutable std::list<TBlock> cache_;  // most recently used first
   TOrderSource order_source_;
   TProgress progress_;

@@ -18,6 +18,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
@@ -149,6 +151,16 @@ TForm1::TForm1(int lang_id, QWidget* parent)
     return dialog.Applied();
   };
   RunAboutBox = [](TFormAbout& dialog) { dialog.exec(); };
+  RunPrintPreview = [this](const QString& title, const std::function<void(QPrinter&)>& print) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(title);
+    printer.setColorMode(QPrinter::Color);
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setWindowTitle(title);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+            [&print](QPrinter* p) { print(*p); });
+    preview.exec();
+  };
 
   // The dataset settings the main window fixes: read-write exclusive, deleted records
   // shown, no trimming, dBase III by default, Clipper lock protocol.
@@ -164,6 +176,8 @@ TForm1::TForm1(int lang_id, QWidget* parent)
   dataset_->SetLobLockProtocol(lpClipperLock);
   dataset_->FastPostRecord = false;
   dataset_->AfterOpen = [this](TDataSet&) { AfterOpenSetup(); };
+  // A text pending in the memo panel is written before the table closes, whoever closes it.
+  dataset_->BeforeClose = [this](TDataSet&) { memo_->Commit(); };
   SetUpRecordEvents();
   SetUpStructureTable(structure_);
   memo_->SetDataSet(dataset_.get());
@@ -257,7 +271,7 @@ TForm1::TForm1(int lang_id, QWidget* parent)
 TForm1::~TForm1() {
   // Qt children go first with the window; the dataset outlives the model's last use.
   // The dataset's events reach into the window: none may run once it is going.
-  dataset_->AfterOpen = dataset_->AfterClose = nullptr;
+  dataset_->AfterOpen = dataset_->BeforeClose = dataset_->AfterClose = nullptr;
   dataset_->BeforeDelete = dataset_->BeforePost = dataset_->AfterPost = nullptr;
   dataset_->AfterInsert = nullptr;
   grid_->setModel(nullptr);
@@ -361,7 +375,10 @@ void TForm1::BuildMenus() {
   QMenu* export_rows = grid_popup_->addMenu(QString());
   lang_menus_.emplace_back(export_rows, 172);
   for (int key : {60, 61, 62, 173, 174, 175}) AddItem(export_rows, key, false, false);
-  for (int key : {63, 64, 157}) AddItem(grid_popup_, key, false, false);
+  connect(grid_popup_, &QMenu::aboutToShow, this, &TForm1::PrepareGridPopup);
+  act_import_field_ = AddItem(grid_popup_, 63, false, false);
+  act_export_field_ = AddItem(grid_popup_, 64, false, false);
+  AddItem(grid_popup_, 157, false, false);
   go_to_ = AddItem(grid_popup_, 176, false, true);
   AddItem(grid_popup_, 177, false, false);
 }
@@ -407,7 +424,8 @@ void TForm1::BuildButtons(QWidget* bar) {
   tool_buttons_.sort = button(QString::fromUtf8("\u21C5"), 42, false);
   tool_buttons_.width = button(QString::fromUtf8("\u2194"), 43, false);
   tool_buttons_.columns = button(QString::fromUtf8("\u25A6"), 44, false);
-  button(QString::fromUtf8("\u25A4"), 45, false);                // print
+  btn_print_ = button(QString::fromUtf8("\u25A4"), 45, false);  // print
+  connect(btn_print_, &QToolButton::clicked, this, &TForm1::PrintCommand);
   btn_backup_ = button(QString::fromUtf8("\u21BB"), 46, false);  // backup
   btn_backup_->setCheckable(true);
   connect(btn_backup_, &QToolButton::clicked, this, &TForm1::SetBackup);
@@ -493,6 +511,7 @@ void TForm1::ApplyLanguage(int lang_id) {
 void TForm1::EnableTableCommands(bool on) {
   for (const TTableCommand& c : table_commands_) c.action->setEnabled(on && c.implemented);
   for (QToolButton* b : edit_buttons_) b->setEnabled(on);
+  btn_print_->setEnabled(on);
   const std::string ext = LowerExtension(table_path_);
   if (on && (ext == ".tmp" || ext == ".dbt" || ext == ".fpt")) act_save_as_->setEnabled(false);
 }
@@ -596,7 +615,7 @@ void TForm1::AfterOpenSetup() {
   SetPanel(1, Q(LangTextWithNumber(49, lang_, deleted_count_)));
   EnableTableCommands(true);
   grid_tools_->AfterOpen();
-  nav_->SetMask(Q("*" + std::filesystem::path(table_path_).extension().string()));
+  nav_->SetMask("*" + Q(std::filesystem::path(table_path_).extension().string()));
   if (h.CodePage() == 0x65) {
     dataset_->SetOEM(true);
     SetPanel(4, "DOS");
@@ -768,6 +787,20 @@ void TForm1::Navigate(int where) {
 void TForm1::GridContextMenu(const QPoint& pos) {
   if (!dataset_->Active()) return;  // without a table the popup does not open
   grid_popup_->popup(grid_->viewport()->mapToGlobal(pos));
+}
+
+void TForm1::PrepareGridPopup() {
+  // The field items only for a binary or picture column, export only with a value there.
+  act_import_field_->setVisible(false);
+  act_export_field_->setVisible(false);
+  const TField* f = model_->FieldOfColumn(grid_->currentIndex().column());
+  if (!f || !f->IsBlob() || f->DataType() == TFieldType::ftMemo) return;
+  act_import_field_->setVisible(true);
+  try {
+    act_export_field_->setVisible(!f->IsNull());
+  } catch (const std::exception& e) {
+    HandleException(e);
+  }
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

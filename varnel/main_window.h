@@ -26,6 +26,7 @@ class QActionGroup;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QPrinter;
 class QTableView;
 class QToolButton;
 class QComboBox;
@@ -66,6 +67,7 @@ class TForm1 : public QMainWindow {
   void EditHeaderCodePage();                 // "Изменить кодовую страницу"
   void SetBackup(bool down);                 // the backup toggle
   void AboutCommand();                       // "О программе"
+  void PrintCommand();                       // the print button: preview of the grid
   void InsertRecord();                       // navigator insert
   void PostRecord();                         // navigator post
   void CancelRecord();                       // navigator cancel
@@ -96,6 +98,7 @@ class TForm1 : public QMainWindow {
   QMenuBar* RightMenuBar() const { return right_bar_; }
   QAction* WinAction() const { return act_win_; }
   QAction* DosAction() const { return act_dos_; }
+  QMenu* GridPopup() const { return grid_popup_; }
   TGridTools& Tools() const { return *grid_tools_; }
   int FilteredCount() const { return filtered_count_; }
 
@@ -104,6 +107,9 @@ class TForm1 : public QMainWindow {
   std::function<void(const QString& caption, const QString& text)> ShowError;
   std::function<bool(TFormCodepage& dialog)> RunCodepageDialog;
   std::function<void(TFormAbout& dialog)> RunAboutBox;
+  // Shows the print preview; `print` draws the pages onto the printer it is given.
+  std::function<void(const QString& title, const std::function<void(QPrinter&)>& print)>
+      RunPrintPreview;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -137,6 +143,7 @@ class TForm1 : public QMainWindow {
   void CurrentCellChanged(int row, int column);
   void Navigate(int where);
   void GridContextMenu(const QPoint& pos);
+  void PrepareGridPopup();
   QString Text(int key) const;
 
   int lang_;
@@ -157,6 +164,7 @@ class TForm1 : public QMainWindow {
   TMemoPanel* memo_;
   TNavPanel* nav_;
   QToolButton* btn_backup_ = nullptr;
+  QToolButton* btn_print_ = nullptr;
   std::array<QToolButton*, 4> edit_buttons_{};  // insert, delete, post, cancel
   QMenuBar* right_bar_ = nullptr;
   QMenu* grid_popup_ = nullptr;
@@ -169,6 +177,8 @@ class TForm1 : public QMainWindow {
   QAction* act_win_ = nullptr;
   QAction* act_dos_ = nullptr;
   QAction* act_save_as_ = nullptr;
+  QAction* act_import_field_ = nullptr;
+  QAction* act_export_field_ = nullptr;
   std::array<QAction*, 3> act_langs_{};
   TGridToolButtons tool_buttons_;
   TGridTools* grid_tools_ = nullptr;

@@ -2,12 +2,15 @@
 // memo and navigation panels, the structure table, the backup toggle and the About box.
 #include <QApplication>
 #include <QFileInfo>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QTableView>
 #include <QToolButton>
 
 #include "engine/dbf_ntx.h"
 #include "gui/table_model.h"
 #include "varnel/about_box.h"
+#include "varnel/grid_print.h"
 #include "varnel/lang_text.h"
 #include "varnel/main_window.h"
 #include "varnel/memo_panel.h"
@@ -185,4 +188,10 @@ void TForm1::SetBackup(bool down) {
 void TForm1::AboutCommand() {
   about_->Prepare(lang_);
   RunAboutBox(*about_);
+}
+
+void TForm1::PrintCommand() {
+  if (!dataset_->Active()) return;
+  const QString title = QFileInfo(QString::fromStdString(table_path_)).fileName();
+  RunPrintPreview(title, [this, title](QPrinter& printer) { PrintGrid(printer, *grid_, title); });
 }

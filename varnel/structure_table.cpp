@@ -60,14 +60,22 @@ void AppendNewStructureRow(TMemTable& table) {
   ++n;
   table.Append();
   table.FieldByName("N")->SetAsInteger(n);
-  table.FieldByName("NAME")->SetValue(TValue::FromString("F" + std::to_string(n)));
+  std::string name = "F";
+  name += std::to_string(n);
+  table.FieldByName("NAME")->SetValue(TValue::FromString(name));
   table.FieldByName("TYPE")->SetValue(TValue::FromString("C"));
   table.FieldByName("SIZE")->SetAsInteger(10);
   table.Post();
 }
 
 std::string StructureTypeText(const std::string& type, int size, int precision) {
-  std::string t = type + "(" + std::to_string(size);
-  if (type == "N" || type == "F") t += "," + std::to_string(precision);
-  return t + ")";
+  std::string t = type;
+  t += '(';
+  t += std::to_string(size);
+  if (type == "N" || type == "F") {
+    t += ',';
+    t += std::to_string(precision);
+  }
+  t += ')';
+  return t;
 }

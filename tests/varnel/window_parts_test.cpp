@@ -12,6 +12,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTextEdit>
@@ -132,6 +135,19 @@ TEST_F(WindowPartsTest, MemoPanelFollowsTheColumnAndTheRecordAndWritesEditsBack)
   EXPECT_TRUE(errors_.isEmpty());
 }
 
+TEST_F(WindowPartsTest, MemoTextPendingAtSaveAsGoesToTheNewFile) {
+  const std::string path = MemoTable(xBaseIII, {"old"});
+  TForm1& f = Form();
+  f.OpenTable(path);
+  f.Grid().setCurrentIndex(f.Model().index(0, 1));
+  f.MemoPanel().Editor()->selectAll();
+  f.MemoPanel().Editor()->insertPlainText("new");
+  f.SaveAs(dir_ + "/saved.dbf");
+  EXPECT_EQ(MemoOf(dir_ + "/saved.dbf", 1), "new");
+  EXPECT_EQ(MemoOf(path, 1), "old");
+  EXPECT_TRUE(errors_.isEmpty());
+}
+
 TEST_F(WindowPartsTest, MemoPanelStaysHiddenForBinaryMemoFields) {
   const std::string path =
       MemoTable(xVisualFoxPro, {std::string("\x00\x01\x02", 3)}, dbf::kFlagBinaryColumn);
@@ -141,6 +157,19 @@ TEST_F(WindowPartsTest, MemoPanelStaysHiddenForBinaryMemoFields) {
   f.Grid().setCurrentIndex(f.Model().index(0, 1));
   EXPECT_TRUE(f.MemoPanel().isHidden());
   EXPECT_EQ(f.PanelText(3), "M(4)");
+  // The popup offers the field items for such a column only.
+  const auto visible = [&] {
+    QStringList items;
+    emit f.GridPopup()->aboutToShow();
+    for (QAction* a : f.GridPopup()->actions())
+      if (a->isVisible() && !a->menu()) items << a->text();
+    return items;
+  };
+  EXPECT_TRUE(visible().contains("Import into field"));
+  EXPECT_TRUE(visible().contains("Export from field"));
+  f.Grid().setCurrentIndex(f.Model().index(0, 0));
+  EXPECT_FALSE(visible().contains("Import into field"));
+  EXPECT_FALSE(visible().contains("Export from field"));
 }
 
 TEST_F(WindowPartsTest, FormattedTextShowsRtfAsTextWithoutTouchingIt) {
@@ -447,6 +476,41 @@ TEST_F(WindowPartsTest, AboutBoxSpeaksTheCurrentLanguageAndOpensThePage) {
   f.ApplyLanguage(kLangEnglish);
   f.AboutCommand();
   EXPECT_EQ(caption, "About");
+}
+
+TEST_F(WindowPartsTest, PrintButtonPrintsEveryRowUnderTheFileName) {
+  TDbfBuilder b(xBaseIII);
+  b.Field("ID", 'N', 5).Field("NAME", 'C', 12);
+  for (int i = 1; i <= 120; ++i) b.Values({std::to_string(i), "name" + std::to_string(i)});
+  TForm1& f = Form();
+  f.OpenTable(b.WriteTo(dir_ + "/people.dbf"));
+  const std::string pdf = dir_ + "/out.pdf";
+  QString title;
+  f.RunPrintPreview = [&](const QString& t, const std::function<void(QPrinter&)>& print) {
+    title = t;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    print(printer);
+  };
+  f.PrintCommand();
+  EXPECT_EQ(title, "people.dbf");
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  // 120 rows do not fit one page: the rows go on, each page under the column titles.
+  const std::string bytes = ReadFile(pdf);
+  size_t pages = 0;
+  for (size_t at = bytes.find("/Type /Page"); at != std::string::npos;
+       at = bytes.find("/Type /Page", at + 1))
+    if (bytes.compare(at, 12, "/Type /Pages") != 0) ++pages;
+  EXPECT_GE(pages, 2u);
+  QProcess text;
+  text.start("pdftotext", {QString::fromStdString(pdf), "-"});
+  if (text.waitForFinished(20000) && text.exitCode() == 0) {
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(out.contains("people.dbf"));
+    EXPECT_TRUE(out.contains("name120"));
+    EXPECT_GE(out.count("NAME"), static_cast<int>(pages));
+  }
 }
 
 }  // namespace
