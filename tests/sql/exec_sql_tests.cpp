@@ -95,6 +95,9 @@ const TChangeCase kChanges[] = {
      "False",
      nullptr},
     {"UPDATE t SET QTY = 1 WHERE ID > 9", 0, kT, nullptr},
+    {"UPDATE t SET QTY = (SELECT MAX(D) FROM u) + ID WHERE ID < 3", 2,
+     "1|Ann   |4|1.5|True;2|Bob   |5|2.25|False;3|Cid   |7|NULL|True;4|Dan   |0|9.99|False",
+     nullptr},
     {"DELETE FROM t WHERE QTY > 2", 2,
      "*1|Ann   |3|1.5|True;2|Bob   |NULL|2.25|False;*3|Cid   |7|NULL|True;4|Dan   |0|9.99|False",
      nullptr},
@@ -273,6 +276,37 @@ TEST(ExecSql, Errors) {
   f.q.OnSyntaxError = [&](TCustomxQuery&, const TSqlSyntaxError& e) { heard = e.ErrorMsg; };
   EXPECT_EQ(f.Exec(bad), "Operation aborted");
   EXPECT_NE(heard, "");
+}
+
+// OnCancelQuery stops the walk: the records met before it are changed, no later one.
+TEST(ExecSql, CancelStopsTheWalk) {
+  TExecFixture f;
+  int asked = 0;
+  f.q.OnCancelQuery = [&](TCustomxQuery&, bool& cancel) { cancel = ++asked == 2; };
+  ASSERT_EQ(f.Exec("DELETE FROM t WHERE ID <> 2"), "");
+  EXPECT_EQ(f.q.RowsAffected(), 1);
+  EXPECT_EQ(
+      Contents(*f.t),
+      "*1|Ann   |3|1.5|True;2|Bob   |NULL|2.25|False;3|Cid   |7|NULL|True;4|Dan   |0|9.99|False");
+}
+
+// A closed dataset is opened for the statement; one that cannot open stops it.
+TEST(ExecSql, InactiveDatasetsAreOpened) {
+  TExecFixture f;
+  f.t->Close();
+  f.u->Close();
+  ASSERT_EQ(f.Exec("UPDATE t SET QTY = 2 WHERE ID = 4"), "");
+  EXPECT_EQ(f.q.RowsAffected(), 1);
+  ASSERT_EQ(f.Exec("INSERT INTO u (D) VALUES (8)"), "");
+  EXPECT_EQ(
+      Contents(*f.t),
+      "1|Ann   |3|1.5|True;2|Bob   |NULL|2.25|False;3|Cid   |7|NULL|True;4|Dan   |2|9.99|False");
+  EXPECT_EQ(Contents(*f.u), "1|p   ;3|q   ;8|    ");
+  TVKDBFNTX missing;
+  missing.DBFFileName = f.dir.File("missing.dbf");
+  f.q.AddDataSet(&missing, "missing");
+  EXPECT_EQ(f.Exec("DELETE FROM missing"), "DataSet missing is not opened !");
+  EXPECT_EQ(f.Exec("INSERT INTO missing (A) VALUES (1)"), "DataSet missing is not opened !");
 }
 
 // A failing statement leaves every dataset at its record, in its state, with its pending

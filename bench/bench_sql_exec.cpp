@@ -1,0 +1,50 @@
+// ExecSQL benchmarks: UPDATE over a copy of the 1,000,000-record bench table (the copy is
+// made outside the timed part, the run includes opening the statement's table).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "bench/bench_table.h"
+#include "engine/dbf_ntx.h"
+#include "sql/query.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// 0: CITY = 'Berlin' as written (a C(20) value keeps its blanks, so no record matches);
+// 1: CITY LIKE 'Berlin%' (every tenth record).
+const char* const kStatements[] = {
+    "UPDATE big SET AMOUNT = AMOUNT * 1.01 WHERE CITY = 'Berlin'",
+    "UPDATE big SET AMOUNT = AMOUNT * 1.01 WHERE CITY LIKE 'Berlin%'",
+};
+
+void BM_UpdateBig(benchmark::State& state) {
+  const std::string source = BenchTablePath();
+  const std::string path = (fs::path(source).parent_path() / "update_copy.dbf").string();
+  int affected = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::copy_file(source, path, fs::copy_options::overwrite_existing);
+    TVKDBFNTX t;
+    t.DBFFileName = path;
+    t.AccessMode.SetAccessModeValue(TAccessMode::OpenReadWrite | TAccessMode::ShareExclusive);
+    TxQuery q;
+    q.AddDataSet(&t, "big");
+    q.SetSQL(kStatements[state.range(0)]);
+    state.ResumeTiming();
+    q.ExecSQL();
+    t.Close();
+    state.PauseTiming();
+    affected = q.RowsAffected();
+    state.ResumeTiming();
+  }
+  state.counters["rows_affected"] = affected;
+  fs::remove(path);
+}
+BENCHMARK(BM_UpdateBig)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
