@@ -148,6 +148,22 @@ TEST(ExecSql, StatementsChangeTheTables) {
   }
 }
 
+// The live records of a table as dbfread reads them, one line each, fields "|"-separated.
+std::string PeerRecords(const TTempDir& dir, const std::string& table, const std::string& fields) {
+  const std::string script = dir.File("peer.py");
+  WriteFile(script,
+            "import sys, dbfread\n"
+            "for r in dbfread.DBF(sys.argv[1], load=True).records:\n"
+            "    print('|'.join(str(r[k]) for k in sys.argv[2].split(',')))\n");
+  const std::string out = dir.File("peer.txt");
+  const std::string cmd = "/usr/bin/python3 " + ShellQuote(script) + " " +
+                          ShellQuote(dir.File(table)) + " " + ShellQuote(fields) + " > " +
+                          ShellQuote(out) + " 2>&1";
+  const int status = std::system(cmd.c_str());
+  EXPECT_EQ(status, 0) << ReadFile(out);
+  return ReadFile(out);
+}
+
 // The files as another reader sees them after an UPDATE, a DELETE and an INSERT.
 TEST(ExecSql, PeerReadsTheChangedFile) {
   TExecFixture f;
@@ -155,16 +171,7 @@ TEST(ExecSql, PeerReadsTheChangedFile) {
   ASSERT_EQ(f.Exec("DELETE FROM t WHERE ID = 3"), "");
   ASSERT_EQ(f.Exec("INSERT INTO t (ID, NAME, PRICE, OK) VALUES (9, 'New', 1.25, FALSE)"), "");
   f.t->Close();
-  const std::string script = f.dir.File("peer.py");
-  WriteFile(script,
-            "import sys, dbfread\n"
-            "for r in dbfread.DBF(sys.argv[1], load=True).records:\n"
-            "    print('|'.join(str(r[k]) for k in ('ID', 'NAME', 'QTY', 'PRICE', 'OK')))\n");
-  const std::string out = f.dir.File("peer.txt");
-  const std::string cmd = "/usr/bin/python3 " + ShellQuote(script) + " " +
-                          ShellQuote(f.dir.File("t.dbf")) + " > " + ShellQuote(out) + " 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadFile(out);
-  EXPECT_EQ(ReadFile(out),
+  EXPECT_EQ(PeerRecords(f.dir, "t.dbf", "ID,NAME,QTY,PRICE,OK"),
             "1|Z|3|1.5|True\n2|Z|4|2.25|False\n4|Dan|0|9.99|False\n9|New|None|1.25|False\n");
 }
 
@@ -390,6 +397,8 @@ TEST(ExecSql, MemoValues) {
   q.SetSQL("INSERT INTO b (ID, TXT) VALUES (4, 'Hello')");
   EXPECT_EQ(ErrorOf([&] { q.ExecSQL(); }), "INSERT: Field: TXT takes hexadecimal digit pairs");
   EXPECT_EQ(Contents(*b), "11|Hello;13|" + long_text);
+  b->Close();
+  EXPECT_EQ(PeerRecords(dir, "b.dbf", "ID,TXT"), "11|Hello\n13|" + long_text + "\n");
 }
 
 class THookedQuery : public TxQuery {
