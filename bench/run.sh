@@ -18,3 +18,6 @@ echo "== Varnel window (offscreen: open, paint, jump to the last record and back
 /usr/bin/time -f "elapsed %e s, max RSS %M KB" "$B/bench/bench_window" "$T"
 echo "== ExecSQL (UPDATE over a copy of the table)"
 "$B/bench/bench_sql_exec"
+echo "== SQL queries (varnel-cli sql, and GDAL ogrinfo when installed)"
+"$B/bench/bench_sql_query"
+bench/sql_compare.sh "$B"

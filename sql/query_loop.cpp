@@ -264,6 +264,8 @@ void TQueryRun::PrepareRowLoop() {
   for (std::string& p : parts)
     (HasSubqueryPlaceholder(p) ? with_subqueries : plain).push_back(std::move(p));
   PlaceWhere(plain);
+  in_hash_ = false;
+  if (with_subqueries.size() == 1 && PrepareInHash(with_subqueries[0])) return;
   if (!with_subqueries.empty()) {
     TExprBindings bindings;
     where_slots_.clear();
@@ -279,6 +281,80 @@ void TQueryRun::PrepareRowLoop() {
     if (subquery_where_->GetExprType() != ttBoolean)
       throw ExQueryError("Expresion is not of boolean type !");
   }
+}
+
+bool TQueryRun::PrepareInHash(const std::string& part) {
+  if (where_subquery_order_.size() != 1) return false;
+  const int index = where_subquery_order_[0];
+  const std::string placeholder = "{Subquery " + std::to_string(index) + "}";
+  std::string op, left, right;
+  if (!SplitComparison(part, op, left, right)) return false;
+  // IN is "=" with ANY; NOT IN is "<>" with ALL (true when x differs from every row).
+  const bool negated = op == "<>";
+  if (negated ? where_kind_ != skAll : (op != "=" || where_kind_ != skAny)) return false;
+  if (left == placeholder) std::swap(left, right);
+  if (right != placeholder || HasSubqueryPlaceholder(left)) return false;
+  TExprPtr lhs = Compile(left);
+  const TResultSet& rs = *where_subqueries_[static_cast<size_t>(index)];
+  const TExprType sub_type = rs.Fields[0].StorageType();
+  if (lhs->GetExprType() == ttBoolean || sub_type == ttBoolean) return false;
+  in_type_ = CommonType(lhs->GetExprType(), sub_type);
+  in_values_.clear();
+  in_has_null_ = false;
+  in_rows_ = rs.RowCount();
+  for (int r = 0; r < rs.RowCount(); ++r) {
+    if (rs.IsNull(0, r)) {
+      in_has_null_ = true;
+      continue;
+    }
+    const TExprValue v = ConvertValue(rs.Value(0, r), in_type_);
+    std::string key;
+    switch (in_type_) {
+      case ttString:
+        key = v.AsString;
+        break;
+      case ttFloat: {
+        double d = v.AsFloat;
+        if (d == 0) d = 0;
+        key.assign(reinterpret_cast<const char*>(&d), sizeof d);
+        break;
+      }
+      default:
+        key.assign(reinterpret_cast<const char*>(&v.AsInteger), sizeof v.AsInteger);
+        break;
+    }
+    in_values_.insert(std::move(key));
+  }
+  in_lhs_ = std::move(lhs);
+  in_negated_ = negated;
+  in_hash_ = true;
+  return true;
+}
+
+bool TQueryRun::InHashAccepts() {
+  if (in_negated_ && in_rows_ == 0) return true;
+  if (in_lhs_->GetIsNull()) return false;
+  std::string key;
+  switch (in_type_) {
+    case ttString:
+      key = in_lhs_->GetAsString();
+      break;
+    case ttFloat: {
+      double d = in_lhs_->GetAsFloat();
+      if (std::isnan(d)) return false;
+      if (d == 0) d = 0;
+      key.assign(reinterpret_cast<const char*>(&d), sizeof d);
+      break;
+    }
+    default: {
+      const int32_t i = in_lhs_->GetAsInteger();
+      key.assign(reinterpret_cast<const char*>(&i), sizeof i);
+      break;
+    }
+  }
+  const bool found = in_values_.count(key) > 0;
+  if (in_negated_) return !found && !in_has_null_;
+  return found;
 }
 
 bool TQueryRun::PassFilters(const TJoinLevel& level) {
@@ -305,6 +381,7 @@ bool TQueryRun::EvalSubqueryWhere(size_t index, long long& true_count) {
 }
 
 void TQueryRun::Emit() {
+  if (in_hash_ && !InHashAccepts()) return;
   if (subquery_where_) {
     long long true_count = 0;
     const bool stopped = EvalSubqueryWhere(0, true_count);
@@ -382,7 +459,15 @@ void TQueryRun::RunRows(TRowAction& action) {
   const int count = base->RecordCount();
   if (events_.Progress) events_.Progress(psXStart, 0, count, 0);
   int position = 0, last = 0;
+  TQueryTable& base_table = *levels_[0]->table;
+  // Stamps never repeat, so a value cached by an earlier run is never taken for this one.
+  static thread_local uint64_t stamp = 0;
+  struct TStampReset {
+    TQueryTable& table;
+    ~TStampReset() { table.Stamp = 0; }
+  } reset{base_table};
   for (base->First(); !base->Eof(); base->Next()) {
+    base_table.Stamp = ++stamp;
     base_recno_ = base->RecNo();
     if (PassFilters(*levels_[0])) RunLevel(1);
     Progress(++position, count, last);
@@ -410,6 +495,7 @@ void TQueryRun::RunRows(TRowAction& action) {
       for (size_t j = 0; j < k; ++j) levels_[j]->table->Disabled = false;
     }
   }
+  base_table.Stamp = 0;
   if (events_.Progress) events_.Progress(psXEnd, 0, count, position);
   action_ = nullptr;
 }

@@ -175,7 +175,12 @@ std::string TQueryRun::ResolveText(const std::string& text, bool aliases, int se
         if (static_cast<int>(j) == self_column || c.IsTemporaryCol || !c.AggregateList.empty() ||
             !c.SubqueryList.empty())
           continue;
-        if (QueryNameKey(c.AsAlias) == key) return "(" + ResolveText(c.ColumnExpr) + ")";
+        if (QueryNameKey(c.AsAlias) == key) {
+          std::string inner = ResolveText(c.ColumnExpr);
+          inner.insert(inner.begin(), '(');
+          inner += ')';
+          return inner;
+        }
       }
     }
     for (const auto& t : resolver_.Tables)

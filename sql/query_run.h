@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "sql/expr_parser.h"
@@ -129,6 +130,17 @@ class TQueryRun {
   std::vector<int> where_subquery_order_;                      // indices the WHERE names
   std::vector<std::unique_ptr<TExprValue>> where_slots_;
   TSubqueryKind where_kind_ = skAny;
+  // "x = {Subquery n}" (IN, = ANY) and "x <> {Subquery n}" (NOT IN, <> ALL) as the whole
+  // subquery part of the WHERE: a hash of the subquery's values decides it.
+  bool in_hash_ = false;
+  bool in_negated_ = false;
+  bool in_has_null_ = false;
+  int in_rows_ = 0;
+  TExprType in_type_ = ttString;
+  TExprPtr in_lhs_;
+  std::unordered_set<std::string> in_values_;
+  bool PrepareInHash(const std::string& part);
+  bool InHashAccepts();
   TRowAction* action_ = nullptr;
   int base_recno_ = 0;
   bool cancelled_ = false;

@@ -35,13 +35,18 @@ bool TQueryFieldSource::IsMemo() const {
   return field_->DataType() == TFieldType::ftMemo || field_->DataType() == TFieldType::ftFmtMemo;
 }
 
-TValue TQueryFieldSource::Current() const {
-  if (table_->Disabled) return TValue::Null();
+const TValue& TQueryFieldSource::Current() const {
+  static const TValue kNull;
+  if (table_->Disabled) return kNull;
   if (table_->InMemory) {
     const size_t row = static_cast<size_t>(table_->CurrentRow);
-    return row < rows_.size() ? rows_[row] : TValue::Null();
+    return row < rows_.size() ? rows_[row] : kNull;
   }
-  return field_->Value();
+  if (table_->Stamp == 0 || cached_stamp_ != table_->Stamp) {
+    cached_ = field_->Value();
+    cached_stamp_ = table_->Stamp;
+  }
+  return cached_;
 }
 
 bool TQueryFieldSource::IsNull() const {
@@ -49,14 +54,14 @@ bool TQueryFieldSource::IsNull() const {
 }
 
 std::string TQueryFieldSource::AsString() const {
-  const TValue v = Current();
+  const TValue& v = Current();
   if (v.IsNull()) return std::string();
   if (field_->DataType() == TFieldType::ftBoolean) return v.AsBoolean() ? "True" : "False";
   return v.AsString();
 }
 
 double TQueryFieldSource::AsFloat() const {
-  const TValue v = Current();
+  const TValue& v = Current();
   if (v.IsNull()) return 0;
   switch (field_->DataType()) {
     case TFieldType::ftDate:
@@ -73,7 +78,7 @@ double TQueryFieldSource::AsFloat() const {
 
 int32_t TQueryFieldSource::AsInteger() const {
   if (type_ == ttFloat) return SqlTruncToInt(AsFloat());
-  const TValue v = Current();
+  const TValue& v = Current();
   if (v.IsNull()) return 0;
   const int64_t i = v.AsInteger();
   if (i < INT32_MIN || i > INT32_MAX)
@@ -82,7 +87,7 @@ int32_t TQueryFieldSource::AsInteger() const {
 }
 
 bool TQueryFieldSource::AsBoolean() const {
-  const TValue v = Current();
+  const TValue& v = Current();
   return v.IsNull() ? false : v.AsBoolean();
 }
 

@@ -55,7 +55,7 @@ class TQueryFieldSource : public TFieldSource {
   bool AsBoolean() const override;
   TField* Field() const { return field_; }
   // The field's value at the current row (null while disabled).
-  TValue Current() const;
+  const TValue& Current() const;
 
  private:
   friend class TQueryTable;
@@ -63,6 +63,9 @@ class TQueryFieldSource : public TFieldSource {
   TField* field_;
   TExprType type_;
   std::vector<TValue> rows_;  // in-memory copy, joined tables only
+  // The value read at the cursor row numbered `cached_stamp_` (see TQueryTable::Stamp).
+  mutable TValue cached_;
+  mutable uint64_t cached_stamp_ = 0;
 };
 
 class TQueryTable {
@@ -75,6 +78,9 @@ class TQueryTable {
   bool Disabled = false;  // outer join: no partner row
   bool InMemory = false;  // read once into memory (joined tables)
   int CurrentRow = 0;     // in-memory row being read
+  // Numbers the cursor's rows while the row loop walks the table (0: not walking), so a
+  // field read several times for one row is decoded once.
+  uint64_t Stamp = 0;
 
   // The source of a field (created on first use); nullptr when the table has none.
   TQueryFieldSource* Field(const std::string& name);

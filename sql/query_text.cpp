@@ -166,33 +166,41 @@ std::string JoinConjuncts(const std::vector<std::string>& parts) {
   return out;
 }
 
-bool SplitEquality(const std::string& text, std::string& left, std::string& right) {
+bool SplitComparison(const std::string& text, std::string& op, std::string& left,
+                     std::string& right) {
   const std::string s = StripOuterParens(text);
   int comparisons = 0;
-  size_t eq = std::string::npos;
+  size_t at = std::string::npos, len = 0;
   bool logic = false;
   ScanTopLevel(s, [&](size_t pos, const std::string& word) {
     if (!word.empty()) {
       if (word == "AND" || word == "OR" || word == "XOR" || word == "BETWEEN" || word == "IN" ||
-          word == "LIKE")
+          word == "LIKE" || word == "NOT")
         logic = true;
       return;
     }
     const char c = s[pos];
+    const char prev = pos > 0 ? s[pos - 1] : ' ';
     if (c == '<' || c == '>') {
       ++comparisons;
-    } else if (c == '=') {
-      const char prev = pos > 0 ? s[pos - 1] : ' ';
-      if (prev != '<' && prev != '>') {
-        ++comparisons;
-        eq = pos;
-      }
+      at = pos;
+      len = pos + 1 < s.size() && (s[pos + 1] == '=' || (c == '<' && s[pos + 1] == '>')) ? 2 : 1;
+    } else if (c == '=' && prev != '<' && prev != '>') {
+      ++comparisons;
+      at = pos;
+      len = 1;
     }
   });
-  if (logic || comparisons != 1 || eq == std::string::npos) return false;
-  left = TrimBlanks(s.substr(0, eq));
-  right = TrimBlanks(s.substr(eq + 1));
+  if (logic || comparisons != 1 || at == std::string::npos) return false;
+  op = s.substr(at, len);
+  left = TrimBlanks(s.substr(0, at));
+  right = TrimBlanks(s.substr(at + len));
   return !left.empty() && !right.empty();
+}
+
+bool SplitEquality(const std::string& text, std::string& left, std::string& right) {
+  std::string op;
+  return SplitComparison(text, op, left, right) && op == "=";
 }
 
 std::vector<int> SubqueryPlaceholders(const std::string& text) {

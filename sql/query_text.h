@@ -13,6 +13,9 @@ std::vector<std::string> SplitConjuncts(const std::string& text);
 std::string JoinConjuncts(const std::vector<std::string>& parts);
 // "left = right" with "=" its only top-level comparison: true with both sides.
 bool SplitEquality(const std::string& text, std::string& left, std::string& right);
+// The same for any one top-level comparison ("=", "<>", "<", ">", "<=", ">=") in `op`.
+bool SplitComparison(const std::string& text, std::string& op, std::string& left,
+                     std::string& right);
 // Whether the text holds a "{Subquery n}" placeholder outside quotes.
 bool HasSubqueryPlaceholder(const std::string& text);
 // The numbers n of the "{Subquery n}" placeholders of a text, in order, without repeats.

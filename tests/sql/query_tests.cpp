@@ -147,6 +147,10 @@ TEST(Query, Subqueries) {
   RunCases({
       {"SELECT name FROM emp WHERE dept IN (SELECT id FROM dept WHERE city = 'Berlin')", "Ann;Cid"},
       {"SELECT name FROM emp WHERE dept NOT IN (SELECT id FROM dept)", "Dan"},
+      // A null among the subquery's values makes every NOT IN unknown.
+      {"SELECT name FROM emp WHERE id NOT IN (SELECT boss FROM emp)", ""},
+      {"SELECT name FROM emp WHERE salary > 1000 AND dept IN (SELECT id FROM dept)", "Bob;Cid"},
+      {"SELECT name FROM emp WHERE dept IN (SELECT id FROM dept) OR id = 5", "Ann;Bob;Cid;Eve"},
       {"SELECT name FROM emp WHERE dept NOT IN (SELECT id FROM dept WHERE id > 100)",
        "Ann;Bob;Cid;Dan;Eve"},
       {"SELECT name FROM emp WHERE salary > ALL (SELECT salary FROM emp WHERE dept = 10)",
