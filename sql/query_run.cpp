@@ -47,6 +47,24 @@ bool SingleMarker(const std::string& text, std::string& name) {
   return count == 1 && rest.empty();
 }
 
+// Columns showing a field of a FROM subquery would point into its dataset, which ends
+// with the run: they take the field that column of the subquery showed, if any (its type
+// and size), and are no longer tied to a record of the base table.
+void DetachSubqueryFields(TResultSet& rs,
+                          const std::vector<std::unique_ptr<TResultDataSet>>& views) {
+  for (TxqField& f : rs.Fields) {
+    if (!f.SourceField) continue;
+    for (const auto& view : views) {
+      if (f.SourceField->DataSet() != view.get()) continue;
+      const TResultSet* inner = view->Result();
+      const size_t i = static_cast<size_t>(f.SourceField->Index());
+      f.SourceField = inner && i < inner->Fields.size() ? inner->Fields[i].SourceField : nullptr;
+      f.SourceIsBase = false;
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 // ---- captured source rows
@@ -399,6 +417,7 @@ std::unique_ptr<TResultSet> TQueryRun::Select() {
     RunPlain();
   if (cancelled_) {
     RemoveHidden(*result_);
+    DetachSubqueryFields(*result_, from_subqueries_);
     return std::move(result_);
   }
   if (transform) {
@@ -410,5 +429,6 @@ std::unique_ptr<TResultSet> TQueryRun::Select() {
     RemoveHidden(*result_);
   }
   if (a_.UnionAnalizer) AppendUnion(*result_);
+  DetachSubqueryFields(*result_, from_subqueries_);
   return std::move(result_);
 }
