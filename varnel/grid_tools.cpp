@@ -226,7 +226,9 @@ bool TGridTools::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (ds_.Active() && GridKey(key->key(), key->modifiers())) return true;
   } else if (buttons_.filter_box &&
-             (watched == buttons_.filter_box || watched == buttons_.filter_box->lineEdit()) &&
+             // The line edit by its parent: lineEdit() must not be called while the combo
+             // box is being destroyed (its children still send events then).
+             (watched == buttons_.filter_box || watched->parent() == buttons_.filter_box) &&
              type == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -5,6 +5,7 @@
 // picture of the main window once it has been laid out and quits (scripts/screenshots.sh);
 // VARNEL_SCREENSHOT_VIEW=memo or about picks what is shown.
 #include <QApplication>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QTimer>
 #include <cstdio>
@@ -82,7 +83,9 @@ int main(int argc, char** argv) {
     app.MainWindow = nullptr;
     return rc;
   } catch (const std::exception& e) {
+    // A failure while the windows are made: the standard display, then the program ends.
     std::fprintf(stderr, "varnel: %s\n", e.what());
+    QMessageBox::critical(nullptr, "Orvel", QString::fromLocal8Bit(e.what()));
     return 1;
   }
 }

@@ -274,6 +274,10 @@ TForm1::~TForm1() {
   dataset_->AfterOpen = dataset_->BeforeClose = dataset_->AfterClose = nullptr;
   dataset_->BeforeDelete = dataset_->BeforePost = dataset_->AfterPost = nullptr;
   dataset_->AfterInsert = nullptr;
+  // The grid tools hold the model and the grid: they go before Qt deletes the children in
+  // the order they were made (the model first).
+  delete grid_tools_;
+  grid_tools_ = nullptr;
   grid_->setModel(nullptr);
   model_->SetDataSet(nullptr);
   memo_->SetDataSet(nullptr);
