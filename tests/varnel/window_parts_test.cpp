@@ -276,7 +276,7 @@ TEST_F(WindowPartsTest, StructureTableHoldsOneRowPerFieldAndGrowsByTheEditorRule
 TEST_F(WindowPartsTest, VisualFoxProPostWithAnEmptyNonNullableFieldStaysInEdit) {
   TDbfBuilder b(xVisualFoxPro);
   b.Field("AMT", 'N', 8, 2).Field("OPT", 'C', 5, 0, dbf::kFlagCanStoreNull);
-  b.Values({"1.50", "x"});
+  b.Values({"1.50", "x"}).Values({"2.00", "y"});
   const std::string path = b.WriteTo(dir_ + "/v.dbf");
   TForm1& f = Form();
   f.OpenTable(path);
@@ -287,6 +287,15 @@ TEST_F(WindowPartsTest, VisualFoxProPostWithAnEmptyNonNullableFieldStaysInEdit) 
   EXPECT_EQ(f.DataSet().State(), TDataSetState::dsEdit);
   EXPECT_EQ(m.EditRow(), 0);
   EXPECT_EQ(m.data(m.index(0, 0)).toString(), "NULL");
+  EXPECT_FALSE(m.setData(m.index(1, 0), QString("9")));  // another row waits
+  // Leaving the record tries the post again; refused, the grid comes back to it.
+  f.Grid().setCurrentIndex(m.index(1, 0));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.Grid().currentIndex(), m.index(0, 0));
+  EXPECT_EQ(f.DataSet().State(), TDataSetState::dsEdit);
+  f.InsertRecord();  // no new record while this one is held
+  EXPECT_EQ(f.DataSet().State(), TDataSetState::dsEdit);
+  EXPECT_EQ(m.rowCount(), 2);
   EXPECT_TRUE(errors_.isEmpty());
   f.CancelRecord();
   EXPECT_EQ(f.DataSet().State(), TDataSetState::dsBrowse);
@@ -295,16 +304,16 @@ TEST_F(WindowPartsTest, VisualFoxProPostWithAnEmptyNonNullableFieldStaysInEdit) 
   // A new record shows as one more row until it is posted with its value.
   f.InsertRecord();
   EXPECT_EQ(f.DataSet().State(), TDataSetState::dsInsert);
-  ASSERT_EQ(m.rowCount(), 2);
-  EXPECT_EQ(m.headerData(1, Qt::Vertical).toString(), "*");
-  EXPECT_EQ(f.Grid().currentIndex(), m.index(1, 0));
+  ASSERT_EQ(m.rowCount(), 3);
+  EXPECT_EQ(m.headerData(2, Qt::Vertical).toString(), "*");
+  EXPECT_EQ(f.Grid().currentIndex(), m.index(2, 0));
   f.PostRecord();  // AMT still empty
   EXPECT_EQ(f.DataSet().State(), TDataSetState::dsInsert);
-  EXPECT_TRUE(m.setData(m.index(1, 0), QString("7")));
+  EXPECT_TRUE(m.setData(m.index(2, 0), QString("7")));
   EXPECT_EQ(f.DataSet().State(), TDataSetState::dsBrowse);
-  EXPECT_EQ(m.rowCount(), 2);
-  EXPECT_EQ(m.headerData(1, Qt::Vertical).toString(), "2");
-  EXPECT_EQ(f.PanelText(0), "Rows: 2");
+  EXPECT_EQ(m.rowCount(), 3);
+  EXPECT_EQ(m.headerData(2, Qt::Vertical).toString(), "3");
+  EXPECT_EQ(f.PanelText(0), "Rows: 3");
 }
 
 TEST_F(WindowPartsTest, InsertThenCancelOrLeaveUnchangedAddsNothing) {
