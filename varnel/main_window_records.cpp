@@ -148,7 +148,7 @@ void TForm1::PrepareBackupButton(const std::string& path) {
 
 void TForm1::SetBackup(bool down) {
   if (!dataset_->Active()) {
-    btn_backup_->setChecked(false);
+    btn_backup_->setChecked(!down);  // nothing happens without a table, not even the click
     return;
   }
   const std::string path = dataset_->DBFFileName;

@@ -384,6 +384,11 @@ TEST_F(WindowPartsTest, BackupToggleCopiesAndRemovesOnlyOurFiles) {
   backup->click();
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/m~1.bak"));
   EXPECT_EQ(ReadFile(dir_ + "/m.bak"), "mine");
+  // Without a table the button does nothing, and keeps its state.
+  f.CloseCommand();
+  backup->click();
+  EXPECT_FALSE(backup->isChecked());
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/m~1.bak"));
 
   // A table opened from a .bak file has no backup of its own.
   std::filesystem::copy_file(path, dir_ + "/copy.bak");
