@@ -12,6 +12,7 @@
 
 #include "engine/ntx_format.h"
 #include "engine/ntx_pages.h"
+#include "engine/proxy_stream.h"
 
 // An order: what a new file is built from (expressions, flags) and, once its file was
 // read, the header image; the cache limits an index on it starts with.
@@ -31,6 +32,9 @@ class TVKNTXBag {
   std::string Name;
   std::string IndexFileName;
   std::vector<TVKNTXOrder> Orders;
+  // Where the index file lives: a file by IndexFileName, or a stream of the program.
+  TProxyStreamType StorageType = pstFile;
+  TStream* OuterStream = nullptr;
   // The index that added the bag for itself (it leaves with that index), or nullptr for a
   // bag defined by the program.
   const void* AddedBy = nullptr;

@@ -45,7 +45,7 @@ std::unique_ptr<TNtxKeyCollector> TVKNTXIndex::MakeCollector(size_t sort_bytes) 
   const size_t run = std::min(std::max(sort_bytes, MinSortBufferBytes), kMaxSortBytes);
   auto collector = std::make_unique<TNtxKeyCollector>(header_.key_size, desc_, unique_, run,
                                                       FolderOf(file_name_));
-  if (OnCompareKeys) {
+  if (OnCompareKeys || collating_) {
     const size_t ks = header_.key_size;
     collector->SetCompare(
         [this, ks](const uint8_t* a, const uint8_t* b) { return CompareAnsi(a, b, ks); });
@@ -134,8 +134,13 @@ void TVKNTXIndex::CreateFile() {
   stream_.Close();
   stream_.FileName = file_name_;
   stream_.AccessMode = owner_.AccessMode;
-  stream_.StreamType = pstFile;
-  DefineBag();
+  {
+    const TVKNTXBag& bag = DefineBag();
+    if (bag.StorageType == pstOuterStream && !bag.OuterStream)
+      throw Exception("TVKNTXBag.CreateBag: StorageType = pstOuterStream but OuterStream = nil!");
+    stream_.StreamType = bag.StorageType;
+    stream_.OuterStream = bag.OuterStream;
+  }
   try {
     stream_.CreateProxyStream();
   } catch (const Exception&) {
@@ -157,6 +162,7 @@ void TVKNTXIndex::CreateIndex(bool activate, uint32_t sort_buffer_size) {
   }
   pages_.Attach(&stream_, file_name_, header_.max_item, header_.item_size);
   ApplyLimits();
+  ApplyCollation();
   sort_bytes_ = sort_buffer_size;
   BeginCreateIndexProcess();
   std::exception_ptr failure;

@@ -105,12 +105,50 @@ std::string TVKNTXIndex::AnsiForm(std::string key) const {
 
 int TVKNTXIndex::CompareAnsi(const uint8_t* a, const uint8_t* b, size_t len) const {
   int c = 0;
-  if (OnCompareKeys)
+  if (OnCompareKeys) {
     OnCompareKeys(const_cast<TVKNTXIndex&>(*this), reinterpret_cast<const char*>(a),
                   reinterpret_cast<const char*>(b), static_cast<unsigned>(len), c);
-  else
+  } else if (collating_) {
+    std::string x(reinterpret_cast<const char*>(a), len), y(reinterpret_cast<const char*>(b), len);
+    if (owner_.OEM()) {
+      AnsiToOem(owner_.CodePages, x);
+      AnsiToOem(owner_.CodePages, y);
+    }
+    for (size_t i = 0; i < len && c == 0; ++i) {
+      const int wx = weights_[static_cast<unsigned char>(x[i])];
+      const int wy = weights_[static_cast<unsigned char>(y[i])];
+      c = wx < wy ? -1 : (wx > wy ? 1 : 0);
+    }
+  } else {
     c = CompareBytes(a, b, len);
+  }
   return desc_ ? -c : c;
+}
+
+std::string TVKCollation::IdentitySequence() {
+  std::string s;
+  for (int i = 0; i < 256; ++i) s += std::to_string(i) + ";";
+  return s;
+}
+
+void TVKNTXIndex::ApplyCollation() {
+  collating_ = Collation.CollationType != cltNone;
+  weights_.assign(256, 0);
+  for (int i = 0; i < 256; ++i) weights_[static_cast<size_t>(i)] = i;
+  if (Collation.CollationType != cltCustom) return;
+  const std::string& text = Collation.CustomCollatingSequence;
+  size_t at = 0;
+  for (int i = 0; i < 256; ++i) {
+    size_t end = text.find(';', at);
+    const std::string number = end == std::string::npos ? std::string() : text.substr(at, end - at);
+    if (number.empty() || number.size() > 9 ||
+        number.find_first_not_of("0123456789") != std::string::npos)
+      throw Exception(
+          "TVKNTXIndex: CustomCollatingSequence must hold 256 numbers, each followed "
+          "by \";\"");
+    weights_[static_cast<size_t>(i)] = std::stoi(number);
+    at = end + 1;
+  }
 }
 
 int TVKNTXIndex::CompareKeys(const uint8_t* search, const uint8_t* stored, size_t len) const {
@@ -214,9 +252,15 @@ void TVKNTXIndex::CheckHeader() {
 
 bool TVKNTXIndex::Open() {
   if (open_) return true;
+  {
+    const TVKNTXBag& bag = DefineBag();
+    if (bag.StorageType == pstOuterStream && !bag.OuterStream)
+      throw Exception("TVKNTXBag.Open: StorageType = pstOuterStream but OuterStream = nil!");
+    stream_.StreamType = bag.StorageType;
+    stream_.OuterStream = bag.OuterStream;
+  }
   stream_.FileName = file_name_;
   stream_.AccessMode = owner_.AccessMode;
-  stream_.StreamType = pstFile;
   if (!stream_.Open()) throw Exception("TVKNTXBag.Open: Open error " + Quoted(file_name_));
   if (stream_.ReadAt(0, header_.raw, ntx::kHeaderSize) != ntx::kHeaderSize) {
     stream_.Close();
@@ -237,6 +281,7 @@ bool TVKNTXIndex::Open() {
   pages_.Attach(&stream_, file_name_, header_.max_item, header_.item_size);
   pages_.SetFileEnd(stream_.Size());
   ApplyLimits();
+  ApplyCollation();
   unique_ = header_.unique;
   desc_ = header_.descend;
   order_ = header_.order;
@@ -268,7 +313,7 @@ void TVKNTXIndex::Close() {
   key_expr_.reset();
   for_expr_.reset();
   compiled_ = false;
-  if (Temp) DeleteFileIfExists(file_name_);
+  if (Temp && stream_.StreamType == pstFile) DeleteFileIfExists(file_name_);
   if (failure) std::rethrow_exception(failure);
 }
 

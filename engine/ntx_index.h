@@ -32,6 +32,82 @@ struct TVKDBFFieldDef;
 enum TCLIPPER_VERSION { v500, v501, v520, v530 };
 enum TDeleteKeyStyle { dksClipper, dksApolloHalcyon };
 
+enum TVKCollationTypes {
+  cltNone,
+  cltCustom,
+  cltClipper501Rus,
+  cltDanishCollation,
+  cltDutchCollation,
+  cltFinnishCollation,
+  cltFrenchCollation,
+  cltGermanCollation,
+  cltGreek437Collation,
+  cltGreek851Collation,
+  cltHungarian852Collation,
+  cltHungarianCWICollation,
+  cltIcelandic850Collation,
+  cltIcelandic861Collation,
+  cltItalianCollation,
+  cltNorwegianCollation,
+  cltPolish852Collation,
+  cltPortugueseCollation,
+  cltSpanishCollation,
+  cltSwedishCollation
+};
+
+// The collation of an index: with a type other than cltNone keys compare by a table of
+// 256 character weights (their OEM form when the dataset is OEM); cltCustom takes the
+// weights from CustomCollatingSequence, 256 decimal numbers each followed by ";".
+struct TVKCollation {
+  TVKCollationTypes CollationType = cltNone;
+  std::string CustomCollatingSequence = IdentitySequence();
+  static std::string IdentitySequence();
+};
+
+// Settings of the external sorters and of the hash partitioning of tree sorters: kept for
+// programs that set them; every build here sorts in runs and merges (CreateIndex).
+struct TVKOuterSorterProperties {
+  std::string TmpPath;
+  int SortItemPerInnerSorter = -32;
+  uint32_t BufferSize = 65536;
+};
+enum TVKHashTypeForTreeSorters {
+  httsDefault,
+  htts1,
+  htts2,
+  htts4,
+  htts8,
+  htts16,
+  htts32,
+  htts64,
+  htts128,
+  htts256,
+  htts512,
+  htts1024,
+  htts2048,
+  htts4096,
+  htts8192,
+  htts16384,
+  htts32768,
+  htts65536,
+  htts131072,
+  htts262144,
+  htts524288,
+  htts1048576,
+  htts2097152,
+  htts4194304,
+  htts8388608,
+  htts16777216,
+  htts33554432,
+  htts67108864,
+  htts134217728,
+  htts268435456,
+  htts536870912,
+  htts1073741824,
+  htts2147483648,
+  htts4294967296,
+};
+
 // The header values of a new file, as OnCreateIndex may change them.
 struct TIndexAttributes {
   int key_size = 0;
@@ -81,6 +157,16 @@ class TVKNTXIndex {
   static constexpr size_t kMaxSortBytes = size_t{1} << 31;
   // Page cache limits; with lbtAuto the buffer count follows the record count.
   TVKLimitIndexPages LimitPages;
+  // Applied when the index opens or is built.
+  TVKCollation Collation;
+  TVKOuterSorterProperties OuterSorterProperties;
+  TVKHashTypeForTreeSorters HashTypeForTreeSorters = httsDefault;
+  int MaxBitsInHashCode = 32;
+  // Setting it true builds the index at once, activated (CreateIndex with 65536).
+  bool CreateNow() const { return false; }
+  void SetCreateNow(bool on) {
+    if (on) CreateIndex(true, 65536);
+  }
   bool Active() const { return active_; }
   void SetActive(bool on);
 
@@ -111,6 +197,12 @@ class TVKNTXIndex {
   bool IsOpen() const { return open_; }
   void CreateIndex(bool activate, uint32_t sort_buffer_size = 65536);
   void Reindex(bool activate);
+  // Every build fills the pages bottom-up from sorted keys: the same as CreateIndex.
+  void CreateCompactIndex(bool activate = false, uint32_t sort_buffer_size = 65536) {
+    CreateIndex(activate, sort_buffer_size);
+  }
+  // The tree rules and the keys of the table's records (see ntx_check.h).
+  bool VerifyIndex();
   void Truncate();
   void BeginCreateIndexProcess();
   void EvaluteAndAddKey(const uint8_t* record, uint32_t recno);
@@ -159,6 +251,22 @@ class TVKNTXIndex {
   uint32_t LastRecord();
   uint32_t NextRecord(const std::string& key, uint32_t recno);
   uint32_t PriorRecord(const std::string& key, uint32_t recno);
+  // The cursor of the index: moved by these and by the dataset's order.
+  const std::string& GetCurrentKey() const { return cursor_key_; }
+  uint32_t GetCurrentRec() const { return cursor_recno_; }
+  // The last entry of the index (range ignored); false when it is empty.
+  bool LastKey(std::string& key, uint32_t& recno);
+  // Puts the cursor on a record: the dataset's current one, a record by number (its key
+  // evaluated), or a key and record number. In a unique or FOR index the key is searched
+  // (soft) and the cursor takes the entry found when its key differs.
+  void SetToRecord();
+  void SetToRecord(uint32_t recno);
+  void SetToRecord(const std::string& key, uint32_t recno);
+  // Move the cursor and the dataset (through the dataset while the index is active).
+  void First();
+  void Next();
+  void Prior();
+  void Last();
   // Whether the entry (key, recno) is in the index.
   bool HasEntry(const std::string& key, uint32_t recno);
   // The entry the order last moved to (key in ANSI form); record number 0 when none.
@@ -257,6 +365,8 @@ class TVKNTXIndex {
   void RefreshIfChanged();
   // Sets the cache limits from LimitPages (worked out for lbtAuto, and written back).
   void ApplyLimits();
+  // Sets the weights of Collation (none for cltNone).
+  void ApplyCollation();
   void CompileExpressions();
   bool KeyByHandler() const;
   // Runs `handler` with the record as the dataset's current record.
@@ -294,6 +404,8 @@ class TVKNTXIndex {
   std::unique_ptr<TVKDBFExprParser> key_expr_;
   std::unique_ptr<TVKDBFExprParser> for_expr_;
   bool compiled_ = false;
+  bool collating_ = false;
+  std::vector<int> weights_;
   size_t sort_bytes_ = 65536;  // the sort buffer of the build being prepared
   std::unique_ptr<TNtxKeyCollector> collector_;
   const std::string* insert_key_ = nullptr;  // ANSI form of the key AddKey inserts

@@ -1,8 +1,10 @@
-// TVKNTXIndex: visiting a key interval (SubIndex) and copying it into a new file (SubNtx).
+// TVKNTXIndex: visiting a key interval (SubIndex), copying it into a new file (SubNtx),
+// and the cursor operations of programs that drive an index themselves.
 #include <filesystem>
 
 #include "engine/dbf_ntx.h"
 #include "engine/ntx_build.h"
+#include "engine/ntx_check.h"
 #include "engine/ntx_index.h"
 #include "platform/codepage.h"
 #include "platform/exception.h"
@@ -79,4 +81,73 @@ void TVKNTXIndex::SubNtx(const std::string& file_name, const std::string& lo,
   h.Store();
   out.WriteAt(0, h.raw, ntx::kHeaderSize);
   out.Close();
+}
+
+bool TVKNTXIndex::VerifyIndex() {
+  return open_ && NtxCheckIndex(owner_, *this).empty();
+}
+
+bool TVKNTXIndex::LastKey(std::string& key, uint32_t& recno) {
+  if (!open_) return false;
+  RefreshIfChanged();
+  TPath path = SeekGap(TTarget{nullptr, 0, 0, true});
+  if (!PriorFromGap(path)) return false;
+  const TItemCopy e = EntryAt(path);
+  key = AnsiForm(e.key);
+  recno = e.recno;
+  return true;
+}
+
+void TVKNTXIndex::SetToRecord() {
+  if (owner_.Active() && !owner_.IsEmpty()) SetToRecord(owner_.BufferRecNo());
+}
+
+void TVKNTXIndex::SetToRecord(uint32_t recno) {
+  if (!open_) return;
+  std::vector<uint8_t> rec(static_cast<size_t>(owner_.RecordLength()));
+  if (!owner_.ReadRecord(recno, rec.data())) return;
+  SetToRecord(EvaluteKeyExpr(rec.data(), recno), recno);
+}
+
+void TVKNTXIndex::SetToRecord(const std::string& key, uint32_t recno) {
+  cursor_key_ = key;
+  cursor_recno_ = recno;
+  if (!open_ || !(unique_ || IsForIndex())) return;
+  // The record may have no entry of its own: the cursor goes to where its key stands.
+  RefreshIfChanged();
+  const TTarget t{reinterpret_cast<const uint8_t*>(key.data()),
+                  std::min<size_t>(key.size(), header_.key_size), 0, false};
+  TPath path = SeekGap(t);
+  if (!NextFromGap(path)) return;
+  const TItemCopy e = EntryAt(path);
+  if (CompareKeys(t.key, reinterpret_cast<const uint8_t*>(e.key.data()), t.len) != 0) {
+    cursor_key_ = AnsiForm(e.key);
+    cursor_recno_ = e.recno;
+  }
+}
+
+void TVKNTXIndex::First() {
+  if (active_) return owner_.First();
+  if (const uint32_t r = FirstRecord()) owner_.GotoBookmark(TVKSmartDBF::RecNoBookmark(r));
+}
+
+void TVKNTXIndex::Last() {
+  if (active_) return owner_.Last();
+  if (const uint32_t r = LastRecord()) owner_.GotoBookmark(TVKSmartDBF::RecNoBookmark(r));
+}
+
+void TVKNTXIndex::Next() {
+  if (active_) return owner_.Next();
+  if (cursor_recno_ == 0) return First();
+  const std::string key = cursor_key_;
+  if (const uint32_t r = NextRecord(key, cursor_recno_))
+    owner_.GotoBookmark(TVKSmartDBF::RecNoBookmark(r));
+}
+
+void TVKNTXIndex::Prior() {
+  if (active_) return owner_.Prior();
+  if (cursor_recno_ == 0) return Last();
+  const std::string key = cursor_key_;
+  if (const uint32_t r = PriorRecord(key, cursor_recno_))
+    owner_.GotoBookmark(TVKSmartDBF::RecNoBookmark(r));
 }
