@@ -172,7 +172,9 @@ void TQueryRun::ResolveTables() {
         throw ExQueryError(SqlFormatMessage("DataSet %s is not opened !", item.TableName));
       }
     }
-    const std::string alias = item.Alias.empty() ? item.TableName : item.Alias;
+    std::string alias = item.Alias.empty() ? item.TableName : item.Alias;
+    if (alias.size() >= 2 && alias.front() == '[' && alias.back() == ']')
+      alias = alias.substr(1, alias.size() - 2);
     resolver_.Tables.push_back(
         std::make_unique<TQueryTable>(alias, item.TableName, ds, static_cast<int>(i)));
   }
@@ -328,6 +330,16 @@ void TQueryRun::PlanColumns() {
       }
     }
     f.DataType = plan->tree->GetExprType();
+    // A program function that reports a date kind gives a date, time or date-time column.
+    if (f.CastType == tkNone && f.DataType == ttFloat) {
+      if (auto* udf = dynamic_cast<TUDFExpr*>(plan->tree.get())) {
+        const TDateTimeType kind = udf->DateTimeType();
+        f.CastType = kind == dttDate       ? tkDate
+                     : kind == dttTime     ? tkTime
+                     : kind == dttDateTime ? tkDateTime
+                                           : tkNone;
+      }
+    }
     if (f.DataType == ttString) f.MaxLen = plan->tree->GetMaxLen();
     if (f.Hidden && static_cast<int>(i) == a_.HavingCol && f.DataType != ttBoolean)
       throw ExQueryError("Expresion is not of boolean type !");

@@ -149,7 +149,7 @@ std::string RandomCondition(std::mt19937& rng, bool joined) {
 
 std::string RandomSelect(std::mt19937& rng) {
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-  switch (pick(6)) {
+  switch (pick(11)) {
     case 0:
       return "SELECT t1.K, t1.A, t1.N FROM t1 WHERE " + RandomCondition(rng, false) +
              " ORDER BY 1, 2, 3";
@@ -165,9 +165,26 @@ std::string RandomSelect(std::mt19937& rng) {
     case 4:
       return "SELECT t1.A, COUNT(*), SUM(t1.N), MIN(t1.K), MAX(t1.N), AVG(t1.K) FROM t1 WHERE " +
              RandomCondition(rng, false) + " GROUP BY t1.A ORDER BY 1";
-    default:
+    case 5:
       return "SELECT DISTINCT t2.B, t1.K FROM t1 JOIN t2 ON t2.K = t1.K WHERE " +
              RandomCondition(rng, true) + " ORDER BY 1 DESC, 2";
+    case 6:
+      return "SELECT t1.K, t1.A, t2.B, t2.M FROM t1 RIGHT JOIN t2 ON t1.K = t2.K AND t1.A < t2.B "
+             "ORDER BY 1, 2, 3, 4";
+    case 7:
+      return "SELECT t1.K, t1.N, t2.K, t2.M FROM t1 FULL OUTER JOIN t2 ON t1.K = t2.K WHERE t2.M "
+             "< " +
+             std::to_string(pick(50)) + " OR t1.N > " + std::to_string(pick(300)) +
+             " ORDER BY 1, 2, 3, 4";
+    case 8:
+      return "SELECT t1.K, t1.A FROM t1 WHERE t1.K " + std::string(pick(2) ? "NOT " : "") +
+             "IN (SELECT t2.K FROM t2 WHERE t2.M < " + std::to_string(pick(50)) + ") ORDER BY 1, 2";
+    case 9:
+      return "SELECT t1.K, COUNT(*), SUM(t1.N) FROM t1 WHERE " + RandomCondition(rng, false) +
+             " GROUP BY t1.K HAVING COUNT(*) > " + std::to_string(pick(3)) + " ORDER BY 1";
+    default:
+      return "SELECT a.K, a.A, b.A FROM t1 a JOIN t1 b ON a.K = b.K AND a.N < b.N WHERE b.K < " +
+             std::to_string(pick(15)) + " ORDER BY 1, 2, 3";
   }
 }
 

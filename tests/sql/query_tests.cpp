@@ -205,6 +205,15 @@ TEST(Query, Errors) {
     EXPECT_FALSE(f.q.Active());
   }
   EXPECT_THROW(f.q.AddDataSet(&f.dept, "EMP"), ExQueryError);
+
+  // A dataset that cannot be opened; a dataset registered under its own name.
+  TMemTable broken, named;
+  f.q.AddDataSet(&broken, "broken");
+  EXPECT_EQ(f.Error("SELECT * FROM broken"), "DataSet broken is not opened !");
+  named.Name = "Named";
+  named.FieldDefs.Add("X", TFieldType::ftInteger);
+  f.q.AddDataSet(&named, "");
+  EXPECT_EQ(f.Error("SELECT x FROM [named]"), "");  // opened by the run, no rows
 }
 
 TEST(Query, ResultFieldsNamesTypesAndSizes) {
@@ -313,6 +322,32 @@ TEST(Query, ProgressAndCancel) {
   f.q.OnCancelQuery = [&](TCustomxQuery&, bool& cancel) { cancel = ++asked == 2; };
   // A stopped run opens with the rows so far, not ordered.
   EXPECT_EQ(f.Run("SELECT name FROM emp ORDER BY name DESC"), "Ann;Bob");
+}
+
+TEST(Query, ProgramFunctionsAndDisplayLabels) {
+  TQueryFixture f;
+  f.q.OnUDFCheck = [](const std::string& id, TParameterList& params, TExprType& type, int&,
+                      TDateTimeType& kind, bool& accept) {
+    if (id != "HIRED" || params.Count() != 1) return;
+    type = ttFloat;
+    kind = dttDate;
+    accept = true;
+  };
+  f.q.OnUDFSolve = [](const std::string&, TParameterList& params, TExprValue& v) {
+    v = TExprValue::Float(45000 + params[0]->GetAsInteger());
+  };
+  f.Run("SELECT name, HIRED(id) AS h FROM emp WHERE HIRED(id) > 45003");
+  EXPECT_EQ(TQueryFixture::Rows(f.q), "Dan|2023-03-19;Eve|2023-03-20");
+  EXPECT_EQ(f.q.Fields(1)->DataType(), TFieldType::ftDate);
+
+  // With UseDisplayLabel a column without alias shows its source field's label and format.
+  f.emp.FieldByName("SALARY")->DisplayLabel = "Monthly salary";
+  f.emp.FieldByName("SALARY")->DisplayFormat = "0.00";
+  f.q.UseDisplayLabel = true;
+  f.Run("SELECT salary, salary AS s FROM emp");
+  EXPECT_EQ(f.q.Fields(0)->Label(), "Monthly salary");
+  EXPECT_EQ(f.q.Fields(0)->DisplayFormat, "0.00");
+  EXPECT_EQ(f.q.Fields(1)->Label(), "s");
 }
 
 TEST(Query, ParametersAndIntoForAppend) {
