@@ -105,6 +105,7 @@ void TVKDBFNTX::ScanRecords(const std::function<void(const uint8_t*, uint32_t)>&
       visit(rec, first + i);
     }
     first += whole;
+    if (OnScanProgress) OnScanProgress(first - 1, count);
   }
 }
 

@@ -83,6 +83,9 @@ class TVKDBFNTX : public TVKSmartDBF {
     std::unique_ptr<TDataSet::TTempState> state_;
     bool trim_;
   };
+  // Hears how far a scan of the whole file (an index build) has come, after each chunk
+  // read: records done and records in all (a window shows progress with it).
+  std::function<void(uint32_t done, uint32_t total)> OnScanProgress;
   // Visits every record of the file in physical order (deleted ones included) with the
   // record loaded as the current record of expressions.
   void ScanRecords(const std::function<void(const uint8_t* record, uint32_t recno)>& visit);

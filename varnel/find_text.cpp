@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/dbf_ntx.h"
 #include "gui/table_model.h"
 #include "gui/text_codec.h"
+#include "platform/codepage.h"
 #include "varnel/record_reader.h"
 
 namespace {
@@ -45,27 +47,58 @@ TFindHit FindInGrid(TVKDBFNTX& ds, const TTableModel& model, const TFindRequest&
     return s;
   };
   const std::string needle = folded(QStringToBytes(req.text, cp));
+  if (needle.empty()) return {};
 
+  // How each searched column is read: character fields straight from the record bytes,
+  // numbers only when the text could be part of one, the rest through their display text.
+  enum class TRead { Raw, Display };
   struct TColumn {
     int index;
     TField* field;
-    bool string;
+    TRead read;
+    int offset, width;
   };
+  const auto number_type = [](TFieldType t) {
+    switch (t) {
+      case TFieldType::ftSmallint:
+      case TFieldType::ftInteger:
+      case TFieldType::ftWord:
+      case TFieldType::ftFloat:
+      case TFieldType::ftCurrency:
+      case TFieldType::ftBCD:
+      case TFieldType::ftAutoInc:
+      case TFieldType::ftLargeint:
+        return true;
+      default:
+        return false;
+    }
+  };
+  const bool could_be_number =
+      needle.find_first_not_of("0123456789+-.,eEINFAinfa ") == std::string::npos;
   std::vector<TColumn> columns;
   for (int c = 0; c < model.columnCount(); ++c) {
     if (req.column >= 0 && c != req.column) continue;
     TField* f = model.FieldOfColumn(c);
     if (!f || f->IsBlob()) continue;
-    columns.push_back({c, f, IsStringType(f->DataType())});
+    if (number_type(f->DataType()) && !could_be_number) continue;
+    const auto* def = static_cast<const TVKDBFFieldDef*>(f->Tag);
+    const bool raw = def && def->field_type == 'C' && def->NullBit < 0 && def->Offset > 0 &&
+                     def->Width > 0 && def->Offset + def->Width <= ds.RecordLength();
+    columns.push_back(
+        {c, f, raw ? TRead::Raw : TRead::Display, raw ? def->Offset : 0, raw ? def->Width : 0});
   }
   if (columns.empty()) return {};
 
-  const auto matches = [&](std::string hay) {
+  std::string hay;  // reused: no allocation per cell
+  const auto matches = [&](std::string_view text) {
     if (req.match == TFindRequest::fmWhole) {
-      const size_t end = hay.find_last_not_of(' ');
-      hay.resize(end == std::string::npos ? 0 : end + 1);
+      const size_t end = text.find_last_not_of(' ');
+      text = text.substr(0, end == std::string_view::npos ? 0 : end + 1);
+      if (text.size() != needle.size()) return false;
     }
-    hay = folded(std::move(hay));
+    hay.assign(text);
+    if (!req.match_case)
+      for (char& ch : hay) ch = static_cast<char>(fold[static_cast<uint8_t>(ch)]);
     switch (req.match) {
       case TFindRequest::fmWhole:
         return hay == needle;
@@ -75,6 +108,8 @@ TFindHit FindInGrid(TVKDBFNTX& ds, const TTableModel& model, const TFindRequest&
         return hay.find(needle) != std::string::npos;
     }
   };
+  const bool oem = ds.OEM();
+  std::string converted;
 
   // The rows to visit, in order.
   std::vector<std::pair<int, int>> spans;  // [from, to] inclusive, step by direction
@@ -100,11 +135,25 @@ TFindHit FindInGrid(TVKDBFNTX& ds, const TTableModel& model, const TFindRequest&
       const uint32_t recno = model.RecNoOfRow(row);
       const uint8_t* rec = recno ? reader.Get(recno, step < 0) : nullptr;
       if (rec) {
-        scope.Load(rec, recno);
+        bool loaded = false;
         for (const TColumn& col : columns) {
-          const TValue v = col.field->Value();
-          if (v.IsNull()) continue;
-          if (matches(col.string ? v.Bytes() : col.field->DisplayText())) return {row, col.index};
+          std::string_view text;
+          std::string display;
+          if (col.read == TRead::Raw) {
+            text = std::string_view(reinterpret_cast<const char*>(rec) + col.offset,
+                                    static_cast<size_t>(col.width));
+            if (oem) {  // the grid shows the bytes turned into the ANSI code page
+              converted.assign(text);
+              OemToAnsi(ds.CodePages, converted);
+              text = converted;
+            }
+          } else {
+            if (!loaded) scope.Load(rec, recno);
+            loaded = true;
+            display = col.field->DisplayText();  // "" for NULL, which never matches
+            text = display;
+          }
+          if (!text.empty() && matches(text)) return {row, col.index};
         }
       }
       if (progress && (++done & 0xFFFF) == 0) progress(done, static_cast<uint64_t>(rows));

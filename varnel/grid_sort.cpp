@@ -54,6 +54,7 @@ bool TGridTools::SortBy(const std::string& expression, bool desc) {
     TLongWork work(window_, Text(42));
     work_ = &work;
     model_.SetSuspended(true);
+    ds_.OnScanProgress = [&work](uint32_t done, uint32_t total) { work.Step(done, total); };
     try {
       work.Step(0, 1);
       sort_index_.Build(ds_, host_.table_path(), expression, desc);
@@ -63,6 +64,7 @@ bool TGridTools::SortBy(const std::string& expression, bool desc) {
       built = false;
       host_.handle_exception(e);
     }
+    ds_.OnScanProgress = nullptr;
     model_.SetSuspended(false);
     work_ = nullptr;
   }
@@ -104,9 +106,10 @@ void TGridTools::AutoFitWidths() {
       return;
     }
   }
-  // The widths count a text and 4 pixels; this grid's cells keep a margin on each side.
+  // The widths count a text and 4 pixels; this grid's cells keep a text margin on each
+  // side and a grid line, which the 4 pixels do not cover.
   const int margin = grid_.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid_) + 1;
-  const int extra = std::max(0, 2 * margin - 4);
+  const int extra = std::max(0, 2 * margin + 1 + (grid_.showGrid() ? 1 : 0) - 4) + 2;
   for (size_t c = 0; c < widths.size(); ++c)
     grid_.setColumnWidth(static_cast<int>(c), widths[c] + extra);
   const std::vector<bool> checks = columns_dialog_->Checks();

@@ -1,0 +1,143 @@
+// Varnel's grid tools on the 1,000,000-record bench table, through the main window
+// offscreen: a filter applied and counted, a title sort (index built and the first rows
+// shown in order), a find over all columns from the first to the last record, and going
+// to record 999,999.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTableView>
+#include <QToolButton>
+#include <filesystem>
+#include <memory>
+
+#include "bench/bench_table.h"
+#include "engine/dbf_ntx.h"
+#include "gui/table_model.h"
+#include "varnel/grid_tools.h"
+#include "varnel/lang_text.h"
+#include "varnel/main_window.h"
+
+namespace {
+
+// One window on a copy of the bench table for all benchmarks (the window writes its
+// snapshot and sort index beside the table it opens).
+std::unique_ptr<TForm1> form;
+
+TForm1& Window() {
+  if (!form) {
+    const std::filesystem::path source(BenchTablePath());
+    const std::filesystem::path copy = source.parent_path() / "varnel_tools.dbf";
+    if (!std::filesystem::exists(copy)) std::filesystem::copy_file(source, copy);
+    form = std::make_unique<TForm1>(kLangEnglish);
+    form->Tools().ShowMessage = [](QMessageBox::Icon, const QString&, const QString&) {};
+    form->OpenTable(copy.string());
+    form->resize(900, 600);
+    form->show();
+  }
+  return *form;
+}
+
+// Reads the cells of the first rows as the grid's first screen does.
+void ShowFirstRows(TForm1& f) {
+  for (int r = 0; r < 30 && r < f.Model().rowCount(); ++r)
+    for (int c = 0; c < f.Model().columnCount(); ++c)
+      benchmark::DoNotOptimize(f.Model().data(f.Model().index(r, c)));
+}
+
+void BM_FilterApplyAndCount(benchmark::State& state) {
+  TForm1& f = Window();
+  TGridTools& t = f.Tools();
+  for (auto _ : state) {
+    t.Buttons().filter_box->setCurrentText("CITY = 'Berlin' .AND. AMOUNT > 1000");
+    t.Buttons().filter->setChecked(true);
+    t.ApplyFilter();
+    ShowFirstRows(f);
+    state.PauseTiming();
+    state.counters["shown"] = f.FilteredCount();
+    t.Buttons().filter->setChecked(false);
+    t.ApplyFilter();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FilterApplyAndCount)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FilterPrefixApplyAndCount(benchmark::State& state) {
+  TForm1& f = Window();
+  TGridTools& t = f.Tools();
+  for (auto _ : state) {
+    t.Buttons().filter_box->setCurrentText("CITY = 'Berlin*' .AND. AMOUNT > 1000");
+    t.Buttons().filter->setChecked(true);
+    t.ApplyFilter();
+    ShowFirstRows(f);
+    state.PauseTiming();
+    state.counters["shown"] = f.FilteredCount();
+    t.Buttons().filter->setChecked(false);
+    t.ApplyFilter();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FilterPrefixApplyAndCount)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TitleSortName(benchmark::State& state) {
+  TForm1& f = Window();
+  TGridTools& t = f.Tools();
+  t.Buttons().sort->setChecked(true);
+  for (auto _ : state) {
+    t.TitleClick(1);  // NAME: ascending, descending, ascending
+    ShowFirstRows(f);
+  }
+  state.counters["rows"] = f.Model().rowCount();
+  t.Buttons().sort->setChecked(false);
+}
+BENCHMARK(BM_TitleSortName)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void FindFirstToLast(benchmark::State& state, const char* text) {
+  TForm1& f = Window();
+  TGridTools& t = f.Tools();
+  TFindRequest r;
+  r.text = text;  // not there: every cell of every record is compared
+  r.direction = TFindRequest::fdDown;
+  for (auto _ : state) {
+    state.PauseTiming();
+    f.Grid().setCurrentIndex(f.Model().index(0, 0));
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(t.FindNext(r));
+  }
+}
+void BM_FindAllColumnsFirstToLast(benchmark::State& state) {
+  FindFirstToLast(state, "no such text");
+}
+BENCHMARK(BM_FindAllColumnsFirstToLast)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A text that could be part of a number: the numeric columns are compared as shown too.
+void BM_FindNumberAllColumnsFirstToLast(benchmark::State& state) {
+  FindFirstToLast(state, "-0.001");
+}
+BENCHMARK(BM_FindNumberAllColumnsFirstToLast)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_GoToRecord999999(benchmark::State& state) {
+  TForm1& f = Window();
+  TGridTools& t = f.Tools();
+  for (auto _ : state) {
+    t.GoTo(999'999);
+    ShowFirstRows(f);
+    state.PauseTiming();
+    t.GoTo(1);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_GoToRecord999999)->Unit(benchmark::kMicrosecond)->Iterations(20);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (form) form->close();  // the table closes: its snapshot and sort index go
+  form.reset();
+  return 0;
+}
