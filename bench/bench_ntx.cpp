@@ -47,7 +47,8 @@ void BM_CreateIndexStrIdName(benchmark::State& state) {
 }
 BENCHMARK(BM_CreateIndexStrIdName)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// 100,000 appends with the NAME and STR(ID)+NAME indexes open, closing included.
+// 100,000 appends with the NAME and STR(ID)+NAME indexes open, closing included; the page
+// cache as the indexes set it up (lbtAuto: a few buffers), or unlimited (argument 1).
 void BM_Append100kTwoIndexes(benchmark::State& state) {
   const std::string table = WorkFile("bench_append.dbf");
   std::mt19937 rng(1);
@@ -60,6 +61,7 @@ void BM_Append100kTwoIndexes(benchmark::State& state) {
       ix.SetNTXFileName(
           WorkFile(std::string("bench_append_") + (key[0] == 'N' ? "n" : "i") + ".ntx"));
       ix.SetKeyExpresion(key);
+      if (state.range(0) == 1) ix.LimitPages.LimitPagesType = lbtUnlimited;
       ix.CreateIndex(false);
     }
     TField* id = t->FieldByName("ID");
@@ -79,7 +81,7 @@ void BM_Append100kTwoIndexes(benchmark::State& state) {
   DeleteFileIfExists(WorkFile("bench_append_n.ntx"));
   DeleteFileIfExists(WorkFile("bench_append_i.ntx"));
 }
-BENCHMARK(BM_Append100kTwoIndexes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Append100kTwoIndexes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A Seek on a unique index over STR(ID) of the 1M table; the dataset moves to the record.
 void BM_SeekUniqueKey(benchmark::State& state) {
