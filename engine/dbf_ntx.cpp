@@ -128,18 +128,22 @@ void TVKDBFNTX::ActivateIndex(TVKNTXIndex* index, bool on) {
     active_ = nullptr;
   }
   if (!open) return;
-  bool placed = false;
+  uint32_t target = 0;
   if (current != 0) {
     if (!on || !index->IsOpen()) {
-      placed = true;
+      target = current;
     } else {
+      // The record's own entry, else the first one after where its key stands.
       std::vector<uint8_t> rec(static_cast<size_t>(RecordLength()));
-      placed = ReadRecord(current, rec.data()) &&
-               index->HasEntry(index->EvaluteKeyExpr(rec.data(), current), current);
+      if (ReadRecord(current, rec.data())) {
+        const std::string key = index->EvaluteKeyExpr(rec.data(), current);
+        target =
+            index->HasEntry(key, current) ? current : index->FindKey(key, false, current, true);
+      }
     }
   }
-  if (placed)
-    GotoBookmark(RecNoBookmark(current));
+  if (target != 0)
+    GotoBookmark(RecNoBookmark(target));
   else
     First();
 }

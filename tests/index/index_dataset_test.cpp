@@ -68,6 +68,16 @@ TEST(NtxDataset, ActivationKeepsTheCurrentRecord) {
   EXPECT_EQ(t->RecNo(), 4);
   t->Next();
   EXPECT_EQ(t->RecNo(), 5);
+  // A record without an entry: the dataset goes to the entry after where its key would
+  // stand, or to the first one when there is none.
+  CreateIndex(*t, dir.File("f.ntx"), "NAME", "ID > 3");  // kiwi, date, lime
+  t->SetRecNo(3);                                        // fig
+  t->SetOrder("f");
+  EXPECT_EQ(t->RecNo(), 4);
+  t->SetOrder(0);
+  t->SetRecNo(1);  // pear
+  t->SetOrder("f");
+  EXPECT_EQ(t->RecNo(), 5);
 }
 
 TEST(NtxDataset, ReopenedIndexFollowsAppendsAndTempIndexDeletesItsFile) {
