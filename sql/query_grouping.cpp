@@ -110,7 +110,13 @@ class TQueryRun::TGroupedRows : public TRowAction {
         Final(*run_.aggregates_[i], group.aggs[i]);
       run_.captures_->current = &group.captures;
       for (auto& plan : run_.columns_)
-        if (plan->HasAggregates()) rs.Store(plan->index, group.first_row, *plan->tree);
+        if (plan->HasAggregates() && plan->column_slots.empty())
+          rs.Store(plan->index, group.first_row, *plan->tree);
+      for (auto& plan : run_.columns_) {
+        if (plan->column_slots.empty()) continue;
+        for (auto& [col, slot] : plan->column_slots) *slot = rs.Value(col, group.first_row);
+        rs.Store(plan->index, group.first_row, *plan->tree);
+      }
       const int having = run_.a_.HavingCol;
       if (having >= 0 && having < rs.ColumnCount() &&
           (rs.IsNull(having, group.first_row) || rs.Number(having, group.first_row) == 0))
@@ -146,7 +152,7 @@ class TQueryRun::TGroupedRows : public TRowAction {
     const int row = rs.AddRow(base_recno);
     run_.SetColumnSubqueryValues(row);
     for (auto& plan : run_.columns_)
-      if (!plan->HasAggregates()) rs.Store(plan->index, row, *plan->tree);
+      if (!plan->Deferred()) rs.Store(plan->index, row, *plan->tree);
     return row;
   }
 

@@ -16,7 +16,11 @@ struct TQueryRun::TColumnPlan {
   TQueryTable* source_table = nullptr;
   std::vector<std::unique_ptr<TResultSet>> subqueries;  // "{Subquery n}" of the column
   std::vector<std::unique_ptr<TExprValue>> subquery_slots;
+  // HAVING naming an aggregate column by its alias reads that column's group value.
+  std::vector<std::pair<int, std::unique_ptr<TExprValue>>> column_slots;
   bool HasAggregates() const { return !aggregates.empty(); }
+  // Written once per group, after the row loop.
+  bool Deferred() const { return HasAggregates() || !column_slots.empty(); }
 };
 
 struct TQueryRun::TAggregatePlan {

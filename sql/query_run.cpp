@@ -192,9 +192,16 @@ std::string TQueryRun::ResolveText(const std::string& text, bool aliases, int se
       const std::string key = QueryNameKey(name);
       for (size_t j = 0; j < a_.ColumnList.size(); ++j) {
         const TColumnItem& c = a_.ColumnList[j];
-        if (static_cast<int>(j) == self_column || c.IsTemporaryCol || !c.AggregateList.empty() ||
-            !c.SubqueryList.empty())
+        if (static_cast<int>(j) == self_column || c.IsTemporaryCol || !c.SubqueryList.empty())
           continue;
+        if (!c.AggregateList.empty()) {
+          // Only HAVING may name an aggregate column: it then reads the group's value.
+          if (aggregate_aliases_ && QueryNameKey(c.AsAlias) == key) {
+            aggregate_aliases_->push_back(static_cast<int>(j));
+            return "{Column " + std::to_string(j) + "}";
+          }
+          continue;
+        }
         if (QueryNameKey(c.AsAlias) == key) {
           std::string inner = ResolveText(c.ColumnExpr);
           inner.insert(inner.begin(), '(');
@@ -268,9 +275,19 @@ void TQueryRun::PlanColumns() {
     f.CastType = c.CastType;
     f.CastLen = c.CastLen;
     f.Hidden = c.IsTemporaryCol;
+    std::vector<int> named_columns;
+    if (static_cast<int>(i) == a_.HavingCol) aggregate_aliases_ = &named_columns;
     const std::string text = ResolveText(c.ColumnExpr, true, static_cast<int>(i));
+    aggregate_aliases_ = nullptr;
     f.Expression = text;
     TExprBindings bindings;
+    for (int col : named_columns) {
+      if (col >= static_cast<int>(i)) continue;
+      auto slot = std::make_unique<TExprValue>(
+          TExprValue::Null(result_->Fields[static_cast<size_t>(col)].StorageType()));
+      bindings.BindSlot("Column " + std::to_string(col), slot.get());
+      plan->column_slots.emplace_back(col, std::move(slot));
+    }
     if (!c.AggregateList.empty()) {
       for (size_t j = 0; j < c.AggregateList.size(); ++j) {
         const TAggregateItem& item = c.AggregateList[j];
@@ -312,7 +329,8 @@ void TQueryRun::PlanColumns() {
         plan->subqueries.push_back(std::move(sub));
         plan->subquery_slots.push_back(std::move(slot));
       }
-      plan->tree = Compile(text, nullptr, &bindings);
+      // A HAVING written once per group reads plain fields from the group's own row.
+      plan->tree = Compile(text, plan->column_slots.empty() ? nullptr : captures_.get(), &bindings);
       std::string marker;
       if (c.SubqueryList.empty() && SingleMarker(c.ColumnExpr, marker)) {
         std::string table, field;

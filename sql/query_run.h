@@ -114,6 +114,7 @@ class TQueryRun {
   std::vector<std::unique_ptr<TColumnPlan>> columns_;
   std::vector<std::unique_ptr<TAggregatePlan>> aggregates_;
   std::unique_ptr<class TCaptureResolver> captures_;
+  std::vector<int>* aggregate_aliases_ = nullptr;  // set while resolving the HAVING text
   std::vector<int> group_cols_;
   std::vector<std::pair<int, bool>> order_cols_;  // column, descending
   std::unique_ptr<TResultSet> result_;

@@ -89,6 +89,10 @@ TEST(Query, GroupingAggregatesAndHaving) {
       {"SELECT COUNT(DISTINCT dept), SUM(DISTINCT dept), SUM(dept) FROM emp", "3|60|70"},
       {"SELECT dept, COUNT(*) FROM emp GROUP BY dept HAVING COUNT(*) > 1", "10|2"},
       {"SELECT dept FROM emp GROUP BY dept HAVING SUM(salary) < 2000", "20;30"},
+      {"SELECT dept, COUNT(*) AS n FROM emp GROUP BY dept HAVING n > 1", "10|2"},
+      {"SELECT dept, SUM(salary) AS total FROM emp GROUP BY dept HAVING total + 100 > 2000 "
+       "AND dept > 5",
+       "10|2200"},
       // A column mixing an aggregate with a plain field reads the group's own row.
       {"SELECT dept, MAX(salary) - salary FROM emp GROUP BY dept", "NULL|0;10|200;20|0;30|0"},
       {"SELECT d.city, COUNT(*) FROM emp e JOIN dept d ON e.dept = d.id GROUP BY d.city",
