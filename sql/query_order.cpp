@@ -78,8 +78,9 @@ void TQueryRun::AppendUnion(TResultSet& rs) {
   const int n = std::min(rs.ColumnCount(), second->ColumnCount());
   for (int r = 0; r < second->RowCount(); ++r) {
     const int row = rs.AddRow(second->SourceRecNo(r));
-    // Values are carried over as text into the first select's columns.
+    // Values take the first select's column types (a float into an integer column is
+    // rounded, numbers into a string column are written as text).
     for (int c = 0; c < n; ++c)
-      if (!second->IsNull(c, r)) rs.SetValue(c, row, ConvertValue(second->Value(c, r), ttString));
+      if (!second->IsNull(c, r)) rs.SetValue(c, row, second->Value(c, r));
   }
 }

@@ -118,6 +118,9 @@ TEST(Query, OrderDistinctTopUnion) {
       {"SELECT name FROM emp WHERE id = 1 UNION SELECT name FROM emp WHERE id = 1", "Ann;Ann"},
       {"SELECT id, name FROM emp WHERE id = 1 UNION SELECT id FROM dept WHERE id > 10",
        "1|Ann;20|NULL;40|NULL"},
+      {"SELECT id, name FROM emp WHERE id = 1 UNION SELECT salary / 7, salary FROM emp WHERE id = "
+       "1",
+       "1|Ann;143|1000"},
   });
 }
 
