@@ -49,7 +49,3 @@ TExprValue EvalValue(TExpression& e);
 void WriteFieldValue(TField& field, const TExprValue& value);
 // Bytes from a text of hexadecimal digit pairs; raises ExQueryError on any other text.
 std::string HexToBytes(const std::string& text, const std::string& field_name);
-// Whether a field holds a blob (memo, binary, graphic ...).
-inline bool IsBlobLike(const TField& field) {
-  return field.IsBlob();
-}
