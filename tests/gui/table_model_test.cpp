@@ -5,6 +5,8 @@
 #include <stdlib.h>
 
 #include <QBrush>
+#include <QBuffer>
+#include <QImage>
 #include <QStringList>
 #include <filesystem>
 #include <memory>
@@ -242,6 +244,46 @@ TEST_F(TableModelTest, MemoCellsShowTheirTextOnOneLineAndAreEditedElsewhere) {
   EXPECT_FALSE(model_.flags(model_.index(0, 1)) & Qt::ItemIsEditable);
   EXPECT_TRUE(model_.flags(model_.index(0, 0)) & Qt::ItemIsEditable);
   EXPECT_FALSE(model_.setData(model_.index(0, 1), QString("x")));
+}
+
+// Blob and graphic cells: a Windows bitmap (at 0, or after an 8-byte prefix) or a JPEG
+// image is decoded for drawing; other bytes give no picture.
+TEST_F(TableModelTest, PictureCellsDecodeBitmapsAndJpegsOnly) {
+  TVKDBFNTX t;
+  t.DBFFileName = dir_ + "/p.dbf";
+  t.SetDbfVersion(xFoxPro);
+  TVKDBFFieldDef& pic = t.DBFFieldDefs.Add();
+  pic.Name = "PIC";
+  pic.field_type = 'G';
+  pic.len = 10;
+  t.CreateTable();
+  Open(dir_ + "/p.dbf");
+  QImage image(3, 2, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  const auto encoded = [&](const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes.toStdString();
+  };
+  const std::string bmp = encoded("BMP");
+  const std::string values[] = {bmp, std::string(8, '\0') + bmp, encoded("JPG"), "not a picture",
+                                "BMxx"};
+  for (const std::string& v : values) {
+    ds_->Append();
+    ds_->FieldByName("PIC")->SetValue(TValue::FromBlob(v));
+    ds_->Post();
+  }
+  model_.Reload();
+  ASSERT_EQ(model_.rowCount(), 5);
+  for (int row = 0; row < 5; ++row) {
+    const QVariant p = model_.data(model_.index(row, 0), TTableModel::PictureRole);
+    EXPECT_EQ(p.isValid(), row < 3) << row;
+    if (row < 3) {
+      EXPECT_EQ(p.value<QImage>().size(), QSize(3, 2)) << row;
+    }
+  }
 }
 
 }  // namespace
