@@ -3,6 +3,7 @@
 #include "sql/query_run.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "sql/query_plan.h"
 #include "sql/query_text.h"
@@ -227,41 +228,68 @@ TExprPtr TQueryRun::Compile(const std::string& text, TFieldResolver* resolver,
 }
 
 void TQueryRun::ExpandColumns() {
-  std::vector<TColumnItem> stars;
-  auto add_table = [&](TQueryTable& t) {
+  auto table_columns = [&](TQueryTable& t) {
+    std::vector<TColumnItem> columns;
     for (int i = 0; i < t.DataSet->FieldCount(); ++i) {
       TField* f = t.DataSet->Fields(i);
       if (f->Calculated()) continue;
       TColumnItem c;
       c.ColumnExpr = "\\f\"" + Qualified(t.Alias, f->FieldName()) + "\"";
       c.AsAlias = f->FieldName();
-      stars.push_back(std::move(c));
+      columns.push_back(std::move(c));
     }
+    return columns;
   };
-  if (a_.DoSelectAll)
-    for (auto& t : resolver_.Tables) add_table(*t);
+  // Where each group of star columns goes, in the positions of the written columns.
+  std::vector<std::pair<size_t, std::vector<TColumnItem>>> groups;
+  if (a_.DoSelectAll) {
+    std::vector<TColumnItem> all;
+    for (auto& t : resolver_.Tables)
+      for (TColumnItem& c : table_columns(*t)) all.push_back(std::move(c));
+    groups.emplace_back(0, std::move(all));
+  }
+  // The referenced names list the columns' fields and each "t.*" in the order written,
+  // so a "t.*" goes after the columns whose first field was named before it.
+  auto name_position = [&](const std::string& name) -> long {
+    for (size_t k = 0; k < a_.FieldNames.size(); ++k)
+      if (a_.FieldNames[k] == name) return static_cast<long>(k);
+    return -1;
+  };
+  std::vector<long> column_positions;
+  for (const TColumnItem& c : a_.ColumnList) {
+    std::string first;
+    ReplaceFieldMarkers(c.ColumnExpr, [&](const std::string& n) {
+      if (first.empty()) first = n;
+      return std::string();
+    });
+    column_positions.push_back(c.IsTemporaryCol ? LONG_MAX
+                               : first.empty()  ? -1
+                                                : name_position(first));
+  }
   for (const std::string& name : a_.TableAllFields) {
     TQueryTable* t = resolver_.FindTable(name);
     if (!t) throw ExQueryError(SqlFormatMessage("DataSet %s doesn't exists", name));
-    add_table(*t);
+    const long star = name_position(name + ".*");
+    size_t at = 0;
+    for (size_t j = 0; j < column_positions.size(); ++j) {
+      if (column_positions[j] == LONG_MAX) break;
+      if (column_positions[j] >= 0 && star >= 0 && column_positions[j] > star) break;
+      at = j + 1;
+    }
+    groups.emplace_back(at, table_columns(*t));
   }
-  if (stars.empty()) return;
-  // "t.*" written first keeps its columns first; otherwise they follow the others.
-  const bool front =
-      a_.DoSelectAll || a_.ColumnList.empty() ||
-      (!a_.FieldNames.empty() && a_.FieldNames.front().size() > 2 &&
-       a_.FieldNames.front().compare(a_.FieldNames.front().size() - 2, 2, ".*") == 0);
-  size_t at = a_.ColumnList.size();
-  if (front) {
-    at = 0;
-  } else {
-    while (at > 0 && a_.ColumnList[at - 1].IsTemporaryCol) --at;
+  // Insert from the last position backwards (and, at one position, the last written
+  // first) so the positions still to use stay valid.
+  std::reverse(groups.begin(), groups.end());
+  std::stable_sort(groups.begin(), groups.end(),
+                   [](const auto& x, const auto& y) { return x.first > y.first; });
+  for (auto& [at, columns] : groups) {
+    const int n = static_cast<int>(columns.size());
+    a_.ColumnList.insert(a_.ColumnList.begin() + static_cast<long>(at),
+                         std::make_move_iterator(columns.begin()),
+                         std::make_move_iterator(columns.end()));
+    if (a_.HavingCol >= static_cast<int>(at)) a_.HavingCol += n;
   }
-  const int n = static_cast<int>(stars.size());
-  a_.ColumnList.insert(a_.ColumnList.begin() + static_cast<long>(at),
-                       std::make_move_iterator(stars.begin()),
-                       std::make_move_iterator(stars.end()));
-  if (a_.HavingCol >= static_cast<int>(at)) a_.HavingCol += n;
 }
 
 void TQueryRun::PlanColumns() {
