@@ -13,8 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// 0: CITY = 'Berlin' as written (a C(20) value keeps its blanks, so no record matches);
-// 1: CITY LIKE 'Berlin%' (every tenth record).
+// 0: CITY = 'Berlin' (C values are read without trailing blanks, as in the SQL window);
+// 1: CITY LIKE 'Berlin%'.
 const char* const kStatements[] = {
     "UPDATE big SET AMOUNT = AMOUNT * 1.01 WHERE CITY = 'Berlin'",
     "UPDATE big SET AMOUNT = AMOUNT * 1.01 WHERE CITY LIKE 'Berlin%'",
@@ -30,6 +30,8 @@ void BM_UpdateBig(benchmark::State& state) {
     TVKDBFNTX t;
     t.DBFFileName = path;
     t.AccessMode.SetAccessModeValue(TAccessMode::OpenReadWrite | TAccessMode::ShareExclusive);
+    t.SetSetDeleted(true);  // registered as the SQL window does
+    t.TrimCType = true;
     TxQuery q;
     q.AddDataSet(&t, "big");
     q.SetSQL(kStatements[state.range(0)]);

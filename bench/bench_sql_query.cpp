@@ -15,6 +15,8 @@ std::unique_ptr<TVKDBFNTX> OpenBench(const std::string& path) {
   auto t = std::make_unique<TVKDBFNTX>();
   t->DBFFileName = path;
   t->AccessMode.SetAccessModeValue(TAccessMode::OpenRead | TAccessMode::ShareDenyNone);
+  t->SetSetDeleted(true);  // registered as the SQL window does
+  t->TrimCType = true;
   t->Open();
   return t;
 }

@@ -91,6 +91,10 @@ int RunSql(const std::vector<std::string>& args) {
     t->AccessMode.SetAccessModeValue(changes
                                          ? TAccessMode::OpenReadWrite | TAccessMode::ShareExclusive
                                          : TAccessMode::OpenRead | TAccessMode::ShareDenyNone);
+    // As the SQL window registers them: deleted records hidden, C values without trailing
+    // blanks (so CITY = 'Berlin' matches a C(20) field).
+    t->SetSetDeleted(true);
+    t->TrimCType = true;
     t->Name = path.stem().string();
     query.AddDataSet(t.get(), t->Name);
     tables.push_back(std::move(t));

@@ -488,7 +488,13 @@ TEST(ExecSql, CliRunsDataChangingStatements) {
   EXPECT_EQ(r.out, "0 rows affected\n");
   r = Cli(dir, {"sql", "--dir", dir.Path(), "SELECT name, age FROM people", "--csv"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "name,age\nAnn  ,45\nBob  ,38\nCy   ,41\nDee  ,\n");
+  // Tables are registered as the SQL window does: deleted records hidden, C values trimmed.
+  EXPECT_EQ(r.out, "name,age\nAnn,45\nCy,41\nDee,\n");
+  for (const char* affected : {"1 rows affected\n", "0 rows affected\n"}) {
+    r = Cli(dir, {"sql", "--dir", dir.Path(), "DELETE FROM people WHERE name = 'Cy'"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, affected);
+  }
   r = Cli(dir, {"sql", "--dir", dir.Path(), "UPDATE people SET nope = 1"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "varnel-cli: Field Name nope not found\n");

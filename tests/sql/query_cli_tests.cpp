@@ -11,6 +11,7 @@ TEST(QueryCli, PrintsRowsAsTextJsonAndCsv) {
   TDbfBuilder people(xBaseIII);
   people.Field("NAME", 'C', 5).Field("AGE", 'N', 3).Field("OK", 'L', 1);
   people.Values({"Ann", "30", "T"}).Values({"Bob", "25", "F"}).Values({"Cy,\"", "41", "?"});
+  people.Values({"Del", "50", "T"}, /*deleted=*/true);
   people.WriteTo(dir.File("People.DBF"));
   TDbfBuilder towns(xBaseIII);
   towns.Field("NAME", 'C', 5).Values({"Ann"});
@@ -22,12 +23,12 @@ TEST(QueryCli, PrintsRowsAsTextJsonAndCsv) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "{\"fields\": [\"name\", \"age\", \"ok\"],\n\"rows\": [\n"
-            "[\"Ann  \", 30, true]\n]}\n");
+            "[\"Ann\", 30, true]\n]}\n");
 
   r = Cli(dir, {"sql", "--dir", dir.Path(),
                 "SELECT name, age FROM people WHERE age > 26 ORDER BY age DESC", "--csv"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "name,age\n\"Cy,\"\" \",41\nAnn  ,30\n");
+  EXPECT_EQ(r.out, "name,age\n\"Cy,\"\"\",41\nAnn,30\n");
 
   r = Cli(dir, {"sql", "--dir", dir.Path(), "SELECT COUNT(*) AS n FROM people"});
   ASSERT_EQ(r.status, 0) << r.err;
