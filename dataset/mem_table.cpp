@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "dataset/row_cursor.h"
+
 namespace {
 
 struct TMemBuffer : TRecordBuffer {
@@ -79,32 +81,10 @@ bool TMemTable::Visible(int index) {
 }
 
 TGetResult TMemTable::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
-  const int n = static_cast<int>(rows_.size());
-  switch (mode) {
-    case TGetMode::gmCurrent:
-      if (cursor_ < 0 || cursor_ >= n || !Visible(cursor_)) return TGetResult::grError;
-      Fill(buffer, cursor_);
-      return TGetResult::grOK;
-    case TGetMode::gmNext:
-      for (int i = cursor_ + 1; i < n; ++i)
-        if (Visible(i)) {
-          cursor_ = i;
-          Fill(buffer, i);
-          return TGetResult::grOK;
-        }
-      cursor_ = n;
-      return TGetResult::grEOF;
-    case TGetMode::gmPrior:
-      for (int i = std::min(cursor_, n) - 1; i >= 0; --i)
-        if (Visible(i)) {
-          cursor_ = i;
-          Fill(buffer, i);
-          return TGetResult::grOK;
-        }
-      cursor_ = -1;
-      return TGetResult::grBOF;
-  }
-  return TGetResult::grError;
+  const TGetResult r = StepRowCursor(cursor_, static_cast<int>(rows_.size()), mode,
+                                     [this](int i) { return Visible(i); });
+  if (r == TGetResult::grOK) Fill(buffer, cursor_);
+  return r;
 }
 
 void TMemTable::InternalSetToRecord(const TRecordBuffer& buffer) {

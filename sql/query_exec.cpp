@@ -40,22 +40,6 @@ int HexDigit(char c) {
 
 }  // namespace
 
-TExprValue EvalValue(TExpression& e) {
-  const TExprType type = e.GetExprType();
-  if (e.GetIsNull()) return TExprValue::Null(type);
-  switch (type) {
-    case ttString:
-      return TExprValue::String(e.GetAsString());
-    case ttFloat:
-      return TExprValue::Float(e.GetAsFloat());
-    case ttInteger:
-      return TExprValue::Integer(e.GetAsInteger());
-    case ttBoolean:
-      return TExprValue::Boolean(e.GetAsBoolean());
-  }
-  return TExprValue::Null(type);
-}
-
 void WriteFieldValue(TField& field, const TExprValue& v) {
   const TFieldType type = field.DataType();
   if (IsStringType(type)) {

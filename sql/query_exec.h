@@ -41,8 +41,22 @@ class TQueryExec {
   int& rows_affected_;
 };
 
-// The value of an evaluated expression.
-TExprValue EvalValue(TExpression& e);
+// Starts an insertion (`insert`) or an edit of the current record, fills it with `fill` and
+// posts it; a failure cancels it, so the datasets are restored without it.
+template <class Fill>
+void WriteRecord(TDataSet& ds, bool insert, Fill fill) {
+  if (insert)
+    ds.Insert();
+  else
+    ds.Edit();
+  try {
+    fill();
+    ds.Post();
+  } catch (...) {
+    ds.Cancel();
+    throw;
+  }
+}
 // Writes a non-null value into a field by the field's type: strings as text, float,
 // currency, BCD and date-time fields as float, integer fields as integer (a float is
 // rounded), Boolean fields as Boolean, blob fields as their bytes.

@@ -15,25 +15,6 @@ bool IsNullMarker(const std::string& text) {
          (t[2] == 'L' || t[2] == 'l') && (t[3] == 'L' || t[3] == 'l');
 }
 
-std::string Unbracket(const std::string& name) {
-  if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
-    return name.substr(1, name.size() - 2);
-  return name;
-}
-
-// Inserts one record filled by `fill`; a failure cancels the insertion.
-template <class Fill>
-void InsertRecord(TDataSet& ds, Fill fill) {
-  ds.Insert();
-  try {
-    fill();
-    ds.Post();
-  } catch (...) {
-    ds.Cancel();
-    throw;
-  }
-}
-
 }  // namespace
 
 struct TPreparedInsert {
@@ -96,10 +77,10 @@ void TQueryExec::Insert() {
 }
 
 void TQueryExec::InsertValues(TPreparedInsert& p) {
-  InsertRecord(*p.target, [&] {
+  WriteRecord(*p.target, true, [&] {
     for (size_t k = 0; k < p.values.size() && k < p.fields.size(); ++k) {
       if (!p.values[k]) continue;
-      const TExprValue v = EvalValue(*p.values[k]);
+      const TExprValue v = EvaluateToValue(*p.values[k]);
       if (v.IsNull) continue;
       TField& f = *p.fields[k];
       if (f.IsBlob())
@@ -132,7 +113,7 @@ void TQueryExec::InsertFromSubquery(TPreparedInsert& p) {
       blobs[k] = col.SourceField->Value();
       copied[k] = true;
     }
-    InsertRecord(*p.target, [&] {
+    WriteRecord(*p.target, true, [&] {
       for (size_t k = 0; k < n; ++k) {
         TField& f = *p.fields[k];
         if (copied[k]) {

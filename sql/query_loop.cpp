@@ -28,6 +28,27 @@ std::vector<int> LevelsRead(const TExprParser& parser, TQueryResolver& resolver)
   return levels;
 }
 
+// Both sides of an equality compiled, with the levels each reads.
+struct TEqualitySides {
+  TExprPtr left, right;
+  std::vector<int> left_levels, right_levels;
+};
+
+TEqualitySides ParseEqualitySides(TQueryResolver& resolver, const TQueryParams* params,
+                                  const std::string& left, const std::string& right) {
+  TExprParser lp(&resolver, nullptr), rp(&resolver, nullptr);
+  lp.SetParams(params);
+  rp.SetParams(params);
+  lp.ParseExpression(left);
+  rp.ParseExpression(right);
+  TEqualitySides sides;
+  sides.left_levels = LevelsRead(lp, resolver);
+  sides.right_levels = LevelsRead(rp, resolver);
+  sides.left = lp.TakeExpression();
+  sides.right = rp.TakeExpression();
+  return sides;
+}
+
 void AppendKeyPart(std::string& key, TExpression& e, TExprType type) {
   switch (type) {
     case ttString: {
@@ -136,19 +157,16 @@ void TQueryRun::BuildJoinLevel(TJoinLevel& level, size_t k, const std::string& t
     for (const std::string& part : SplitConjuncts(text)) {
       std::string left, right;
       if (SplitEquality(part, left, right)) {
-        TExprParser lp(&resolver_, nullptr), rp(&resolver_, nullptr);
-        lp.SetParams(events_.Params);
-        rp.SetParams(events_.Params);
-        lp.ParseExpression(left);
-        rp.ParseExpression(right);
-        const std::vector<int> ll = LevelsRead(lp, resolver_), rl = LevelsRead(rp, resolver_);
+        TEqualitySides sides = ParseEqualitySides(resolver_, events_.Params, left, right);
+        const std::vector<int>& ll = sides.left_levels;
+        const std::vector<int>& rl = sides.right_levels;
         auto earlier = [&](const std::vector<int>& l) {
           return !l.empty() && l.back() < static_cast<int>(k);
         };
         const bool left_here = ll.size() == 1 && ll[0] == static_cast<int>(k);
         const bool right_here = rl.size() == 1 && rl[0] == static_cast<int>(k);
         if ((left_here && earlier(rl)) || (right_here && earlier(ll))) {
-          TExprPtr l = lp.TakeExpression(), r = rp.TakeExpression();
+          TExprPtr l = std::move(sides.left), r = std::move(sides.right);
           const TExprType type = CommonType(l->GetExprType(), r->GetExprType());
           if (type == ttBoolean || l->GetExprType() == ttBoolean || r->GetExprType() == ttBoolean) {
             // Booleans compare only as Booleans; leave such tests to the ON check.
@@ -186,14 +204,11 @@ void TQueryRun::BuildImplicitJoins(std::vector<std::string>& where_parts) {
   for (const std::string& part : where_parts) {
     std::string left, right;
     if (!HasSubqueryPlaceholder(part) && SplitEquality(part, left, right)) {
-      TExprParser lp(&resolver_, nullptr), rp(&resolver_, nullptr);
-      lp.SetParams(events_.Params);
-      rp.SetParams(events_.Params);
-      lp.ParseExpression(left);
-      rp.ParseExpression(right);
-      const std::vector<int> ll = LevelsRead(lp, resolver_), rl = LevelsRead(rp, resolver_);
+      TEqualitySides sides = ParseEqualitySides(resolver_, events_.Params, left, right);
+      const std::vector<int>& ll = sides.left_levels;
+      const std::vector<int>& rl = sides.right_levels;
       if (ll.size() == 1 && rl.size() == 1 && ll[0] != rl[0]) {
-        TExprPtr l = lp.TakeExpression(), r = rp.TakeExpression();
+        TExprPtr l = std::move(sides.left), r = std::move(sides.right);
         const TExprType lt = l->GetExprType(), rt = r->GetExprType();
         if (lt != ttBoolean && rt != ttBoolean) {
           const bool left_later = ll[0] > rl[0];

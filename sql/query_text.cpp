@@ -130,6 +130,12 @@ std::string TrimBlanks(const std::string& s) {
   return s.substr(b, e - b);
 }
 
+std::string Unbracket(const std::string& name) {
+  if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
+    return name.substr(1, name.size() - 2);
+  return name;
+}
+
 std::vector<std::string> SplitConjuncts(const std::string& text) {
   const std::string s = StripOuterParens(text);
   if (s.empty()) return {};

@@ -24,3 +24,5 @@ std::vector<int> SubqueryPlaceholders(const std::string& text);
 // field marker qualified with `table`.
 std::string ReplaceDummyTable(const std::string& text, const std::string& table);
 std::string TrimBlanks(const std::string& s);
+// A name without the square brackets that quote it.
+std::string Unbracket(const std::string& name);

@@ -6,30 +6,6 @@
 #include "sql/query_text.h"
 #include "sql/sql_errors.h"
 
-namespace {
-
-std::string Unbracket(const std::string& name) {
-  if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
-    return name.substr(1, name.size() - 2);
-  return name;
-}
-
-// Edits the current record with `write` and posts it; a failure cancels the edit so the
-// datasets are restored without it.
-template <class Write>
-void EditRecord(TDataSet& ds, Write write) {
-  ds.Edit();
-  try {
-    write();
-    ds.Post();
-  } catch (...) {
-    ds.Cancel();
-    throw;
-  }
-}
-
-}  // namespace
-
 void TQueryExec::Update() {
   rows_affected_ = 0;
   TQueryRun run(a_, datasets_, events_);
@@ -69,14 +45,14 @@ void TQueryExec::Update() {
 
   for (const TBookmark& mark : Qualifying(run)) {
     base.GotoBookmark(mark);
-    EditRecord(base, [&] {
+    WriteRecord(base, false, [&] {
       for (size_t i = 0; i < targets.size(); ++i) {
         if (!values[i]) {
           targets[i]->Clear();
           continue;
         }
         // Assignments run in order, so a later one reads what an earlier one wrote.
-        const TExprValue v = EvalValue(*values[i]);
+        const TExprValue v = EvaluateToValue(*values[i]);
         if (!v.IsNull) WriteFieldValue(*targets[i], v);
       }
     });
@@ -96,7 +72,7 @@ void TQueryExec::UpdateFromSubquery(TQueryRun& run, const std::vector<TField*>& 
     if (static_cast<int>(k) >= rs->RowCount()) throw ExQueryError("Recno out of range");
     base.GotoBookmark(marks[k]);
     const int row = static_cast<int>(k);
-    EditRecord(base, [&] {
+    WriteRecord(base, false, [&] {
       for (size_t i = 0; i < targets.size() && static_cast<int>(i) < rs->ColumnCount(); ++i) {
         const int col = static_cast<int>(i);
         if (!rs->IsNull(col, row)) WriteFieldValue(*targets[i], rs->Value(col, row));

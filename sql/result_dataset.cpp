@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dataset/row_cursor.h"
 #include "sql/dataset_field_source.h"
 
 namespace {
@@ -161,31 +162,10 @@ bool TResultDataSet::Visible(int row) {
 }
 
 TGetResult TResultDataSet::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
-  const int n = RecordCount();
-  auto& b = static_cast<TRowBuffer&>(buffer);
-  switch (mode) {
-    case TGetMode::gmCurrent:
-      if (cursor_ < 0 || cursor_ >= n || !Visible(cursor_)) return TGetResult::grError;
-      b.row = cursor_;
-      return TGetResult::grOK;
-    case TGetMode::gmNext:
-      for (int i = cursor_ + 1; i < n; ++i)
-        if (Visible(i)) {
-          cursor_ = b.row = i;
-          return TGetResult::grOK;
-        }
-      cursor_ = n;
-      return TGetResult::grEOF;
-    case TGetMode::gmPrior:
-      for (int i = std::min(cursor_, n) - 1; i >= 0; --i)
-        if (Visible(i)) {
-          cursor_ = b.row = i;
-          return TGetResult::grOK;
-        }
-      cursor_ = -1;
-      return TGetResult::grBOF;
-  }
-  return TGetResult::grError;
+  const TGetResult r =
+      StepRowCursor(cursor_, RecordCount(), mode, [this](int i) { return Visible(i); });
+  if (r == TGetResult::grOK) static_cast<TRowBuffer&>(buffer).row = cursor_;
+  return r;
 }
 
 void TResultDataSet::InternalSetToRecord(const TRecordBuffer& buffer) {

@@ -696,12 +696,18 @@ void TForm1::EditHeaderCodePage() {
     }
     file.close();
   }
+  ReopenTable();
+}
+
+bool TForm1::ReopenTable() {
   try {
     dataset_->Open();
+    return true;
   } catch (const std::exception& e) {
     model_->Reload();
     EnableTableCommands(false);
     HandleException(e);
+    return false;
   }
 }
 

@@ -76,6 +76,7 @@ class TForm1 : public QMainWindow {
   void ApplyLanguage(int lang_id);
   void EnableTableCommands(bool on);
   void HandleException(const std::exception& e);
+  bool ReopenTable();  // opens the table closed for a file change; false when it fails
 
   // ---- state other windows and the tests read ----
   int Language() const { return lang_; }

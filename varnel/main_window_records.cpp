@@ -173,14 +173,7 @@ void TForm1::SetBackup(bool down) {
     ShowError(Text(139), QString::fromStdString(e.what()));
   }
   btn_backup_->setChecked(backups_.Exists(path));
-  try {
-    dataset_->Open();
-  } catch (const std::exception& e) {
-    model_->Reload();
-    EnableTableCommands(false);
-    HandleException(e);
-    return;
-  }
+  if (!ReopenTable()) return;
   const int row = model_->RowOfRecNo(static_cast<uint32_t>(std::max(0, recno)));
   if (row >= 0) grid_->setCurrentIndex(model_->index(row, column));
 }
