@@ -1,13 +1,13 @@
 // Saving and restoring the registered datasets around a statement run (see query_guard.h).
 #include "sql/query_guard.h"
 
-#define VARNEL_EVENT_LIST(X)                                                                   \
-  X(BeforeOpen)                                                                                \
-  X(AfterOpen)                                                                                 \
-  X(BeforeClose) X(AfterClose) X(BeforeInsert) X(AfterInsert) X(BeforeEdit) X(AfterEdit)       \
-      X(BeforePost) X(AfterPost) X(BeforeCancel) X(AfterCancel) X(BeforeDelete) X(AfterDelete) \
-          X(BeforeScroll) X(AfterScroll) X(OnNewRecord) X(OnCalcFields) X(BeforeRefresh)       \
-              X(AfterRefresh)
+#define VARNEL_EVENT_LIST(X)                                                                     \
+  X(BeforeOpen)                                                                                  \
+  X(AfterOpen)                                                                                   \
+  X(BeforeClose)                                                                                 \
+  X(AfterClose) X(BeforeInsert) X(AfterInsert) X(BeforeEdit) X(AfterEdit) X(BeforePost)          \
+      X(AfterPost) X(BeforeCancel) X(AfterCancel) X(BeforeDelete) X(AfterDelete) X(BeforeScroll) \
+          X(AfterScroll) X(OnNewRecord) X(OnCalcFields) X(BeforeRefresh) X(AfterRefresh)
 
 void TQueryDataSetGuard::Detach(TDataSet& ds, TEvents& saved) {
 #define X(name)                    \
@@ -71,21 +71,38 @@ TQueryDataSetGuard::~TQueryDataSetGuard() {
 void TQueryDataSetGuard::Restore() {
   if (restored_) return;
   restored_ = true;
+  // Every dataset gets its controls and events back even when another one fails; the
+  // first failure is raised afterwards.
+  std::exception_ptr failure;
   for (TSaved& s : saved_) {
     TDataSet& ds = *s.dataset;
-    if (!ds.Active()) continue;
-    if (!s.bookmark.empty() && !ds.IsEmpty() && ds.BookmarkValid(s.bookmark))
-      ds.GotoBookmark(s.bookmark);
-    if (s.state == TDataSetState::dsEdit || s.state == TDataSetState::dsInsert) {
-      if (s.state == TDataSetState::dsEdit)
-        ds.Edit();
-      else
-        ds.Insert();
-      for (int f = 0; f < ds.FieldCount() && static_cast<size_t>(f) < s.values.size(); ++f)
-        if (!ds.Fields(f)->Calculated() && !ds.Fields(f)->ReadOnly)
-          ds.Fields(f)->SetValue(s.values[static_cast<size_t>(f)]);
+    try {
+      if (ds.Active()) RestorePlace(ds, s);
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
     }
     if (s.disabled_controls) ds.EnableControls();
     if (s.detached) Attach(ds, s.events);
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TQueryDataSetGuard::RestorePlace(TDataSet& ds, TSaved& s) {
+  bool on_record = false;
+  if (!s.bookmark.empty() && !ds.IsEmpty() && ds.BookmarkValid(s.bookmark)) {
+    ds.GotoBookmark(s.bookmark);
+    on_record = ds.CompareBookmarks(ds.GetBookmark(), s.bookmark) == 0;
+  }
+  // A pending edit goes back only onto its own record: on another one a later post
+  // would overwrite that record.
+  if (s.state == TDataSetState::dsEdit && !on_record) return;
+  if (s.state == TDataSetState::dsEdit || s.state == TDataSetState::dsInsert) {
+    if (s.state == TDataSetState::dsEdit)
+      ds.Edit();
+    else
+      ds.Insert();
+    for (int f = 0; f < ds.FieldCount() && static_cast<size_t>(f) < s.values.size(); ++f)
+      if (!ds.Fields(f)->Calculated() && !ds.Fields(f)->ReadOnly)
+        ds.Fields(f)->SetValue(s.values[static_cast<size_t>(f)]);
   }
 }

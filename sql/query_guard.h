@@ -4,6 +4,7 @@
 // and the destructor does so when a run fails.
 #pragma once
 
+#include <exception>
 #include <vector>
 
 #include "dataset/dataset.h"
@@ -35,6 +36,7 @@ class TQueryDataSetGuard {
   };
   static void Detach(TDataSet& ds, TEvents& saved);
   static void Attach(TDataSet& ds, TEvents& saved);
+  static void RestorePlace(TDataSet& ds, TSaved& s);
   std::vector<TSaved> saved_;
   bool restored_ = false;
 };

@@ -354,6 +354,21 @@ TEST(ExecSql, FailureRestoresTheDatasets) {
   EXPECT_EQ(f.t->State(), TDataSetState::dsBrowse);
 }
 
+// A pending edit of a record the statement hid by deleting it is dropped: put on the
+// record the dataset lands on instead, a later post would overwrite that one.
+TEST(ExecSql, PendingEditOfADeletedRecordIsDropped) {
+  TExecFixture f;
+  f.u->SetSetDeleted(true);
+  f.u->Last();
+  f.u->Edit();
+  f.u->FieldByName("S")->SetAsString("zz");
+  ASSERT_EQ(f.Exec("DELETE FROM u WHERE D = 3"), "");
+  EXPECT_EQ(f.u->State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(f.u->FieldByName("S")->AsString(), "p   ");
+  f.u->SetSetDeleted(false);
+  EXPECT_EQ(Contents(*f.u), "1|p   ;*3|q   ");
+}
+
 // Memo values: hexadecimal digit pairs in VALUES, the source record's memo through a
 // subquery, and NULL.
 TEST(ExecSql, MemoValues) {
