@@ -96,34 +96,43 @@ void TCustomxQuery::AppendInto(const TResultSet& rs, const std::string& table) {
   if (!target->Active()) target->Open();
   for (int row = 0; row < rs.RowCount(); ++row) {
     target->Append();
-    for (int col = 0; col < rs.ColumnCount(); ++col) {
-      const TxqField& f = rs.Fields[static_cast<size_t>(col)];
-      if (!f.SourceField) continue;
-      TField* to = target->FindField(f.SourceField->FieldName());
-      if (!to || to->Calculated()) continue;
-      if (rs.IsNull(col, row)) {
-        to->Clear();
-        continue;
-      }
-      const TExprValue v = rs.Value(col, row);
-      switch (v.Type) {
-        case ttString:
-          to->SetAsString(v.AsString);
-          break;
-        case ttFloat:
-          if (IsDateTimeType(to->DataType()))
-            to->SetAsDateTime(v.AsFloat);
-          else
-            to->SetAsFloat(v.AsFloat);
-          break;
-        case ttInteger:
-          to->SetAsInteger(v.AsInteger);
-          break;
-        case ttBoolean:
-          to->SetAsBoolean(v.AsBoolean);
-          break;
-      }
+    try {
+      AppendRow(rs, row, *target);
+      target->Post();
+    } catch (...) {
+      target->Cancel();  // no half-written row is left behind
+      throw;
     }
-    target->Post();
+  }
+}
+
+void TCustomxQuery::AppendRow(const TResultSet& rs, int row, TDataSet& target) {
+  for (int col = 0; col < rs.ColumnCount(); ++col) {
+    const TxqField& f = rs.Fields[static_cast<size_t>(col)];
+    if (!f.SourceField) continue;
+    TField* to = target.FindField(f.SourceField->FieldName());
+    if (!to || to->Calculated()) continue;
+    if (rs.IsNull(col, row)) {
+      to->Clear();
+      continue;
+    }
+    const TExprValue v = rs.Value(col, row);
+    switch (v.Type) {
+      case ttString:
+        to->SetAsString(v.AsString);
+        break;
+      case ttFloat:
+        if (IsDateTimeType(to->DataType()))
+          to->SetAsDateTime(v.AsFloat);
+        else
+          to->SetAsFloat(v.AsFloat);
+        break;
+      case ttInteger:
+        to->SetAsInteger(v.AsInteger);
+        break;
+      case ttBoolean:
+        to->SetAsBoolean(v.AsBoolean);
+        break;
+    }
   }
 }

@@ -71,6 +71,7 @@ class TCustomxQuery : public TResultDataSet {
 
  private:
   void AppendInto(const TResultSet& rs, const std::string& table);
+  static void AppendRow(const TResultSet& rs, int row, TDataSet& target);
   std::string sql_;
   TxDataSets datasets_;
   int rows_affected_ = 0;

@@ -381,4 +381,17 @@ TEST(Query, ParametersAndIntoForAppend) {
   EXPECT_EQ(TQueryFixture::Rows(archive), "Dan|900;Eve|2000");
 }
 
+// A row that cannot be written into the INTO table is cancelled, not left half-appended.
+TEST(Query, IntoForAppendFailureCancelsTheRow) {
+  TQueryFixture f;
+  TMemTable archive;
+  archive.FieldDefs.Add("NAME", TFieldType::ftInteger);
+  archive.CreateTable();
+  f.q.AddDataSet(&archive, "archive");
+  f.q.SetSQL("SELECT name FROM emp INTO archive FOR APPEND");
+  EXPECT_THROW(f.q.Open(), Exception);
+  EXPECT_EQ(archive.State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(archive.RecordCount(), 0);
+}
+
 }  // namespace
