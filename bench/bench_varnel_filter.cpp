@@ -1,7 +1,7 @@
 // Varnel's grid tools on the 1,000,000-record bench table, through the main window
 // offscreen: a filter applied and counted, a title sort (index built and the first rows
-// shown in order), a find over all columns from the first to the last record, and going
-// to record 999,999.
+// shown in order), a post that moves a row in that order, a find over all columns from the first to
+// the last record, and going to record 999,999.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -91,6 +91,27 @@ void BM_TitleSortName(benchmark::State& state) {
   t.Buttons().sort->setChecked(false);
 }
 BENCHMARK(BM_TitleSortName)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// While sorted by NAME, a NAME edited and posted through the grid: the row moves to the
+// record's new place (the index pages are read again, the table is not).
+void BM_PostUnderTitleSort(benchmark::State& state) {
+  TForm1& f = Window();
+  TGridTools& t = f.Tools();
+  t.Buttons().sort->setChecked(true);
+  t.TitleClick(1);
+  TTableModel& m = f.Model();
+  const uint32_t recno = m.RecNoOfRow(m.rowCount() / 2);
+  bool low = true;
+  for (auto _ : state) {
+    const QModelIndex at = m.index(m.RowOfRecNo(recno), 1);
+    f.Grid().setCurrentIndex(at);
+    m.setData(at, low ? "AAAA" : "zzzz");  // to the first row, then to the last
+    low = !low;
+  }
+  state.counters["row"] = m.RowOfRecNo(recno);
+  t.Buttons().sort->setChecked(false);
+}
+BENCHMARK(BM_PostUnderTitleSort)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 void FindFirstToLast(benchmark::State& state, const char* text) {
   TForm1& f = Window();

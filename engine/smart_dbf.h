@@ -146,6 +146,9 @@ class TVKSmartDBF : public TDataSet {
   // after each chunk (for progress).
   void ForEachVisibleRecord(const std::function<bool(uint32_t recno)>& visit,
                             const std::function<void(uint32_t done)>& chunk_done = nullptr);
+  // Whether record `recno` passes the filter and the deleted-record switch, read straight
+  // from the file without moving the cursor; false for a record that does not exist.
+  bool RecordShown(uint32_t recno);
   bool Locate(const std::string& key_fields, const std::vector<TValue>& values,
               TLocateOptions options) override;
   std::vector<TValue> Lookup(const std::string& key_fields, const std::vector<TValue>& values,

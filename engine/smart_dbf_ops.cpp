@@ -507,6 +507,13 @@ std::vector<TValue> TVKSmartDBF::Lookup(const std::string& key_fields,
   return out;
 }
 
+bool TVKSmartDBF::RecordShown(uint32_t recno) {
+  CheckActive();
+  if (recno == 0 || record_length_ <= 0) return false;
+  std::vector<uint8_t> record(static_cast<size_t>(record_length_));
+  return ReadRecord(recno, record.data()) && RecordVisible(record.data(), recno);
+}
+
 void TVKSmartDBF::ForEachVisibleRecord(const std::function<bool(uint32_t recno)>& visit,
                                        const std::function<void(uint32_t done)>& chunk_done) {
   CheckActive();

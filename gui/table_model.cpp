@@ -95,6 +95,7 @@ void TTableModel::Reload(bool ordered) {
   std::vector<char> letters;
   std::vector<uint32_t> recnos;
   bool mapped = false;
+  TLayout layout = TLayout::File;
   int row_count = 0;
   if (dataset_ && dataset_->Active()) {
     for (int i = 0; i < dataset_->FieldCount(); ++i) {
@@ -107,6 +108,7 @@ void TTableModel::Reload(bool ordered) {
     std::optional<std::vector<uint32_t>> order;
     if (order_source_) order = order_source_();
     mapped = order || ordered || filtering;
+    layout = order ? TLayout::Source : ordered ? TLayout::Walk : TLayout::File;
     if (order) {
       recnos = std::move(*order);
       if (filtering) {
@@ -132,6 +134,7 @@ void TTableModel::Reload(bool ordered) {
   type_letters_ = std::move(letters);
   recnos_ = std::move(recnos);
   mapped_ = mapped;
+  layout_ = layout;
   row_count_ = row_count;
   inserting_ = dataset_ && dataset_->Active() && dataset_->State() == TDataSetState::dsInsert;
   edit_recno_ = 0;
@@ -167,7 +170,19 @@ void TTableModel::DataSetEditingChanged() {
   edit_recno_ = 0;
   edit_row_index_ = -1;
   if (!dataset_ || !dataset_->Active()) return;
-  const bool now = dataset_->State() == TDataSetState::dsInsert;
+  const TDataSetState state = dataset_->State();
+  if (state == TDataSetState::dsEdit) {
+    editing_recno_ = static_cast<uint32_t>(std::max(0, dataset_->RecNo()));
+    return;
+  }
+  if (editing_recno_ != 0) {
+    // The edit ended: a posted record may have left the filter or changed its sort key.
+    const uint32_t recno = editing_recno_;
+    editing_recno_ = 0;
+    FollowRecord(recno);
+    return;
+  }
+  const bool now = state == TDataSetState::dsInsert;
   if (now == inserting_) return;
   if (now) {
     beginInsertRows(QModelIndex(), row_count_, row_count_);
@@ -175,19 +190,115 @@ void TTableModel::DataSetEditingChanged() {
     endInsertRows();
     return;
   }
-  // The insert ended: posted, the record joined the table; cancelled, the row goes.
+  const uint32_t recno = static_cast<uint32_t>(std::max(0, dataset_->RecNo()));
+  if (mapped_) {
+    // Posted, the new record's row moves where the filter and order place it (views keep
+    // it current); cancelled or filtered out, the row goes.
+    bool shown = false;
+    size_t to = 0;
+    try {
+      shown = recno != 0 && RowOfRecNo(recno) < 0 && dataset_->RecordShown(recno);
+      if (shown) to = TargetRow(recno);
+    } catch (const std::exception&) {
+      shown = false;  // a filter that fails on the new record does not show it
+    }
+    cache_.clear();
+    if (!shown) {
+      beginRemoveRows(QModelIndex(), row_count_, row_count_);
+      inserting_ = false;
+      endRemoveRows();
+    } else if (to >= static_cast<size_t>(row_count_)) {
+      inserting_ = false;
+      recnos_.push_back(recno);
+      ++row_count_;
+      emit headerDataChanged(Qt::Vertical, row_count_ - 1, row_count_ - 1);
+      InvalidateRow(row_count_ - 1);
+    } else {
+      beginMoveRows(QModelIndex(), row_count_, row_count_, QModelIndex(), static_cast<int>(to));
+      inserting_ = false;
+      recnos_.insert(recnos_.begin() + static_cast<std::ptrdiff_t>(to), recno);
+      ++row_count_;
+      endMoveRows();
+    }
+    return;
+  }
+  // Physical order: the insert row goes, and the records the file gained join the table.
   beginRemoveRows(QModelIndex(), row_count_, row_count_);
   inserting_ = false;
   endRemoveRows();
-  const uint32_t recno = static_cast<uint32_t>(std::max(0, dataset_->RecNo()));
-  const bool grew =
-      mapped_ ? recno != 0 && RowOfRecNo(recno) < 0 : dataset_->RecordCount() > row_count_;
-  if (!grew) return;
-  const int added = mapped_ ? 1 : dataset_->RecordCount() - row_count_;
+  if (dataset_->RecordCount() <= row_count_) return;
+  const int added = dataset_->RecordCount() - row_count_;
   beginInsertRows(QModelIndex(), row_count_, row_count_ + added - 1);
-  if (mapped_) recnos_.push_back(recno);
   row_count_ += added;
   endInsertRows();
+}
+
+size_t TTableModel::TargetRow(uint32_t recno) const {
+  const int old = RowOfRecNo(recno);
+  const size_t others = recnos_.size() - (old >= 0 ? 1 : 0);
+  if (layout_ == TLayout::File)  // the map is sorted by record number
+    return static_cast<size_t>(std::lower_bound(recnos_.begin(), recnos_.end(), recno) -
+                               recnos_.begin());
+  if (layout_ != TLayout::Source || !order_source_) return others;
+  // The order is read again from the index pages (no table read); the records shown stay
+  // those shown, so a filter is not evaluated again.
+  const std::optional<std::vector<uint32_t>> order = order_source_();
+  if (!order) return others;
+  // Record numbers past the file's end (a damaged index) do not size the marks.
+  const size_t size =
+      std::max<size_t>(recno, static_cast<size_t>(std::max(0, dataset_->RecordCount()))) + 1;
+  std::vector<bool> shown(size, false);
+  for (uint32_t r : recnos_)
+    if (r < size) shown[r] = true;
+  size_t before = 0;
+  for (uint32_t r : *order) {
+    if (r == recno) return before;
+    if (r < shown.size() && shown[r]) ++before;
+  }
+  return others;
+}
+
+void TTableModel::FollowRecord(uint32_t recno) {
+  if (!dataset_ || !dataset_->Active() || !mapped_ || recno == 0) return;
+  const int old = RowOfRecNo(recno);
+  bool shown = false;
+  size_t to = 0;
+  try {
+    shown = dataset_->RecordShown(recno);
+    if (shown) to = TargetRow(recno);
+  } catch (const std::exception&) {
+    return;  // the rows stay as they are; the next filter or sort lays them out again
+  }
+  cache_.clear();
+  edit_recno_ = 0;
+  edit_row_index_ = -1;
+  if (!shown) {
+    if (old < 0) return;
+    beginRemoveRows(QModelIndex(), old, old);
+    recnos_.erase(recnos_.begin() + old);
+    --row_count_;
+    if (only_recno_row_ >= row_count_) only_recno_row_ = -1;
+    endRemoveRows();
+    return;
+  }
+  const int at = static_cast<int>(to);
+  if (old < 0) {
+    beginInsertRows(QModelIndex(), at, at);
+    recnos_.insert(recnos_.begin() + at, recno);
+    ++row_count_;
+    endInsertRows();
+    return;
+  }
+  // A move to `to` among the other rows is a move before row `to` (or `to` + 1) of the
+  // rows as they are now.
+  const int dest = at < old ? at : at + 1;
+  if (dest != old && dest != old + 1) {
+    beginMoveRows(QModelIndex(), old, old, QModelIndex(), dest);
+    recnos_.erase(recnos_.begin() + old);
+    recnos_.insert(recnos_.begin() + at, recno);
+    endMoveRows();
+  }
+  InvalidateRow(at);
 }
 
 int TTableModel::EditRow() const {

@@ -69,6 +69,11 @@ class TTableModel : public QAbstractTableModel {
   void InvalidateCache();
   // Drops one row's decoded values and repaints it.
   void InvalidateRow(int row);
+  // Puts a record whose contents changed (posted, deleted, recalled) where the filter and
+  // the order now place it: its row appears, goes or moves, the other rows keep their
+  // order, and views keep their current record. Posts and appends are followed by the
+  // model itself; a delete or recall is told through this.
+  void FollowRecord(uint32_t recno);
 
   // The row of the record being edited or inserted; -1 in browse state.
   int EditRow() const;
@@ -136,6 +141,8 @@ class TTableModel : public QAbstractTableModel {
     if (progress_) progress_(done, total);
   }
   void DataSetEditingChanged();
+  // Where `recno` goes among the rows of the other records.
+  size_t TargetRow(uint32_t recno) const;
   const TRow* RowAt(int row) const;
   void LoadBlock(int first) const;
   void ReadCurrentRow(TRow& out) const;
@@ -146,7 +153,12 @@ class TTableModel : public QAbstractTableModel {
   TModelLink link_{*this};
   std::vector<TField*> columns_;
   std::vector<char> type_letters_;
+  // How the row map was laid out: rows follow the file (physical order; with a filter the
+  // map is sorted), an order source, or a walk of the dataset.
+  enum class TLayout : uint8_t { File, Source, Walk };
   bool mapped_ = false;
+  TLayout layout_ = TLayout::File;
+  uint32_t editing_recno_ = 0;    // the record in edit state, placed again when it ends
   std::vector<uint32_t> recnos_;  // row -> record number when mapped_
   int row_count_ = 0;
   bool inserting_ = false;           // the extra row of a new record is shown

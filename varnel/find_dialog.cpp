@@ -114,6 +114,19 @@ TFindDialog::TFindDialog(QWidget* parent) : QDialog(parent) {
 }
 
 void TFindDialog::Prepare(int lang_id, const QString& current_title, int current_column) {
+  SetTexts(lang_id, current_title);
+  column_ = current_column;
+  text_->setFocus();
+  text_->lineEdit()->selectAll();
+  adjustSize();
+}
+
+void TFindDialog::ApplyLanguage(int lang_id) {
+  SetTexts(lang_id, find_in_->count() > 0 ? find_in_->itemText(0) : QString());
+  adjustSize();
+}
+
+void TFindDialog::SetTexts(int lang_id, const QString& current_title) {
   const auto t = [lang_id](TFindText k) { return Q(Text(k, lang_id)); };
   setWindowTitle(t(ftCaption));
   text_label_->setText(t(ftTextToFind));
@@ -134,10 +147,6 @@ void TFindDialog::Prepare(int lang_id, const QString& current_title, int current
   find_in_->clear();
   find_in_->addItems({current_title, t(ftAllColumns)});
   find_in_->setCurrentIndex(in == 1 ? 1 : 0);
-  column_ = current_column;
-  text_->setFocus();
-  text_->lineEdit()->selectAll();
-  adjustSize();
 }
 
 TFindRequest TFindDialog::Request() const {

@@ -48,6 +48,9 @@ class TFindDialog : public QDialog {
 
   // Prepares the dialog for showing: texts of the language, the current column's title.
   void Prepare(int lang_id, const QString& current_title, int current_column);
+  // The texts of another language, at once (the dialog may be open): the column and what
+  // the user chose stay.
+  void ApplyLanguage(int lang_id);
   TFindRequest Request() const;
 
   QComboBox* TextBox() const { return text_; }
@@ -61,6 +64,8 @@ class TFindDialog : public QDialog {
   std::function<void(const TFindRequest&)> OnFindNext;
 
  private:
+  void SetTexts(int lang_id, const QString& current_title);
+
   QLabel* text_label_;
   QLabel* find_in_label_;
   QLabel* match_label_;

@@ -73,6 +73,13 @@ TGridTools::TGridTools(QWidget* window, TVKDBFNTX& dataset, TTableModel& model, 
     return order;
   });
   model_.SetProgress([this](uint64_t done, uint64_t total) { Progress(done, total); });
+  // A posted record that moved to its place in the order stays current: show it there.
+  connect(&model_, &QAbstractItemModel::rowsMoved, this, [this] {
+    const QModelIndex cur = grid_.currentIndex();
+    if (!cur.isValid()) return;
+    if (buttons_.sort && buttons_.sort->isChecked()) model_.SetOnlyRecNoRow(cur.row());
+    grid_.scrollTo(cur);
+  });
 
   if (buttons_.find) {
     buttons_.find->setFocusPolicy(Qt::NoFocus);
@@ -133,6 +140,10 @@ void TGridTools::AfterOpen() {
     // An index file opened as a table cannot be sorted (its sort index would be itself).
     buttons_.sort->setEnabled(LowerExtension(host_.table_path()) != ".ntx");
   }
+}
+
+void TGridTools::ApplyLanguage(int lang_id) {
+  find_dialog_->ApplyLanguage(lang_id);
 }
 
 void TGridTools::AfterClose() {

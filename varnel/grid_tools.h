@@ -65,6 +65,8 @@ class TGridTools : public QObject {
 
   void AfterOpen();
   void AfterClose();
+  // The interface language changed: an open find dialog follows at once.
+  void ApplyLanguage(int lang_id);
 
   // ---- filter ----
   // BtnFilter was clicked: its new state decides (down applies the box's text).

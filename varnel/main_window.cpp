@@ -509,6 +509,7 @@ void TForm1::ApplyLanguage(int lang_id) {
   const int ids[] = {kLangEnglish, kLangRussian, kLangUkrainian};
   for (size_t i = 0; i < 3; ++i) act_langs_[i]->setChecked(ids[i] == lang_id);
   memo_->ApplyLanguage(lang_id);
+  if (grid_tools_) grid_tools_->ApplyLanguage(lang_id);
   if (dataset_->Active()) FillCounterPanels();
 }
 
@@ -726,6 +727,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 void TForm1::ToggleDeleteCurrent() {
   if (!dataset_->Active() || dataset_->IsEmpty()) return;
   const QModelIndex cur = grid_->currentIndex();
+  const uint32_t recno = cur.isValid() ? model_->RecNoOfRow(cur.row()) : 0;
   try {
     // The before-delete event recalls a marked record instead (see SetUpRecordEvents).
     dataset_->Delete();
@@ -733,7 +735,10 @@ void TForm1::ToggleDeleteCurrent() {
   } catch (const std::exception& e) {
     HandleException(e);
   }
-  if (cur.isValid()) model_->InvalidateRow(cur.row());
+  // With deleted records hidden (or a filter on the mark) the row goes or comes back.
+  model_->FollowRecord(recno);
+  const int row = model_->RowOfRecNo(recno);
+  if (row >= 0) model_->InvalidateRow(row);
 }
 
 void TForm1::CurrentCellChanged(int row, int column) {
@@ -755,6 +760,8 @@ void TForm1::CurrentCellChanged(int row, int column) {
       });
       return;
     }
+    // The posted record may have moved to its new place, shifting the row gone to.
+    if (grid_->currentIndex().isValid()) row = grid_->currentIndex().row();
   }
   const uint32_t recno = model_->RecNoOfRow(row);
   try {

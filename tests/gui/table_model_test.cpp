@@ -7,6 +7,7 @@
 #include <QBrush>
 #include <QBuffer>
 #include <QImage>
+#include <QPersistentModelIndex>
 #include <QStringList>
 #include <filesystem>
 #include <memory>
@@ -284,6 +285,72 @@ TEST_F(TableModelTest, PictureCellsDecodeBitmapsAndJpegsOnly) {
       EXPECT_EQ(p.value<QImage>().size(), QSize(3, 2)) << row;
     }
   }
+}
+
+// A post or a delete places the one record again without a pass over the table: the
+// filter is tested on that record only, the order read again from its source; a
+// persistent index (a view's current cell) stays on its record.
+TEST_F(TableModelTest, APostedOrDeletedRecordIsPlacedAgainAlone) {
+  Open(MakeTable());
+  ds_->SetSetDeleted(true);
+  ds_->SetFilterText("ID>195 .OR. ID<3");
+  ds_->SetFiltered(true);
+  std::vector<uint32_t> order;  // stands for an index on ID, descending
+  for (uint32_t r = 200; r >= 1; --r) order.push_back(r);
+  bool ordered = false;
+  model_.SetOrderSource([&]() -> std::optional<std::vector<uint32_t>> {
+    if (!ordered) return std::nullopt;
+    return order;
+  });
+  int passes = 0;
+  model_.SetProgress([&](uint64_t, uint64_t) { ++passes; });
+  model_.Reload();
+  const auto rows = [&] {
+    std::vector<uint32_t> v;
+    for (int r = 0; r < model_.rowCount(); ++r) v.push_back(model_.RecNoOfRow(r));
+    return v;
+  };
+  // Physical order: record 7 (NULL ID) passes ID<3, record 3 is deleted.
+  ASSERT_EQ(rows(), (std::vector<uint32_t>{1, 2, 7, 196, 197, 198, 199, 200}));
+  passes = 0;
+  const QPersistentModelIndex current = model_.index(3, 1);  // record 196
+  ASSERT_TRUE(model_.setData(model_.index(0, 0), "150"));    // record 1 leaves
+  ASSERT_TRUE(model_.setData(model_.index(1, 0), "1"));      // record 7 stays
+  EXPECT_EQ(rows(), (std::vector<uint32_t>{2, 7, 196, 197, 198, 199, 200}));
+  ASSERT_TRUE(model_.setData(model_.index(0, 0), "199"));  // record 2 stays
+  ds_->SetRecNo(198);
+  ds_->Delete();
+  model_.FollowRecord(198);
+  EXPECT_EQ(rows(), (std::vector<uint32_t>{2, 7, 196, 197, 199, 200}));
+  EXPECT_EQ(model_.RecNoOfRow(current.row()), 196u);
+  EXPECT_EQ(passes, 0);
+
+  // In order: a record whose key moved in the index moves its row; the filter is not
+  // evaluated again on the other records.
+  ordered = true;
+  model_.Reload();
+  ASSERT_EQ(rows(), (std::vector<uint32_t>{200, 199, 197, 196, 7, 2}));
+  passes = 0;
+  const QPersistentModelIndex in_order = model_.index(3, 1);  // record 196 again
+  std::erase(order, 2u);
+  order.insert(order.begin() + 1, 2u);  // record 2's key now sorts second
+  ASSERT_TRUE(model_.setData(model_.index(5, 1), "moved"));
+  EXPECT_EQ(rows(), (std::vector<uint32_t>{200, 2, 199, 197, 196, 7}));
+  EXPECT_EQ(Text(1, 1).trimmed(), "moved");
+  EXPECT_EQ(model_.RecNoOfRow(in_order.row()), 196u);
+  ds_->Insert();
+  ds_->FieldByName("ID")->SetAsString("1");
+  order.push_back(201);  // the new record's key sorts last
+  ds_->Post();
+  EXPECT_EQ(rows(), (std::vector<uint32_t>{200, 2, 199, 197, 196, 7, 201}));
+  EXPECT_EQ(model_.rowCount(), 7);
+  order.erase(order.end() - 1);
+  order.insert(order.begin(), 202);  // this one sorts first
+  ds_->Insert();
+  ds_->FieldByName("ID")->SetAsString("300");
+  ds_->Post();
+  EXPECT_EQ(rows(), (std::vector<uint32_t>{202, 200, 2, 199, 197, 196, 7, 201}));
+  EXPECT_EQ(passes, 0);
 }
 
 }  // namespace

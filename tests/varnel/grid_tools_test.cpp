@@ -207,6 +207,102 @@ TEST_F(GridToolsTest, ASortedAndFilteredGridKeepsBoth) {
   EXPECT_EQ(f.PanelText(2), "Filtered: 4");
 }
 
+// Posts, appends and deletes move the rows as the filter and the order now place the
+// record, and the grid stays on the record it was on. `Set` writes a cell the way the
+// grid's editor does (the record is posted at once); an insert gets its first value in
+// the insert row.
+class GridFollowTest : public GridToolsTest {
+ protected:
+  void Set(uint32_t recno, int column, const QString& text) {
+    TTableModel& m = form_->Model();
+    const int row = m.RowOfRecNo(recno);
+    ASSERT_GE(row, 0) << recno;
+    form_->Grid().setCurrentIndex(m.index(row, column));
+    ASSERT_TRUE(m.setData(m.index(row, column), text));
+  }
+  void Append(int column, const QString& text) {
+    TTableModel& m = form_->Model();
+    form_->InsertRecord();
+    ASSERT_EQ(m.EditRow(), m.rowCount() - 1);
+    ASSERT_TRUE(m.setData(m.index(m.EditRow(), column), text));
+    EXPECT_EQ(form_->DataSet().State(), TDataSetState::dsBrowse);
+  }
+  uint32_t CurrentRecord() { return form_->Model().RecNoOfRow(form_->Grid().currentIndex().row()); }
+};
+
+TEST_F(GridFollowTest, UnderAFilter) {
+  TForm1& f = Open();
+  f.DataSet().SetSetDeleted(true);  // record 5 carries the mark: hidden
+  Filter("CITY='Paris*' or CITY='Berlin*'");
+  ASSERT_EQ(Rows(), (std::vector<uint32_t>{1, 2, 3}));
+  Set(2, 2, "Rome");  // leaves the filter
+  EXPECT_EQ(Rows(), (std::vector<uint32_t>{1, 3}));
+  Set(3, 2, "Paris");  // still passes: stays in place, current
+  EXPECT_EQ(Rows(), (std::vector<uint32_t>{1, 3}));
+  EXPECT_EQ(CurrentRecord(), 3u);
+  Append(2, "Berlin");  // passes: joins in record order and stays current
+  EXPECT_EQ(Rows(), (std::vector<uint32_t>{1, 3, 7}));
+  EXPECT_EQ(CurrentRecord(), 7u);
+  EXPECT_EQ(Cell(2, 2), "Berlin");
+  Append(2, "Oslo");  // fails the filter: the insert row goes, nothing joins
+  EXPECT_EQ(Rows(), (std::vector<uint32_t>{1, 3, 7}));
+  EXPECT_EQ(f.Model().rowCount(), 3);
+  EXPECT_EQ(f.DataSet().RecordCount(), 8);
+  f.Grid().setCurrentIndex(f.Model().index(0, 0));
+  f.ToggleDeleteCurrent();  // deleted records are hidden: record 1 goes
+  EXPECT_EQ(Rows(), (std::vector<uint32_t>{3, 7}));
+  EXPECT_EQ(Cell(0, 1), "fig");
+}
+
+TEST_F(GridFollowTest, UnderATitleSort) {
+  TForm1& f = Open();
+  Tools().Buttons().sort->setChecked(true);
+  Tools().TitleClick(1);  // NAME, bytes: upper case first
+  ASSERT_EQ(Rows(), (std::vector<uint32_t>{2, 6, 4, 5, 3, 1}));
+  Set(1, 1, "avocado");  // "pear" moves up from the end
+  EXPECT_EQ(Rows(), (std::vector<uint32_t>{2, 6, 1, 4, 5, 3}));
+  EXPECT_EQ(CurrentRecord(), 1u);
+  EXPECT_EQ(f.Model().headerData(2, Qt::Vertical).toULongLong(), 1u);  // numbered row
+  Set(2, 1, "zebra");  // "Apple" moves down to the end
+  EXPECT_EQ(Rows(), (std::vector<uint32_t>{6, 1, 4, 5, 3, 2}));
+  EXPECT_EQ(CurrentRecord(), 2u);
+  Append(1, "Banana");
+  EXPECT_EQ(Rows(), (std::vector<uint32_t>{7, 6, 1, 4, 5, 3, 2}));
+  EXPECT_EQ(CurrentRecord(), 7u);
+  EXPECT_EQ(Cell(0, 1), "Banana");
+  // Sorted and filtered: the filter decides which records show, the index where.
+  Filter("CITY='Berlin*'");
+  ASSERT_EQ(Rows(), (std::vector<uint32_t>{1, 3}));
+  Append(2, "Berlin");  // an empty NAME sorts first
+  EXPECT_EQ(Rows(), (std::vector<uint32_t>{8, 1, 3}));
+  Set(8, 1, "cat");
+  EXPECT_EQ(Rows(), (std::vector<uint32_t>{1, 8, 3}));
+  Set(1, 2, "Rome");
+  EXPECT_EQ(Rows(), (std::vector<uint32_t>{8, 3}));
+  EXPECT_EQ(Tools().Header().Marker(1), TGridHeader::smUp);
+}
+
+// The find dialog open beside the grid takes a new interface language at once; the
+// column it searches and the choices made stay.
+TEST_F(GridToolsTest, AnOpenFindDialogFollowsTheLanguage) {
+  TForm1& f = Open();
+  f.Grid().setCurrentIndex(f.Model().index(0, 1));
+  Tools().OpenFindDialog();
+  TFindDialog& d = Tools().FindDialog();
+  ASSERT_EQ(d.windowTitle(), "Find");
+  d.MatchBox()->setCurrentIndex(2);
+  f.ApplyLanguage(kLangRussian);
+  EXPECT_EQ(d.windowTitle(), "Поиск");
+  EXPECT_EQ(d.FindNextButton()->text(), "Найти далее");
+  EXPECT_EQ(d.MatchBox()->currentText(), "С начала поля");
+  EXPECT_EQ(d.FindIn()->itemText(0), "NAME");
+  EXPECT_EQ(d.FindIn()->itemText(1), "Во всех колонках");
+  EXPECT_EQ(d.DirectionButton(TFindRequest::fdUp)->text(), "Вверх");
+  EXPECT_EQ(d.Request().column, 1);
+  EXPECT_EQ(d.Request().match, TFindRequest::fmBeginning);
+  d.close();
+}
+
 TEST_F(GridToolsTest, AUsersOwnIndexBesideTheTableIsNeverTouched) {
   TForm1& f = Open();
   const std::string mine = dir_ + "/t.ntx";
