@@ -1,7 +1,7 @@
 // Varnel's grid tools on the 1,000,000-record bench table, through the main window
 // offscreen: a filter applied and counted, a title sort (index built and the first rows
-// shown in order), a post that moves a row in that order, a find over all columns from the first to
-// the last record, and going to record 999,999.
+// shown in order), a post that moves a row in that order, a find over all columns from
+// the first to the last record, and going to record 999,999.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
