@@ -139,6 +139,9 @@ void TTableModel::Reload(bool ordered) {
   inserting_ = dataset_ && dataset_->Active() && dataset_->State() == TDataSetState::dsInsert;
   edit_recno_ = 0;
   edit_row_index_ = -1;
+  editing_recno_ = dataset_ && dataset_->Active() && dataset_->State() == TDataSetState::dsEdit
+                       ? static_cast<uint32_t>(std::max(0, dataset_->RecNo()))
+                       : 0;
   if (only_recno_row_ >= row_count_) only_recno_row_ = -1;
   endResetModel();
 }
@@ -175,13 +178,14 @@ void TTableModel::DataSetEditingChanged() {
     editing_recno_ = static_cast<uint32_t>(std::max(0, dataset_->RecNo()));
     return;
   }
-  if (editing_recno_ != 0) {
+  if (editing_recno_ != 0 && state != TDataSetState::dsInsert) {
     // The edit ended: a posted record may have left the filter or changed its sort key.
     const uint32_t recno = editing_recno_;
     editing_recno_ = 0;
     FollowRecord(recno);
     return;
   }
+  editing_recno_ = 0;
   const bool now = state == TDataSetState::dsInsert;
   if (now == inserting_) return;
   if (now) {
