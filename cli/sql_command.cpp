@@ -1,7 +1,8 @@
 // varnel-cli sql --dir FOLDER "STATEMENT" [--json|--csv]: every DBF file of the folder is
 // registered under its file name without extension (opened when the statement names it)
 // and the result rows are printed; a statement that changes data runs through ExecSQL
-// over tables opened for writing and the number of rows affected is printed.
+// over tables opened for writing and the number of rows affected is printed. A SELECT's
+// INTO ... FOR APPEND table is opened for writing too.
 #include "cli/sql_command.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "engine/dbf_ntx.h"
 #include "platform/codepage.h"
 #include "sql/query.h"
+#include "sql/sql_parser.h"
 
 namespace {
 
@@ -50,6 +52,14 @@ bool ChangesData(const std::string& statement) {
   return !word.empty() && word != "SELECT" && word != "TRANSFORM";
 }
 
+// The table a SELECT appends its rows to (INTO ... FOR APPEND), "" when none; a statement
+// that does not parse is left to the query to report.
+std::string IntoTable(const std::string& statement) {
+  TSqlAnalizer root;
+  TSqlSyntaxError error;
+  return ParseSqlStatement(statement, root, error) ? root.IntoTable : std::string();
+}
+
 }  // namespace
 
 int RunSql(const std::vector<std::string>& args) {
@@ -83,12 +93,15 @@ int RunSql(const std::vector<std::string>& args) {
   std::sort(files.begin(), files.end());
 
   const bool changes = ChangesData(statement);
+  const std::string into = changes ? std::string() : IntoTable(statement);
   std::vector<std::unique_ptr<TVKDBFNTX>> tables;
   TxQuery query;
   for (const auto& path : files) {
     auto t = std::make_unique<TVKDBFNTX>();
     t->DBFFileName = path.string();
-    t->AccessMode.SetAccessModeValue(changes
+    const bool written =
+        changes || (!into.empty() && QueryNameKey(into) == QueryNameKey(path.stem().string()));
+    t->AccessMode.SetAccessModeValue(written
                                          ? TAccessMode::OpenReadWrite | TAccessMode::ShareExclusive
                                          : TAccessMode::OpenRead | TAccessMode::ShareDenyNone);
     // As the SQL window registers them: deleted records hidden, C values without trailing

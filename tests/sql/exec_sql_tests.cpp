@@ -513,6 +513,15 @@ TEST(ExecSql, CliRunsDataChangingStatements) {
   r = Cli(dir, {"sql", "--dir", dir.Path(), "UPDATE people SET nope = 1"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "varnel-cli: Field Name nope not found\n");
+  // A SELECT with INTO ... FOR APPEND writes into its target.
+  TDbfBuilder archive(xBaseIII);
+  archive.Field("NAME", 'C', 5);
+  archive.WriteTo(dir.File("archive.dbf"));
+  r = Cli(dir, {"sql", "--dir", dir.Path(), "SELECT name FROM people INTO archive FOR APPEND"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "name\nAnn\nDee\n");
+  r = Cli(dir, {"sql", "--dir", dir.Path(), "SELECT name FROM archive", "--csv"});
+  EXPECT_EQ(r.out, "name\nAnn\nDee\n");
 }
 
 }  // namespace
