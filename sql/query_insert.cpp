@@ -108,6 +108,7 @@ void TQueryExec::InsertFromSubquery(TPreparedInsert& p) {
       if (!p.fields[k]->IsBlob() || !col.SourceField || !col.SourceIsBase || null_text) continue;
       TDataSet& source = *col.SourceField->DataSet();
       const int recno = rs->SourceRecNo(static_cast<int>(row));
+      if (recno <= 0) continue;  // a row of a UNION's later select
       if (source.RecNo() != recno) source.SetRecNo(recno);
       if (source.RecNo() != recno) continue;
       blobs[k] = col.SourceField->Value();

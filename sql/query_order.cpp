@@ -77,7 +77,8 @@ void TQueryRun::AppendUnion(TResultSet& rs) {
   auto second = RunSubquery(*a_.UnionAnalizer);
   const int n = std::min(rs.ColumnCount(), second->ColumnCount());
   for (int r = 0; r < second->RowCount(); ++r) {
-    const int row = rs.AddRow(second->SourceRecNo(r));
+    // No record of the first select's base table stands behind the row.
+    const int row = rs.AddRow(0);
     // Values take the first select's column types (a float into an integer column is
     // rounded, numbers into a string column are written as text).
     for (int c = 0; c < n; ++c)

@@ -416,6 +416,44 @@ TEST(ExecSql, MemoValues) {
   EXPECT_EQ(PeerRecords(dir, "b.dbf", "ID,TXT"), "11|Hello\n13|" + long_text + "\n");
 }
 
+// A row that UNION adds comes from another table than the first select's: its memo is not
+// read from the first table's record of the same number.
+TEST(ExecSql, UnionRowsKeepTheirOwnMemo) {
+  TTempDir dir;
+  auto make = [&](const std::string& name) {
+    TVKDBFNTX t;
+    t.DBFFileName = dir.File(name);
+    t.SetDbfVersion(xBaseIII);
+    t.AccessMode = TAccessMode(18);
+    TVKDBFFieldDef& id = t.DBFFieldDefs.Add();
+    id.Name = "ID";
+    id.field_type = 'N';
+    id.len = 4;
+    TVKDBFFieldDef& txt = t.DBFFieldDefs.Add();
+    txt.Name = "TXT";
+    txt.field_type = 'M';
+    txt.len = 10;
+    t.CreateTable();
+    return OpenTable(dir.File(name));
+  };
+  auto a = make("a.dbf");
+  auto b = make("b.dbf");
+  auto c = make("c.dbf");
+  TxQuery q;
+  q.AddDataSet(a.get(), "a");
+  q.AddDataSet(b.get(), "b");
+  q.AddDataSet(c.get(), "c");
+  // "Hello" in a, "Other" in c, both record 1.
+  q.SetSQL(
+      "INSERT INTO a (ID, TXT) VALUES (1, '48656C6C6F') "
+      "INSERT INTO c (ID, TXT) VALUES (7, '4F74686572')");
+  q.ExecSQL();
+  q.SetSQL("INSERT INTO b (ID, TXT) (SELECT ID, TXT FROM c UNION SELECT ID, TXT FROM a)");
+  q.ExecSQL();
+  EXPECT_EQ(q.RowsAffected(), 2);
+  EXPECT_EQ(Contents(*b), "7|Other;1|Hello");
+}
+
 class THookedQuery : public TxQuery {
  public:
   std::vector<std::string> calls;
