@@ -62,9 +62,9 @@ TQueryDataSetGuard::~TQueryDataSetGuard() {
   if (restored_) return;
   try {
     Restore();
-  } catch (const Exception&) {
+  } catch (const std::exception&) {
     // The failure that ended the run is the one reported; the datasets were put back as
-    // far as they could be.
+    // far as they could be. (Nothing may leave a destructor.)
   }
 }
 
