@@ -13,7 +13,8 @@
 // cancelled and reported through EditFailed for the caller to show; a post refused with
 // EAbort leaves the record in edit state, and the row then shows the record being edited.
 // While the dataset inserts, one more row at the end shows the new record (row header
-// "*"); it joins the table when posted and goes when cancelled. A data link follows
+// "*"); it joins the table when posted and goes when cancelled. A posted or deleted record
+// takes the row the filter and the order now give it (see FollowRecord). A data link follows
 // the dataset: when it opens, closes or goes away the model resets, so it never keeps a
 // field object the dataset has freed.
 #pragma once
