@@ -59,8 +59,8 @@ bool TGridTools::SortBy(const std::string& expression, bool desc) {
       work.Step(0, 1);
       sort_index_.Build(ds_, host_.table_path(), expression, desc);
     } catch (const std::exception& e) {
-      // An expression the engine cannot index is not reported; the table shows what the
-      // dataset then presents.
+      // The failure goes to the error policy; the table shows what the dataset then
+      // presents.
       built = false;
       host_.handle_exception(e);
     }

@@ -31,10 +31,16 @@ class TVarnelApplication : public QApplication {
     try {
       return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-      if (MainWindow)
-        MainWindow->HandleException(e);
-      else
-        std::fprintf(stderr, "varnel: %s\n", e.what());
+      // The last resort: nothing may leave here into the event loop.
+      try {
+        if (MainWindow) {
+          MainWindow->HandleException(e);
+          return false;
+        }
+      } catch (const std::exception& inner) {
+        std::fprintf(stderr, "varnel: %s\n", inner.what());
+      }
+      std::fprintf(stderr, "varnel: %s\n", e.what());
     }
     return false;
   }
