@@ -772,6 +772,28 @@ void TExprParser::ParseExpression(const std::string& text) {
   expression_ = run.Run();
 }
 
+namespace {
+
+// Index just past the string literal quoted by text[i] (a doubled quote stands for itself);
+// the text's end when the literal is not closed.
+size_t QuotedEnd(const std::string& text, size_t i) {
+  const char quote = text[i];
+  size_t k = i + 1;
+  while (k < text.size()) {
+    if (text[k] == quote) {
+      if (k + 1 < text.size() && text[k + 1] == quote) {
+        k += 2;
+        continue;
+      }
+      break;
+    }
+    ++k;
+  }
+  return std::min(k + 1, text.size());
+}
+
+}  // namespace
+
 std::string ReplaceFieldMarkers(const std::string& text,
                                 const std::function<std::string(const std::string&)>& replace) {
   std::string out;
@@ -779,18 +801,7 @@ std::string ReplaceFieldMarkers(const std::string& text,
   while (i < text.size()) {
     char c = text[i];
     if (c == '\'' || c == '"') {
-      size_t k = i + 1;
-      while (k < text.size()) {
-        if (text[k] == c) {
-          if (k + 1 < text.size() && text[k + 1] == c) {
-            k += 2;
-            continue;
-          }
-          break;
-        }
-        ++k;
-      }
-      size_t end = std::min(k + 1, text.size());
+      const size_t end = QuotedEnd(text, i);
       out.append(text, i, end - i);
       i = end;
       continue;
@@ -825,18 +836,7 @@ std::string StripDateWrappers(const std::string& text) {
   while (i < text.size()) {
     char c = text[i];
     if (c == '\'' || c == '"') {
-      size_t k = i + 1;
-      while (k < text.size()) {
-        if (text[k] == c) {
-          if (k + 1 < text.size() && text[k + 1] == c) {
-            k += 2;
-            continue;
-          }
-          break;
-        }
-        ++k;
-      }
-      size_t end = std::min(k + 1, text.size());
+      const size_t end = QuotedEnd(text, i);
       out.append(text, i, end - i);
       i = end;
       continue;
