@@ -24,6 +24,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/dbf_format.h"
+
 namespace ntx {
 
 constexpr uint32_t kPageSize = 1024;
@@ -60,20 +62,11 @@ constexpr size_t kItemKeyAt = 8;
 // A key longer than this leaves less than two items per page.
 constexpr int kMaxKeySize = 330 - 8;
 
-inline uint16_t GetU16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-inline uint32_t GetU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-inline void PutU16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void PutU32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+// Little-endian fields, as in the table's own header.
+using dbf::GetU16;
+using dbf::GetU32;
+using dbf::PutU16;
+using dbf::PutU32;
 
 // Page geometry of a key size: half page and maximum items.
 inline int HalfPageFor(int item_size) {
