@@ -772,10 +772,6 @@ void TExprParser::ParseExpression(const std::string& text) {
   expression_ = run.Run();
 }
 
-namespace {
-
-// Index just past the string literal quoted by text[i] (a doubled quote stands for itself);
-// the text's end when the literal is not closed.
 size_t QuotedEnd(const std::string& text, size_t i) {
   const char quote = text[i];
   size_t k = i + 1;
@@ -791,8 +787,6 @@ size_t QuotedEnd(const std::string& text, size_t i) {
   }
   return std::min(k + 1, text.size());
 }
-
-}  // namespace
 
 std::string ReplaceFieldMarkers(const std::string& text,
                                 const std::function<std::string(const std::string&)>& replace) {

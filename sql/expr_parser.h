@@ -97,6 +97,10 @@ class TExprParser {
   TFieldSource* base_field_ = nullptr;
 };
 
+// Index just past the string literal quoted by text[i] (a doubled quote stands for itself);
+// the text's end when the literal is not closed.
+size_t QuotedEnd(const std::string& text, size_t i);
+
 // Removes the "DummyDate(" ... ")" wrappers the SQL scanner puts around NOW and date
 // literals in where-mode, leaving the serial numbers; quoted strings are left alone.
 std::string StripDateWrappers(const std::string& text);

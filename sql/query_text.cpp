@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sql/expr_parser.h"
+
 namespace {
 
 bool IsWordChar(char c) {
@@ -28,20 +30,7 @@ size_t SkipOpaque(const std::string& s, size_t i) {
     }
     return std::min(k + 1, s.size());
   }
-  if (c == '\'' || c == '"') {
-    size_t k = i + 1;
-    while (k < s.size()) {
-      if (s[k] == c) {
-        if (k + 1 < s.size() && s[k + 1] == c) {
-          k += 2;
-          continue;
-        }
-        break;
-      }
-      ++k;
-    }
-    return std::min(k + 1, s.size());
-  }
+  if (c == '\'' || c == '"') return QuotedEnd(s, i);
   if (c == '[' || c == '{') {
     const size_t close = s.find(c == '[' ? ']' : '}', i);
     return close == std::string::npos ? s.size() : close + 1;
