@@ -45,11 +45,11 @@ void ShowFirstRows(TForm1& f) {
       benchmark::DoNotOptimize(f.Model().data(f.Model().index(r, c)));
 }
 
-void BM_FilterApplyAndCount(benchmark::State& state) {
+void BM_FilterApplyAndCount(benchmark::State& state, const char* filter) {
   TForm1& f = Window();
   TGridTools& t = f.Tools();
   for (auto _ : state) {
-    t.Buttons().filter_box->setCurrentText("CITY = 'Berlin' .AND. AMOUNT > 1000");
+    t.Buttons().filter_box->setCurrentText(filter);
     t.Buttons().filter->setChecked(true);
     t.ApplyFilter();
     ShowFirstRows(f);
@@ -60,24 +60,12 @@ void BM_FilterApplyAndCount(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_FilterApplyAndCount)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_FilterPrefixApplyAndCount(benchmark::State& state) {
-  TForm1& f = Window();
-  TGridTools& t = f.Tools();
-  for (auto _ : state) {
-    t.Buttons().filter_box->setCurrentText("CITY = 'Berlin*' .AND. AMOUNT > 1000");
-    t.Buttons().filter->setChecked(true);
-    t.ApplyFilter();
-    ShowFirstRows(f);
-    state.PauseTiming();
-    state.counters["shown"] = f.FilteredCount();
-    t.Buttons().filter->setChecked(false);
-    t.ApplyFilter();
-    state.ResumeTiming();
-  }
-}
-BENCHMARK(BM_FilterPrefixApplyAndCount)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_FilterApplyAndCount, whole, "CITY = 'Berlin' .AND. AMOUNT > 1000")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_FilterApplyAndCount, prefix, "CITY = 'Berlin*' .AND. AMOUNT > 1000")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_TitleSortName(benchmark::State& state) {
   TForm1& f = Window();
