@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
   const std::string path = argc > 1 ? argv[1] : BenchTablePath();
-  TVKDBFNTX t;
+  TNtxTable t;
   t.DBFFileName = path;
   t.AccessMode.SetAccessModeValue(18);
   t.Open();

@@ -21,7 +21,7 @@ std::string PackTemplate() {
   const fs::path tmpl = fs::path(BenchTablePath()).parent_path() / "pack_template.dbf";
   if (fs::exists(tmpl)) return tmpl;
   fs::copy_file(BenchTablePath(), tmpl, fs::copy_options::overwrite_existing);
-  TVKDBFNTX t;
+  TNtxTable t;
   t.DBFFileName = tmpl;
   t.AccessMode.SetAccessModeValue(18);
   t.Open();
@@ -45,7 +45,7 @@ void BM_Pack1MTenPercentDeleted(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     fs::copy_file(tmpl, path, fs::copy_options::overwrite_existing);
-    TVKDBFNTX t;
+    TNtxTable t;
     t.DBFFileName = path;
     t.AccessMode.SetAccessModeValue(18);
     t.Open();
@@ -74,14 +74,14 @@ std::string MemoValue(int i) {
 }
 
 void WriteMemoTable(xBaseVersion v) {
-  TVKDBFNTX t;
+  TNtxTable t;
   t.DBFFileName = MemoTablePath(v);
   t.SetDbfVersion(v);
-  TVKDBFFieldDef& id = t.DBFFieldDefs.Add();
+  TDBFFieldDef& id = t.DBFFieldDefs.Add();
   id.Name = "ID";
   id.field_type = 'N';
   id.len = 8;
-  TVKDBFFieldDef& notes = t.DBFFieldDefs.Add();
+  TDBFFieldDef& notes = t.DBFFieldDefs.Add();
   notes.Name = "NOTES";
   notes.field_type = 'M';
   t.CreateTable();
@@ -115,13 +115,13 @@ BENCHMARK(BM_WriteMemo100k)
 void BM_ReadMemo100k(benchmark::State& state) {
   const auto v = static_cast<xBaseVersion>(state.range(0));
   if (!fs::exists(MemoTablePath(v))) WriteMemoTable(v);
-  TVKDBFNTX t;
+  TNtxTable t;
   t.DBFFileName = MemoTablePath(v);
   t.AccessMode.SetAccessModeValue(18);
   t.Open();
   TField* notes = t.FieldByName("NOTES");
   int64_t bytes = 0;
-  t.OnDBEval = [&](TVKSmartDBF&, uint32_t, int&) {
+  t.OnDBEval = [&](TDbfTable&, uint32_t, int&) {
     bytes += static_cast<int64_t>(notes->Value().Bytes().size());
   };
   for (auto _ : state) {

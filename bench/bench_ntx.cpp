@@ -15,8 +15,8 @@ std::string WorkFile(const std::string& name) {
   return (std::filesystem::path(BenchTablePath()).parent_path() / name).string();
 }
 
-std::unique_ptr<TVKDBFNTX> OpenBench(const std::string& path, uint32_t access) {
-  auto t = std::make_unique<TVKDBFNTX>();
+std::unique_ptr<TNtxTable> OpenBench(const std::string& path, uint32_t access) {
+  auto t = std::make_unique<TNtxTable>();
   t->DBFFileName = path;
   t->AccessMode.SetAccessModeValue(access);
   t->Open();
@@ -27,7 +27,7 @@ void BuildIndex(benchmark::State& state, const std::string& key) {
   auto t = OpenBench(BenchTablePath(), 0x10);
   const std::string ntx = WorkFile("bench_build.ntx");
   for (auto _ : state) {
-    TVKNTXIndex& ix = t->Indexes.Add();
+    TNTXIndex& ix = t->Indexes.Add();
     ix.SetNTXFileName(ntx);
     ix.SetKeyExpresion(key);
     ix.CreateIndex(false);
@@ -57,7 +57,7 @@ void BM_Append100kTwoIndexes(benchmark::State& state) {
     WriteBenchTable(table, 0);
     auto t = OpenBench(table, 0x12);
     for (const char* key : {"NAME", "STR(ID)+NAME"}) {
-      TVKNTXIndex& ix = t->Indexes.Add();
+      TNTXIndex& ix = t->Indexes.Add();
       ix.SetNTXFileName(
           WorkFile(std::string("bench_append_") + (key[0] == 'N' ? "n" : "i") + ".ntx"));
       ix.SetKeyExpresion(key);
@@ -87,7 +87,7 @@ BENCHMARK(BM_Append100kTwoIndexes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond
 void BM_SeekUniqueKey(benchmark::State& state) {
   auto t = OpenBench(BenchTablePath(), 0x10);
   const std::string ntx = WorkFile("bench_seek.ntx");
-  TVKNTXIndex& ix = t->Indexes.Add();
+  TNTXIndex& ix = t->Indexes.Add();
   ix.SetNTXFileName(ntx);
   ix.SetKeyExpresion("STR(ID)");
   ix.SetUnique(true);

@@ -27,12 +27,12 @@ void BM_UpdateBig(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     fs::copy_file(source, path, fs::copy_options::overwrite_existing);
-    TVKDBFNTX t;
+    TNtxTable t;
     t.DBFFileName = path;
     t.AccessMode.SetAccessModeValue(TAccessMode::OpenReadWrite | TAccessMode::ShareExclusive);
     t.SetSetDeleted(true);  // registered as the SQL window does
     t.TrimCType = true;
-    TxQuery q;
+    TSqlQuery q;
     q.AddDataSet(&t, "big");
     q.SetSQL(kStatements[state.range(0)]);
     state.ResumeTiming();

@@ -1,6 +1,6 @@
 // SQL query benchmarks on the 1,000,000-record bench table (registered as "big") and the
 // 100,000-record table of the same structure ("small"): grouping, a filtered sort and an
-// equi-join, each opening a TxQuery over the DBF tables.
+// equi-join, each opening a TSqlQuery over the DBF tables.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -11,8 +11,8 @@
 
 namespace {
 
-std::unique_ptr<TVKDBFNTX> OpenBench(const std::string& path) {
-  auto t = std::make_unique<TVKDBFNTX>();
+std::unique_ptr<TNtxTable> OpenBench(const std::string& path) {
+  auto t = std::make_unique<TNtxTable>();
   t->DBFFileName = path;
   t->AccessMode.SetAccessModeValue(TAccessMode::OpenRead | TAccessMode::ShareDenyNone);
   t->SetSetDeleted(true);  // registered as the SQL window does
@@ -24,7 +24,7 @@ std::unique_ptr<TVKDBFNTX> OpenBench(const std::string& path) {
 void RunQuery(benchmark::State& state, const std::string& sql) {
   auto big = OpenBench(BenchTablePath());
   auto small = OpenBench(BenchTablePath(100'000));
-  TxQuery q;
+  TSqlQuery q;
   q.AddDataSet(big.get(), "big");
   q.AddDataSet(small.get(), "small");
   q.SetSQL(sql);

@@ -10,7 +10,7 @@ namespace {
 void BM_OpenAndReadFirst50(benchmark::State& state) {
   const std::string path = BenchTablePath();
   for (auto _ : state) {
-    TVKDBFNTX t;
+    TNtxTable t;
     t.DBFFileName = path;
     t.AccessMode.SetAccessModeValue(18);
     t.Open();
@@ -26,12 +26,12 @@ BENCHMARK(BM_OpenAndReadFirst50)->Unit(benchmark::kMillisecond);
 
 void BM_DBEvalCountDeleted(benchmark::State& state) {
   const std::string path = BenchTablePath();
-  TVKDBFNTX t;
+  TNtxTable t;
   t.DBFFileName = path;
   t.AccessMode.SetAccessModeValue(18);
   t.Open();
   int64_t deleted = 0;
-  t.OnDBEval = [&deleted](TVKSmartDBF& ds, uint32_t, int&) { deleted += ds.GetDeleted(); };
+  t.OnDBEval = [&deleted](TDbfTable& ds, uint32_t, int&) { deleted += ds.GetDeleted(); };
   for (auto _ : state) {
     deleted = 0;
     t.DBEval();

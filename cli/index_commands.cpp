@@ -13,8 +13,8 @@
 
 namespace {
 
-std::unique_ptr<TVKDBFNTX> OpenTableFile(const std::string& path, bool writable) {
-  auto t = std::make_unique<TVKDBFNTX>();
+std::unique_ptr<TNtxTable> OpenTableFile(const std::string& path, bool writable) {
+  auto t = std::make_unique<TNtxTable>();
   t->DBFFileName = path;
   t->AccessMode.SetAccessModeValue((writable ? TAccessMode::OpenReadWrite : TAccessMode::OpenRead) |
                                    TAccessMode::ShareExclusive);
@@ -51,7 +51,7 @@ int Create(const std::vector<std::string>& args) {
   if (table.empty() || key.empty() || out.empty())
     throw UsageError{"index create needs TABLE, --key EXPR and -o FILE.ntx"};
   auto t = OpenTableFile(table, false);
-  TVKNTXIndex& ix = t->Indexes.Add();
+  TNTXIndex& ix = t->Indexes.Add();
   ix.SetNTXFileName(out);
   ix.SetKeyExpresion(key);
   ix.SetForExpresion(for_expr);
@@ -101,7 +101,7 @@ int Dump(const std::vector<std::string>& args) {
   bool json;
   TwoFiles(args, table, index, json);
   auto t = OpenTableFile(table, false);
-  TVKNTXIndex& ix = t->Indexes.Add();
+  TNTXIndex& ix = t->Indexes.Add();
   ix.SetNTXFileName(index);
   ix.Open();
   const TNtxCheckResult r = NtxCheckTree(ix);
@@ -172,7 +172,7 @@ int Check(const std::vector<std::string>& args) {
   bool json, loose = false;
   TwoFiles(args, table, index, json, &loose);
   auto t = OpenTableFile(table, false);
-  TVKNTXIndex& ix = t->Indexes.Add();
+  TNTXIndex& ix = t->Indexes.Add();
   ix.SetNTXFileName(index);
   // Deletions in that style leave pages below half and prune emptied pages.
   if (loose) ix.DeleteKeyStyle = dksApolloHalcyon;

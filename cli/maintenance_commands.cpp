@@ -25,11 +25,12 @@ int ParseNumber(const std::string& text, const std::string& what) {
   return std::stoi(text);
 }
 
-void AddField(TVKSmartDBF& t, const std::string& definition) {
+void AddField(TDbfTable& t, const std::string& definition) {
   const auto parts = Split(definition, ':');
   if (parts.size() < 2 || parts[0].empty() || parts[1].size() != 1)
-    throw UsageError{"--field needs NAME:TYPE:LENGTH[:DECIMALS][:null], got \"" + definition + "\""};
-  TVKDBFFieldDef& def = t.DBFFieldDefs.Add();
+    throw UsageError{"--field needs NAME:TYPE:LENGTH[:DECIMALS][:null], got \"" + definition +
+                     "\""};
+  TDBFFieldDef& def = t.DBFFieldDefs.Add();
   def.Name = parts[0];
   def.field_type = static_cast<char>(std::toupper(static_cast<unsigned char>(parts[1][0])));
   size_t next = 2;
@@ -38,7 +39,8 @@ void AddField(TVKSmartDBF& t, const std::string& definition) {
   if (parts.size() > next && parts[next] != "null")
     decimals = ParseNumber(parts[next++], "decimals");
   if (parts.size() > next) {
-    if (parts[next] != "null") throw UsageError{"unexpected \"" + parts[next] + "\" in " + definition};
+    if (parts[next] != "null")
+      throw UsageError{"unexpected \"" + parts[next] + "\" in " + definition};
     def.FieldFlag |= dbf::kFlagCanStoreNull;
     ++next;
   }
@@ -61,8 +63,8 @@ std::string TableArgument(const std::vector<std::string>& args, size_t& i) {
   throw UsageError{"missing TABLE"};
 }
 
-std::unique_ptr<TVKDBFNTX> OpenExclusive(const std::string& path) {
-  auto t = std::make_unique<TVKDBFNTX>();
+std::unique_ptr<TNtxTable> OpenExclusive(const std::string& path) {
+  auto t = std::make_unique<TNtxTable>();
   t->DBFFileName = path;
   t->AccessMode.SetAccessModeValue(TAccessMode::OpenReadWrite | TAccessMode::ShareExclusive);
   t->Open();
@@ -72,7 +74,7 @@ std::unique_ptr<TVKDBFNTX> OpenExclusive(const std::string& path) {
 }  // namespace
 
 int RunCreate(const std::vector<std::string>& args) {
-  TVKDBFNTX t;
+  TNtxTable t;
   std::string table;
   bool have_dialect = false;
   for (size_t i = 0; i < args.size(); ++i) {

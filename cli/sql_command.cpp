@@ -94,10 +94,10 @@ int RunSql(const std::vector<std::string>& args) {
 
   const bool changes = ChangesData(statement);
   const std::string into = changes ? std::string() : IntoTable(statement);
-  std::vector<std::unique_ptr<TVKDBFNTX>> tables;
-  TxQuery query;
+  std::vector<std::unique_ptr<TNtxTable>> tables;
+  TSqlQuery query;
   for (const auto& path : files) {
-    auto t = std::make_unique<TVKDBFNTX>();
+    auto t = std::make_unique<TNtxTable>();
     t->DBFFileName = path.string();
     const bool written =
         changes || (!into.empty() && QueryNameKey(into) == QueryNameKey(path.stem().string()));

@@ -46,8 +46,8 @@ TOptions ParseOptions(const std::vector<std::string>& args, bool with_codepage) 
   return o;
 }
 
-std::unique_ptr<TVKDBFNTX> OpenForReading(const std::string& path) {
-  auto t = std::make_unique<TVKDBFNTX>();
+std::unique_ptr<TNtxTable> OpenForReading(const std::string& path) {
+  auto t = std::make_unique<TNtxTable>();
   t->DBFFileName = path;
   t->AccessMode.SetAccessModeValue(TAccessMode::OpenRead | TAccessMode::ShareDenyNone);
   t->Open();
@@ -86,10 +86,10 @@ std::string UpdatedDate(const dbf::DBF_HEAD& h) {
   return buf;
 }
 
-int DescriptorLength(const TVKDBFFieldDef& def) {
+int DescriptorLength(const TDBFFieldDef& def) {
   return def.field_type == 'C' ? def.len + 256 * def.dec : def.len;
 }
-int DescriptorDecimals(const TVKDBFFieldDef& def) {
+int DescriptorDecimals(const TDBFFieldDef& def) {
   return def.field_type == 'C' ? 0 : def.dec;
 }
 
@@ -257,7 +257,7 @@ int RunDump(const std::vector<std::string>& args) {
     out += "\n";
   }
   bool first = true;
-  auto emit = [&](TVKSmartDBF& ds, uint32_t recno) {
+  auto emit = [&](TDbfTable& ds, uint32_t recno) {
     if (o.json) {
       out += first ? "\n" : ",\n";
       first = false;
@@ -281,7 +281,7 @@ int RunDump(const std::vector<std::string>& args) {
     if (out.size() > (1 << 20)) Flush(out);
   };
   if (o.filter.empty()) {
-    t->OnDBEval = [&](TVKSmartDBF& ds, uint32_t recno, int&) { emit(ds, recno); };
+    t->OnDBEval = [&](TDbfTable& ds, uint32_t recno, int&) { emit(ds, recno); };
     t->DBEval();
   } else {
     t->SetFilterText(o.filter);

@@ -113,7 +113,7 @@ bool ExtendedIsMemo(uint8_t subtype) {
          t == dbftDBFDataSet || t == dbftDBFDataSet_NB;
 }
 
-int FieldWidth(const TVKDBFFieldDef& def, xBaseVersion dialect) {
+int FieldWidth(const TDBFFieldDef& def, xBaseVersion dialect) {
   const bool vfp = dialect == xVisualFoxPro;
   switch (def.field_type) {
     case 'C':
@@ -147,7 +147,7 @@ int FieldWidth(const TVKDBFFieldDef& def, xBaseVersion dialect) {
   }
 }
 
-bool NeedsMemoFile(const TVKDBFFieldDef& def, xBaseVersion dialect) {
+bool NeedsMemoFile(const TDBFFieldDef& def, xBaseVersion dialect) {
   switch (def.field_type) {
     case 'M':
       return true;
@@ -164,7 +164,7 @@ bool NeedsMemoFile(const TVKDBFFieldDef& def, xBaseVersion dialect) {
   }
 }
 
-TFieldKindInfo FieldKindOf(const TVKDBFFieldDef& def, xBaseVersion dialect) {
+TFieldKindInfo FieldKindOf(const TDBFFieldDef& def, xBaseVersion dialect) {
   const bool vfp = dialect == xVisualFoxPro;
   TFieldKindInfo k;
   switch (def.field_type) {
@@ -342,7 +342,7 @@ TFieldKindInfo FieldKindOf(const TVKDBFFieldDef& def, xBaseVersion dialect) {
   return k;
 }
 
-int TVKDBFFieldDefs::IndexOf(const std::string& name) const {
+int TDBFFieldDefs::IndexOf(const std::string& name) const {
   for (size_t i = 0; i < defs_.size(); ++i)
     if (SameNameNoCase(defs_[i].Name, name)) return static_cast<int>(i);
   return -1;

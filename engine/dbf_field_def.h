@@ -1,4 +1,4 @@
-// Field definitions of a DBF table: one TVKDBFFieldDef per descriptor, with the width
+// Field definitions of a DBF table: one TDBFFieldDef per descriptor, with the width
 // rules of every type letter and of the extended type E.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include "engine/dbf_format.h"
 
 // Extended subtypes of type E (descriptor byte 12 / 35, low 7 bits).
-enum TVKDBFType : uint8_t {
+enum TDBFType : uint8_t {
   dbftS1,
   dbftS1_N,
   dbftU1,
@@ -88,7 +88,7 @@ enum TVKDBFType : uint8_t {
 // Presence encoding of an E subtype.
 enum class TExtPresence { Plain, FlagByte, TopBit };
 
-struct TVKDBFFieldDef {
+struct TDBFFieldDef {
   std::string Name;
   char field_type = 'C';
   uint8_t extend_type = dbftUndefined;
@@ -112,14 +112,14 @@ struct TVKDBFFieldDef {
 };
 
 // Width in the record of a field of the dialect; 0 when the type letter has none.
-int FieldWidth(const TVKDBFFieldDef& def, xBaseVersion dialect);
+int FieldWidth(const TDBFFieldDef& def, xBaseVersion dialect);
 // Width of an E subtype with the given descriptor length; 0 for invalid subtypes.
 int ExtendedWidth(uint8_t subtype, int len, xBaseVersion dialect);
 TExtPresence ExtendedPresence(uint8_t subtype);
 bool ExtendedIsMemo(uint8_t subtype);  // memo pointers and nested tables
 
 // Does the field's value live in the memo file?
-bool NeedsMemoFile(const TVKDBFFieldDef& def, xBaseVersion dialect);
+bool NeedsMemoFile(const TDBFFieldDef& def, xBaseVersion dialect);
 
 // The dataset field type, size and decimals a DBF field presents.
 struct TFieldKindInfo {
@@ -128,24 +128,24 @@ struct TFieldKindInfo {
   int precision = 0;
   bool currency = false;
 };
-TFieldKindInfo FieldKindOf(const TVKDBFFieldDef& def, xBaseVersion dialect);
+TFieldKindInfo FieldKindOf(const TDBFFieldDef& def, xBaseVersion dialect);
 
-class TVKDBFFieldDefs {
+class TDBFFieldDefs {
  public:
   xBaseVersion Dialect = xBaseIII;
 
-  TVKDBFFieldDef& Add() { return defs_.emplace_back(); }
+  TDBFFieldDef& Add() { return defs_.emplace_back(); }
   void Clear() { defs_.clear(); }
   int Count() const { return static_cast<int>(defs_.size()); }
-  TVKDBFFieldDef& operator[](int i) { return defs_.at(static_cast<size_t>(i)); }
-  const TVKDBFFieldDef& operator[](int i) const { return defs_.at(static_cast<size_t>(i)); }
+  TDBFFieldDef& operator[](int i) { return defs_.at(static_cast<size_t>(i)); }
+  const TDBFFieldDef& operator[](int i) const { return defs_.at(static_cast<size_t>(i)); }
   int IndexOf(const std::string& name) const;
   auto begin() { return defs_.begin(); }
   auto end() { return defs_.end(); }
   auto begin() const { return defs_.begin(); }
   auto end() const { return defs_.end(); }
-  std::vector<TVKDBFFieldDef>& Items() { return defs_; }
+  std::vector<TDBFFieldDef>& Items() { return defs_; }
 
  private:
-  std::vector<TVKDBFFieldDef> defs_;
+  std::vector<TDBFFieldDef> defs_;
 };

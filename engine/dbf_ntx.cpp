@@ -1,4 +1,4 @@
-// TVKDBFNTX: the index list, the active order, and keeping open indexes up to date.
+// TNtxTable: the index list, the active order, and keeping open indexes up to date.
 #include "engine/dbf_ntx.h"
 
 #include <algorithm>
@@ -21,12 +21,12 @@ bool SameText(const std::string& a, const std::string& b) {
 
 // ---- TIndexes -----------------------------------------------------------------------
 
-TVKNTXIndex& TIndexes::Add() {
-  items_.push_back(std::make_unique<TVKNTXIndex>(owner_));
+TNTXIndex& TIndexes::Add() {
+  items_.push_back(std::make_unique<TNTXIndex>(owner_));
   return *items_.back();
 }
 
-TVKNTXIndex* TIndexes::ActiveIndex() const {
+TNTXIndex* TIndexes::ActiveIndex() const {
   return owner_.active_;
 }
 
@@ -45,7 +45,7 @@ void TIndexes::Clear() {
   if (failure) std::rethrow_exception(failure);
 }
 
-void TIndexes::Remove(TVKNTXIndex* index) {
+void TIndexes::Remove(TNTXIndex* index) {
   if (owner_.active_ == index) owner_.active_ = nullptr;
   owner_.DBFIndexDefs.RemoveAddedBy(index);
   items_.erase(std::remove_if(items_.begin(), items_.end(),
@@ -53,14 +53,14 @@ void TIndexes::Remove(TVKNTXIndex* index) {
                items_.end());
 }
 
-// ---- TVKDBFNTX ----------------------------------------------------------------------
+// ---- TNtxTable ----------------------------------------------------------------------
 
-TVKDBFNTX::TVKDBFNTX() {
+TNtxTable::TNtxTable() {
   SetLockProtocol(lpClipperLock);
   SetLobLockProtocol(lpClipperLock);
 }
 
-TVKDBFNTX::~TVKDBFNTX() {
+TNtxTable::~TNtxTable() {
   try {
     Close();
   } catch (const std::exception&) {
@@ -68,24 +68,24 @@ TVKDBFNTX::~TVKDBFNTX() {
   }
 }
 
-TVKDBFNTX::TKeyScope::TKeyScope(TVKDBFNTX& ds) : ds_(ds), buffer_(ds.AllocRecordBuffer()) {
+TNtxTable::TKeyScope::TKeyScope(TNtxTable& ds) : ds_(ds), buffer_(ds.AllocRecordBuffer()) {
   state_ = std::make_unique<TDataSet::TTempState>(ds, TDataSetState::dsFilter, buffer_.get());
   trim_ = ds.TrimCType;
   ds.TrimCType = false;
 }
 
-TVKDBFNTX::TKeyScope::~TKeyScope() {
+TNtxTable::TKeyScope::~TKeyScope() {
   ds_.TrimCType = trim_;
   state_.reset();
 }
 
-void TVKDBFNTX::TKeyScope::Load(const uint8_t* record, uint32_t recno) {
+void TNtxTable::TKeyScope::Load(const uint8_t* record, uint32_t recno) {
   auto& b = Buf(*buffer_);
   std::memcpy(b.data.data(), record, b.data.size());
   b.recno = recno;
 }
 
-void TVKDBFNTX::ScanRecords(const std::function<void(const uint8_t*, uint32_t)>& visit) {
+void TNtxTable::ScanRecords(const std::function<void(const uint8_t*, uint32_t)>& visit) {
   const int length = RecordLength();
   const int per_read = std::max(BufferSize / length, (1 << 18) / length);
   std::vector<uint8_t> chunk(static_cast<size_t>(per_read) * static_cast<size_t>(length));
@@ -111,7 +111,7 @@ void TVKDBFNTX::ScanRecords(const std::function<void(const uint8_t*, uint32_t)>&
 
 // ---- the active order ---------------------------------------------------------------
 
-void TVKDBFNTX::ActivateIndex(TVKNTXIndex* index, bool on) {
+void TNtxTable::ActivateIndex(TNTXIndex* index, bool on) {
   if (!index) return;
   const bool open = Active() && IsCursorOpen();
   if (open) CheckBrowseMode();
@@ -148,7 +148,7 @@ void TVKDBFNTX::ActivateIndex(TVKNTXIndex* index, bool on) {
     First();
 }
 
-void TVKDBFNTX::SetOrder(int n) {
+void TNtxTable::SetOrder(int n) {
   if (n <= 0) {
     if (active_) ActivateIndex(active_, false);
     return;
@@ -157,22 +157,22 @@ void TVKDBFNTX::SetOrder(int n) {
   ActivateIndex(&Indexes[n - 1], true);
 }
 
-void TVKDBFNTX::SetOrder(const std::string& name) {
+void TNtxTable::SetOrder(const std::string& name) {
   IndexName = name;
   for (const auto& index : Indexes)
     if (SameText(index->Name, name)) ActivateIndex(index.get(), true);
 }
 
-void TVKDBFNTX::Reindex() {
+void TNtxTable::Reindex() {
   for (const auto& index : Indexes) index->Reindex(true);
 }
 
-void TVKDBFNTX::ReindexWithOutActivated() {
+void TNtxTable::ReindexWithOutActivated() {
   for (const auto& index : Indexes) index->Reindex(false);
 }
 
-bool TVKDBFNTX::FindKey(const std::vector<TValue>& values) {
-  if (!active_ || !active_->IsOpen()) throw Exception("TVKSmartDBF: There is no suitable index!");
+bool TNtxTable::FindKey(const std::vector<TValue>& values) {
+  if (!active_ || !active_->IsOpen()) throw Exception("TDbfTable: There is no suitable index!");
   std::string fields;
   for (const auto& f : active_->KeyExpr().GetFieldList()) fields += (fields.empty() ? "" : ";") + f;
   const uint32_t r = active_->FindKeyFields(fields, values, false, false);
@@ -181,7 +181,7 @@ bool TVKDBFNTX::FindKey(const std::vector<TValue>& values) {
   return true;
 }
 
-void TVKDBFNTX::SetKey() {
+void TNtxTable::SetKey() {
   CheckBrowseMode();
   key_state_.reset();
   key_buffer_ = AllocRecordBuffer();
@@ -190,7 +190,7 @@ void TVKDBFNTX::SetKey() {
       std::make_unique<TDataSet::TTempState>(*this, TDataSetState::dsSetKey, key_buffer_.get());
 }
 
-void TVKDBFNTX::EditKey() {
+void TNtxTable::EditKey() {
   if (!key_buffer_) return SetKey();
   CheckBrowseMode();
   key_state_.reset();
@@ -198,12 +198,12 @@ void TVKDBFNTX::EditKey() {
       std::make_unique<TDataSet::TTempState>(*this, TDataSetState::dsSetKey, key_buffer_.get());
 }
 
-void TVKDBFNTX::CancelKey() {
+void TNtxTable::CancelKey() {
   key_state_.reset();
 }
 
-std::vector<TValue> TVKDBFNTX::KeyBufferValues(std::string& fields) {
-  if (!active_ || !active_->IsOpen()) throw Exception("TVKSmartDBF: There is no suitable index!");
+std::vector<TValue> TNtxTable::KeyBufferValues(std::string& fields) {
+  if (!active_ || !active_->IsOpen()) throw Exception("TDbfTable: There is no suitable index!");
   if (!key_buffer_) SetKey();
   std::vector<TValue> values;
   // The key buffer is read in its own state, untrimmed as keys are.
@@ -217,7 +217,7 @@ std::vector<TValue> TVKDBFNTX::KeyBufferValues(std::string& fields) {
   return values;
 }
 
-bool TVKDBFNTX::SearchKeyBuffer(bool soft) {
+bool TNtxTable::SearchKeyBuffer(bool soft) {
   key_state_.reset();
   std::string fields;
   const std::vector<TValue> values = KeyBufferValues(fields);
@@ -227,18 +227,18 @@ bool TVKDBFNTX::SearchKeyBuffer(bool soft) {
   return true;
 }
 
-bool TVKDBFNTX::GotoKey() {
+bool TNtxTable::GotoKey() {
   return SearchKeyBuffer(false);
 }
 
-bool TVKDBFNTX::GotoNearest() {
+bool TNtxTable::GotoNearest() {
   return SearchKeyBuffer(true);
 }
 
-void TVKDBFNTX::SetRange(const std::string& fields, const std::vector<TValue>& lo,
+void TNtxTable::SetRange(const std::string& fields, const std::vector<TValue>& lo,
                          const std::vector<TValue>& hi) {
   const int wanted = static_cast<int>(SplitFieldList(fields).size());
-  TVKNTXIndex* best = nullptr;
+  TNTXIndex* best = nullptr;
   int best_count = 0;
   for (const auto& index : Indexes) {
     if (!index->IsOpen()) continue;
@@ -249,11 +249,11 @@ void TVKDBFNTX::SetRange(const std::string& fields, const std::vector<TValue>& l
       best_count = count;
     }
   }
-  if (!best || best_count < wanted) throw Exception("TVKSmartDBF: There is no suitable index!");
+  if (!best || best_count < wanted) throw Exception("TDbfTable: There is no suitable index!");
   best->SetRangeFields(fields, lo, hi);
 }
 
-void TVKDBFNTX::ClearRange() {
+void TNtxTable::ClearRange() {
   if (!active_) return;
   active_->NTXRange.Active = false;
   if (Active()) First();
@@ -261,21 +261,21 @@ void TVKDBFNTX::ClearRange() {
 
 // ---- hooks of the dataset -----------------------------------------------------------
 
-bool TVKDBFNTX::OrderActive() const {
+bool TNtxTable::OrderActive() const {
   return active_ && active_->IsOpen() && !active_->Creating();
 }
 
-uint32_t TVKDBFNTX::OrderFirst() {
+uint32_t TNtxTable::OrderFirst() {
   return active_->FirstRecord();
 }
 
-uint32_t TVKDBFNTX::OrderLast() {
+uint32_t TNtxTable::OrderLast() {
   return active_->LastRecord();
 }
 
 // The order moves from the index entry it stands on: the record's own key may differ when
 // the index is out of date, and stepping by it could then go round in circles.
-uint32_t TVKDBFNTX::OrderNext(uint32_t recno, const uint8_t* record) {
+uint32_t TNtxTable::OrderNext(uint32_t recno, const uint8_t* record) {
   if (active_->CursorRecNo() == recno) {
     const std::string key = active_->CursorKey();
     return active_->NextRecord(key, recno);
@@ -283,7 +283,7 @@ uint32_t TVKDBFNTX::OrderNext(uint32_t recno, const uint8_t* record) {
   return active_->NextRecord(active_->EvaluteKeyExpr(record, recno), recno);
 }
 
-uint32_t TVKDBFNTX::OrderPrior(uint32_t recno, const uint8_t* record) {
+uint32_t TNtxTable::OrderPrior(uint32_t recno, const uint8_t* record) {
   if (active_->CursorRecNo() == recno) {
     const std::string key = active_->CursorKey();
     return active_->PriorRecord(key, recno);
@@ -291,18 +291,18 @@ uint32_t TVKDBFNTX::OrderPrior(uint32_t recno, const uint8_t* record) {
   return active_->PriorRecord(active_->EvaluteKeyExpr(record, recno), recno);
 }
 
-bool TVKDBFNTX::HasIndexes() const {
+bool TNtxTable::HasIndexes() const {
   for (const auto& index : Indexes)
     if (index->IsOpen()) return true;
   return false;
 }
 
-void TVKDBFNTX::IndexesBeginRebuild() {
+void TNtxTable::IndexesBeginRebuild() {
   for (const auto& index : Indexes)
     if (index->IsOpen()) index->BeginCreateIndexProcess();
 }
 
-void TVKDBFNTX::IndexesEndRebuild() {
+void TNtxTable::IndexesEndRebuild() {
   std::exception_ptr failure;
   for (const auto& index : Indexes) {
     try {
@@ -314,7 +314,7 @@ void TVKDBFNTX::IndexesEndRebuild() {
   if (failure) std::rethrow_exception(failure);
 }
 
-void TVKDBFNTX::CreateDefinedIndexes() {
+void TNtxTable::CreateDefinedIndexes() {
   bool any = false;
   for (const auto& bag : DBFIndexDefs) any = any || !bag->IndexFileName.empty();
   if (!any) return;
@@ -325,8 +325,8 @@ void TVKDBFNTX::CreateDefinedIndexes() {
     for (const auto& bag : DBFIndexDefs) {
       if (bag->IndexFileName.empty()) continue;
       // An NTX file holds one order; a bag defined without one gets none built.
-      for (const TVKNTXOrder& order : std::vector<TVKNTXOrder>(bag->Orders)) {
-        TVKNTXIndex index(*this);
+      for (const TNTXOrder& order : std::vector<TNTXOrder>(bag->Orders)) {
+        TNTXIndex index(*this);
         index.SetNTXFileName(bag->IndexFileName);
         index.BagName = bag->Name;
         index.SetKeyExpresion(order.KeyExpresion);
@@ -351,7 +351,7 @@ void TVKDBFNTX::CreateDefinedIndexes() {
   if (failure) std::rethrow_exception(failure);
 }
 
-void TVKDBFNTX::OpenIndexes() {
+void TNtxTable::OpenIndexes() {
   if (indexes_suspended_) return;
   for (const auto& bag : DBFIndexDefs) {
     if (bag->IndexFileName.empty()) continue;
@@ -360,10 +360,10 @@ void TVKDBFNTX::OpenIndexes() {
       return SameText(index->BagName.empty() ? index->Name : index->BagName, name);
     });
     if (covered) continue;
-    TVKNTXIndex& index = Indexes.Add();
+    TNTXIndex& index = Indexes.Add();
     index.SetNTXFileName(bag->IndexFileName);
     if (!bag->Name.empty()) index.BagName = bag->Name;
-    if (const TVKNTXOrder* order = bag->FindOrder(index.Name)) index.LimitPages = order->LimitPages;
+    if (const TNTXOrder* order = bag->FindOrder(index.Name)) index.LimitPages = order->LimitPages;
   }
   for (const auto& index : Indexes)
     if (!index->NTXFileName().empty()) index->Open();
@@ -375,7 +375,7 @@ void TVKDBFNTX::OpenIndexes() {
       }
 }
 
-void TVKDBFNTX::CloseIndexes() {
+void TNtxTable::CloseIndexes() {
   if (key_state_) {
     // Leaving the key state must not bring back the state the dataset is closing from.
     const TDataSetState now = State();
@@ -384,7 +384,7 @@ void TVKDBFNTX::CloseIndexes() {
   }
   key_buffer_.reset();
   std::exception_ptr failure;
-  std::vector<TVKNTXIndex*> temps;
+  std::vector<TNTXIndex*> temps;
   for (const auto& index : Indexes) {
     try {
       index->Close();
@@ -393,9 +393,9 @@ void TVKDBFNTX::CloseIndexes() {
     }
     if (index->Temp) temps.push_back(index.get());
   }
-  for (TVKNTXIndex* t : temps) {
+  for (TNTXIndex* t : temps) {
     // The file is gone: its bag must not bring the index back at the next open.
-    if (const TVKNTXBag* bag = DBFIndexDefs.Find(t->BagName.empty() ? t->Name : t->BagName))
+    if (const TNTXBag* bag = DBFIndexDefs.Find(t->BagName.empty() ? t->Name : t->BagName))
       DBFIndexDefs.Remove(bag);
     Indexes.Remove(t);
   }
@@ -403,12 +403,12 @@ void TVKDBFNTX::CloseIndexes() {
   if (failure) std::rethrow_exception(failure);
 }
 
-void TVKDBFNTX::FlushIndexes() {
+void TNtxTable::FlushIndexes() {
   for (const auto& index : Indexes)
     if (index->IsOpen()) index->Flush();
 }
 
-void TVKDBFNTX::UpdateIndex(TVKNTXIndex& index, const std::function<void()>& change,
+void TNtxTable::UpdateIndex(TNTXIndex& index, const std::function<void()>& change,
                             const char* lock_message) {
   if (index.updating_ || index.creating_) {
     change();
@@ -426,7 +426,7 @@ void TVKDBFNTX::UpdateIndex(TVKNTXIndex& index, const std::function<void()>& cha
   index.FUnLock();
 }
 
-void TVKDBFNTX::IndexesBeforeEdit(const uint8_t* record, uint32_t recno) {
+void TNtxTable::IndexesBeforeEdit(const uint8_t* record, uint32_t recno) {
   edit_keys_.clear();
   edit_recno_ = recno;
   for (const auto& index : Indexes) {
@@ -436,10 +436,10 @@ void TVKDBFNTX::IndexesBeforeEdit(const uint8_t* record, uint32_t recno) {
   }
 }
 
-void TVKDBFNTX::IndexesAfterPost(const uint8_t* record, uint32_t recno) {
+void TNtxTable::IndexesAfterPost(const uint8_t* record, uint32_t recno) {
   if (edit_recno_ != recno) return;
   for (const TEditKey& old : edit_keys_) {
-    TVKNTXIndex& index = *old.index;
+    TNTXIndex& index = *old.index;
     if (!index.IsOpen()) continue;
     const std::string key = index.EvaluteKeyExpr(record, recno);
     const bool in = index.EvaluteForExpr(record, recno);
@@ -457,7 +457,7 @@ void TVKDBFNTX::IndexesAfterPost(const uint8_t* record, uint32_t recno) {
   edit_recno_ = 0;
 }
 
-void TVKDBFNTX::IndexesAfterAppend(const uint8_t* record, uint32_t recno) {
+void TNtxTable::IndexesAfterAppend(const uint8_t* record, uint32_t recno) {
   for (const auto& index : Indexes) {
     if (!index->IsOpen()) continue;
     if (index->collector_) {
@@ -468,11 +468,11 @@ void TVKDBFNTX::IndexesAfterAppend(const uint8_t* record, uint32_t recno) {
     const std::string key = index->EvaluteKeyExpr(record, recno);
     UpdateIndex(
         *index, [&] { index->AddKey(key, recno); },
-        "TVKSmartDBF.InternalAddRecord: Can not add key to index file (FLock is false).");
+        "TDbfTable.InternalAddRecord: Can not add key to index file (FLock is false).");
   }
 }
 
-uint32_t TVKDBFNTX::IndexedLocate(const std::string& fields, const std::vector<TValue>& values,
+uint32_t TNtxTable::IndexedLocate(const std::string& fields, const std::vector<TValue>& values,
                                   TLocateOptions options) {
   // Index keys compare bytes of untrimmed values: other searches scan the table.
   if ((options & loCaseInsensitive) || TrimInLocate) return 0;

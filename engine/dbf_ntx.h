@@ -1,4 +1,4 @@
-// TVKDBFNTX: the table dataset with NTX indexes; the class every window uses.
+// TNtxTable: the table dataset with NTX indexes; the class every window uses.
 //
 // `Indexes` holds the index objects (at most one active); while one is active the records
 // come in its order. Every open index follows posts, appends and rebuilds of the table.
@@ -12,36 +12,36 @@
 #include "engine/ntx_index.h"
 #include "engine/smart_dbf.h"
 
-class TVKDBFNTX;
+class TNtxTable;
 
 // The dataset's index list; knows the active index.
 class TIndexes {
  public:
-  explicit TIndexes(TVKDBFNTX& owner) : owner_(owner) {}
-  TVKNTXIndex& Add();
+  explicit TIndexes(TNtxTable& owner) : owner_(owner) {}
+  TNTXIndex& Add();
   int Count() const { return static_cast<int>(items_.size()); }
-  TVKNTXIndex& operator[](int i) const { return *items_[static_cast<size_t>(i)]; }
-  TVKNTXIndex* ActiveIndex() const;
+  TNTXIndex& operator[](int i) const { return *items_[static_cast<size_t>(i)]; }
+  TNTXIndex* ActiveIndex() const;
   // Closes and removes every index (and the bags of DBFIndexDefs they added themselves).
   void Clear();
-  void Remove(TVKNTXIndex* index);
+  void Remove(TNTXIndex* index);
   auto begin() const { return items_.begin(); }
   auto end() const { return items_.end(); }
 
  private:
-  TVKDBFNTX& owner_;
-  std::vector<std::unique_ptr<TVKNTXIndex>> items_;
+  TNtxTable& owner_;
+  std::vector<std::unique_ptr<TNTXIndex>> items_;
 };
 
-class TVKDBFNTX : public TVKSmartDBF {
+class TNtxTable : public TDbfTable {
  public:
-  TVKDBFNTX();
-  ~TVKDBFNTX() override;
+  TNtxTable();
+  ~TNtxTable() override;
 
   TIndexes Indexes{*this};
   // Index files and their orders; an index is opened for every bag that has none when the
   // table opens.
-  TVKDBFIndexDefs DBFIndexDefs;
+  TDBFIndexDefs DBFIndexDefs;
   // Remembered name of the order to activate when the table opens.
   std::string IndexName;
 
@@ -66,19 +66,19 @@ class TVKDBFNTX : public TVKSmartDBF {
   }
   void ClearRange();
   // Makes `index` the active order (deactivating the others) or deactivates it.
-  void ActivateIndex(TVKNTXIndex* index, bool on);
+  void ActivateIndex(TNTXIndex* index, bool on);
 
   // Expressions evaluated on many records in a row: one record buffer, one state switch.
   class TKeyScope {
    public:
-    explicit TKeyScope(TVKDBFNTX& ds);
+    explicit TKeyScope(TNtxTable& ds);
     ~TKeyScope();
     TKeyScope(const TKeyScope&) = delete;
     TKeyScope& operator=(const TKeyScope&) = delete;
     void Load(const uint8_t* record, uint32_t recno);
 
    private:
-    TVKDBFNTX& ds_;
+    TNtxTable& ds_;
     std::unique_ptr<TRecordBuffer> buffer_;
     std::unique_ptr<TDataSet::TTempState> state_;
     bool trim_;
@@ -110,13 +110,12 @@ class TVKDBFNTX : public TVKSmartDBF {
   void IndexesAfterAppend(const uint8_t* record, uint32_t recno) override;
 
  private:
-  friend class TVKNTXIndex;
+  friend class TNTXIndex;
   friend class TIndexes;
   // Runs one change of an index, locked and bracketed by StartUpdate/Flush in shared mode.
-  void UpdateIndex(TVKNTXIndex& index, const std::function<void()>& change,
-                   const char* lock_message);
+  void UpdateIndex(TNTXIndex& index, const std::function<void()>& change, const char* lock_message);
   struct TEditKey {
-    TVKNTXIndex* index;
+    TNTXIndex* index;
     std::string key;
     bool in;
   };
@@ -126,6 +125,6 @@ class TVKDBFNTX : public TVKSmartDBF {
   std::unique_ptr<TDataSet::TTempState> key_state_;
   std::vector<TValue> KeyBufferValues(std::string& fields);
   bool SearchKeyBuffer(bool soft);
-  TVKNTXIndex* active_ = nullptr;
+  TNTXIndex* active_ = nullptr;
   bool indexes_suspended_ = false;  // the table is open to create its defined indexes
 };

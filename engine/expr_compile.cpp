@@ -39,14 +39,14 @@ enum class TTok {
   In
 };
 
-struct TVKDBFExprParser::TToken {
+struct TDBFExprParser::TToken {
   TTok kind = TTok::End;
   std::string text;  // symbol / name / literal text as written
   TValue value;      // literals
   bool string_literal = false;
 };
 
-class TVKDBFExprParser::TScanner {
+class TDBFExprParser::TScanner {
  public:
   explicit TScanner(const std::string& s) : s_(s) {}
 
@@ -242,7 +242,7 @@ class TVKDBFExprParser::TScanner {
 
 // ---- parser ----------------------------------------------------------------------
 
-class TVKDBFExprParser::TBuilder {
+class TDBFExprParser::TBuilder {
  public:
   TBuilder(TDataSet& ds, const std::string& text, TParserOptions po)
       : ds_(ds), scanner_(text), po_(po) {
@@ -641,7 +641,7 @@ class TVKDBFExprParser::TBuilder {
       case fSUBSTR:
       case fSUBSTRING:
         if (argc < 2 || argc > 3)
-          Fail("TVKDBFExprParser.Execute: Incorrect number of arguments in SUBSTR call.");
+          Fail("TDBFExprParser.Execute: Incorrect number of arguments in SUBSTR call.");
         n.DataSize =
             argc == 3 ? const_int(2, arg_size(0)) : std::max(0, arg_size(0) - const_int(1, 1) + 1);
         break;
@@ -652,12 +652,12 @@ class TVKDBFExprParser::TBuilder {
         break;
       case fSTUFF:
         if (argc < 3 || argc > 4)
-          Fail("TVKDBFExprParser.Execute: Incorrect number of arguments in STUFF call.");
+          Fail("TDBFExprParser.Execute: Incorrect number of arguments in STUFF call.");
         n.DataSize = arg_size(0) + arg_size(3);
         break;
       case fSTRTRAN:
         if (argc < 2 || argc > 5)
-          Fail("TVKDBFExprParser.Execute: Incorrect number of arguments in STRTRAN call.");
+          Fail("TDBFExprParser.Execute: Incorrect number of arguments in STRTRAN call.");
         n.DataSize = arg_size(0);
         break;
       case fPADR:
@@ -756,10 +756,10 @@ class TVKDBFExprParser::TBuilder {
 
 // ---- compile ---------------------------------------------------------------------
 
-TVKDBFExprParser::TVKDBFExprParser(TDataSet& dataset) : dataset_(dataset) {}
-TVKDBFExprParser::~TVKDBFExprParser() = default;
+TDBFExprParser::TDBFExprParser(TDataSet& dataset) : dataset_(dataset) {}
+TDBFExprParser::~TDBFExprParser() = default;
 
-void TVKDBFExprParser::Compile(const std::string& text, TFilterOptions fo, TParserOptions po) {
+void TDBFExprParser::Compile(const std::string& text, TFilterOptions fo, TParserOptions po) {
   root_.reset();
   text_ = text;
   filter_options_ = fo;
@@ -769,8 +769,8 @@ void TVKDBFExprParser::Compile(const std::string& text, TFilterOptions fo, TPars
   root_ = b.Parse();
 }
 
-void TVKDBFExprParser::SetExprParams(const std::string& text, TFilterOptions filter_options,
-                                     TParserOptions parser_options, const std::string&) {
+void TDBFExprParser::SetExprParams(const std::string& text, TFilterOptions filter_options,
+                                   TParserOptions parser_options, const std::string&) {
   Compile(text, filter_options, parser_options);
   if (root_->DataType != TExprData::edBoolean) {
     root_.reset();
@@ -786,7 +786,7 @@ void TVKDBFExprParser::SetExprParams(const std::string& text, TFilterOptions fil
   }
 }
 
-void TVKDBFExprParser::SetExprParams1(const std::string& text, TFilterOptions filter_options,
-                                      TParserOptions parser_options, const std::string&) {
+void TDBFExprParser::SetExprParams1(const std::string& text, TFilterOptions filter_options,
+                                    TParserOptions parser_options, const std::string&) {
   Compile(text, filter_options, parser_options);
 }

@@ -167,17 +167,17 @@ bool LikeMatch(const std::string& text, const std::string& pattern, bool ci) {
   return p == pattern.size();
 }
 
-TValue TVKDBFExprParser::Execute() {
+TValue TDBFExprParser::Execute() {
   if (!root_) throw EDatabaseError("Expression expected but nothing found");
   return Eval(*root_);
 }
 
-bool TVKDBFExprParser::ExecuteBoolean() {
+bool TDBFExprParser::ExecuteBoolean() {
   const TValue v = Execute();
   return !v.IsNull() && v.AsBoolean();
 }
 
-TValue TVKDBFExprParser::Eval(const TDBFExprNode& n) {
+TValue TDBFExprParser::Eval(const TDBFExprNode& n) {
   switch (n.Kind) {
     case TExprNodeKind::enConst:
       return n.Data;
@@ -365,7 +365,7 @@ TValue TVKDBFExprParser::Eval(const TDBFExprNode& n) {
   }
 }
 
-TValue TVKDBFExprParser::EvalFunction(const TDBFExprNode& n) {
+TValue TDBFExprParser::EvalFunction(const TDBFExprNode& n) {
   auto arg = [&](size_t i) { return i < n.Args.size() ? Eval(*n.Args[i]) : TValue::Null(); };
   auto int_arg = [&](size_t i, int64_t fallback) {
     if (i >= n.Args.size()) return fallback;
@@ -590,7 +590,7 @@ TValue TVKDBFExprParser::EvalFunction(const TDBFExprNode& n) {
 
 // ---- keys ------------------------------------------------------------------------
 
-std::string TVKDBFExprParser::KeyOf(const TValue& v, const TDBFExprNode& root) const {
+std::string TDBFExprParser::KeyOf(const TValue& v, const TDBFExprNode& root) const {
   const int len = std::max(root.DataSize, 1);
   auto negative_map = [](std::string s) {
     for (auto& c : s) c = static_cast<char>(92 - static_cast<unsigned char>(c));
@@ -647,7 +647,7 @@ std::string TVKDBFExprParser::KeyOf(const TValue& v, const TDBFExprNode& root) c
   }
 }
 
-std::string TVKDBFExprParser::EvaluteKey() {
+std::string TDBFExprParser::EvaluteKey() {
   if (!root_) throw EDatabaseError("Expression expected but nothing found");
   key_mode_ = true;
   try {
@@ -660,8 +660,8 @@ std::string TVKDBFExprParser::EvaluteKey() {
   }
 }
 
-std::string TVKDBFExprParser::EvaluteKey(const std::string& field_names,
-                                         const std::vector<TValue>& values, char pad) {
+std::string TDBFExprParser::EvaluteKey(const std::string& field_names,
+                                       const std::vector<TValue>& values, char pad) {
   std::vector<std::pair<TField*, TValue>> subs;
   const auto names = TDataSet::SplitFieldList(field_names);
   for (size_t i = 0; i < names.size() && i < values.size(); ++i) {
@@ -699,13 +699,13 @@ void CollectFields(const TDBFExprNode& n, std::vector<std::string>& out) {
 }
 }  // namespace
 
-std::vector<std::string> TVKDBFExprParser::GetFieldList() const {
+std::vector<std::string> TDBFExprParser::GetFieldList() const {
   std::vector<std::string> out;
   if (root_) CollectFields(*root_, out);
   return out;
 }
 
-int TVKDBFExprParser::SuiteFieldList(const std::string& field_names, int count) const {
+int TDBFExprParser::SuiteFieldList(const std::string& field_names, int count) const {
   const auto used = GetFieldList();
   const auto names = TDataSet::SplitFieldList(field_names);
   int k = 0;

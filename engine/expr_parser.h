@@ -1,4 +1,4 @@
-// TVKDBFExprParser: the table expression language of filters and index keys.
+// TDBFExprParser: the table expression language of filters and index keys.
 //
 // A text is tokenized and parsed once into a tree of TDBFExprNode; the tree is evaluated
 // against the dataset's current record buffer (fields are read through their field
@@ -73,10 +73,10 @@ struct TDBFExprNode {
   bool StringConstant = false;
 };
 
-class TVKDBFExprParser {
+class TDBFExprParser {
  public:
-  explicit TVKDBFExprParser(TDataSet& dataset);
-  ~TVKDBFExprParser();
+  explicit TDBFExprParser(TDataSet& dataset);
+  ~TDBFExprParser();
 
   // A filter: the result must be Boolean; it is evaluated once to check it.
   void SetExprParams(const std::string& text, TFilterOptions filter_options,

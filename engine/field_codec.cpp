@@ -195,12 +195,12 @@ void RightAlign(uint8_t* dst, int w, const std::string& text) {
   std::memcpy(dst + (w - static_cast<int>(text.size())), text.data(), text.size());
 }
 
-[[noreturn]] void DoesNotFit(const TVKDBFFieldDef& def, const std::string& text) {
+[[noreturn]] void DoesNotFit(const TDBFFieldDef& def, const std::string& text) {
   throw Exception("Value " + text + " does not fit field " + def.Name + " (width " +
                   std::to_string(def.Width) + ")");
 }
 
-void EncodeNumber(const TVKDBFFieldDef& def, uint8_t* dst, const TValue& value) {
+void EncodeNumber(const TDBFFieldDef& def, uint8_t* dst, const TValue& value) {
   const int w = def.Width;
   if (def.dec == 0) {
     const std::string text = std::to_string(value.AsInteger());
@@ -223,7 +223,7 @@ void EncodeNumber(const TVKDBFFieldDef& def, uint8_t* dst, const TValue& value) 
   DoesNotFit(def, FloatToText(v));
 }
 
-void DateToDigits(const TVKDBFFieldDef& def, double serial, uint8_t* dst) {
+void DateToDigits(const TDBFFieldDef& def, double serial, uint8_t* dst) {
   int y, m, d;
   DecodeDate(serial, y, m, d);
   if (y < 1 || y > 9999) DoesNotFit(def, FormatIsoDate(serial));
@@ -232,7 +232,7 @@ void DateToDigits(const TVKDBFFieldDef& def, double serial, uint8_t* dst) {
   std::memcpy(dst, buf, 8);
 }
 
-int32_t CheckedInt32(const TVKDBFFieldDef& def, int64_t v) {
+int32_t CheckedInt32(const TDBFFieldDef& def, int64_t v) {
   if (v < INT32_MIN || v > INT32_MAX) DoesNotFit(def, std::to_string(v));
   return static_cast<int32_t>(v);
 }
@@ -247,7 +247,7 @@ double TimestampMsToSerial(double ms) {
 
 // ---- E subtypes ------------------------------------------------------------------
 
-bool DecodeExtended(const TVKDBFFieldDef& def, const uint8_t* p, const TCodecContext& ctx,
+bool DecodeExtended(const TDBFFieldDef& def, const uint8_t* p, const TCodecContext& ctx,
                     TValue& out) {
   const uint8_t t = def.extend_type & 0x7F;
   const TExtPresence presence = ExtendedPresence(t);
@@ -389,7 +389,7 @@ bool DecodeExtended(const TVKDBFFieldDef& def, const uint8_t* p, const TCodecCon
   }
 }
 
-void EncodeExtended(const TVKDBFFieldDef& def, uint8_t* p, const TCodecContext& ctx,
+void EncodeExtended(const TDBFFieldDef& def, uint8_t* p, const TCodecContext& ctx,
                     const TValue& value) {
   const uint8_t t = def.extend_type & 0x7F;
   const TExtPresence presence = ExtendedPresence(t);
@@ -542,14 +542,14 @@ void EncodeExtended(const TVKDBFFieldDef& def, uint8_t* p, const TCodecContext& 
 
 // ---- null flags ------------------------------------------------------------------
 
-bool IsNullBitSet(const TVKDBFFieldDef& def, const uint8_t* record, const TCodecContext& ctx) {
+bool IsNullBitSet(const TDBFFieldDef& def, const uint8_t* record, const TCodecContext& ctx) {
   if (def.NullBit < 0 || ctx.null_flags_offset < 0) return false;
   const int byte = def.NullBit / 8;
   if (byte >= ctx.null_flags_length) return false;
   return record[ctx.null_flags_offset + byte] & (1u << (def.NullBit % 8));
 }
 
-void SetNullBit(const TVKDBFFieldDef& def, uint8_t* record, const TCodecContext& ctx, bool on) {
+void SetNullBit(const TDBFFieldDef& def, uint8_t* record, const TCodecContext& ctx, bool on) {
   if (def.NullBit < 0 || ctx.null_flags_offset < 0) return;
   const int byte = def.NullBit / 8;
   if (byte >= ctx.null_flags_length) return;
@@ -560,11 +560,11 @@ void SetNullBit(const TVKDBFFieldDef& def, uint8_t* record, const TCodecContext&
 
 // ---- memo pointers ---------------------------------------------------------------
 
-bool IsMemoPointerField(const TVKDBFFieldDef& def, xBaseVersion dialect) {
+bool IsMemoPointerField(const TDBFFieldDef& def, xBaseVersion dialect) {
   return NeedsMemoFile(def, dialect) || (def.field_type == 'P' && dialect != xVisualFoxPro);
 }
 
-uint32_t GetMemoPointer(const TVKDBFFieldDef& def, const uint8_t* record, xBaseVersion dialect) {
+uint32_t GetMemoPointer(const TDBFFieldDef& def, const uint8_t* record, xBaseVersion dialect) {
   const uint8_t* p = record + def.Offset;
   if (def.Width == 4) {
     uint32_t v = dbf::GetU32(p);
@@ -580,7 +580,7 @@ uint32_t GetMemoPointer(const TVKDBFFieldDef& def, const uint8_t* record, xBaseV
   return static_cast<uint32_t>(v);
 }
 
-void SetMemoPointer(const TVKDBFFieldDef& def, uint8_t* record, xBaseVersion /*dialect*/,
+void SetMemoPointer(const TDBFFieldDef& def, uint8_t* record, xBaseVersion /*dialect*/,
                     uint32_t block) {
   uint8_t* p = record + def.Offset;
   if (def.Width == 4) {
@@ -599,7 +599,7 @@ void SetMemoPointer(const TVKDBFFieldDef& def, uint8_t* record, xBaseVersion /*d
 
 // ---- decode ----------------------------------------------------------------------
 
-bool DecodeField(const TVKDBFFieldDef& def, const uint8_t* record, const TCodecContext& ctx,
+bool DecodeField(const TDBFFieldDef& def, const uint8_t* record, const TCodecContext& ctx,
                  TValue& out) {
   const bool vfp = ctx.dialect == xVisualFoxPro;
   if (vfp && def.CanStoreNull() && IsNullBitSet(def, record, ctx)) return false;
@@ -707,7 +707,7 @@ bool DecodeField(const TVKDBFFieldDef& def, const uint8_t* record, const TCodecC
 
 // ---- encode ----------------------------------------------------------------------
 
-void EncodeField(const TVKDBFFieldDef& def, uint8_t* record, const TCodecContext& ctx,
+void EncodeField(const TDBFFieldDef& def, uint8_t* record, const TCodecContext& ctx,
                  const TValue& value) {
   if (value.IsNull()) {
     ClearField(def, record, ctx);
@@ -789,7 +789,7 @@ void EncodeField(const TVKDBFFieldDef& def, uint8_t* record, const TCodecContext
   if (vfp && def.CanStoreNull()) SetNullBit(def, record, ctx, false);
 }
 
-void EncodeIntegerBytes(const TVKDBFFieldDef& def, uint8_t* record, xBaseVersion dialect,
+void EncodeIntegerBytes(const TDBFFieldDef& def, uint8_t* record, xBaseVersion dialect,
                         int64_t value) {
   uint8_t* p = record + def.Offset;
   const int32_t v = CheckedInt32(def, value);
@@ -806,7 +806,7 @@ void EncodeIntegerBytes(const TVKDBFFieldDef& def, uint8_t* record, xBaseVersion
   p[3] = static_cast<uint8_t>(stored);
 }
 
-void ClearField(const TVKDBFFieldDef& def, uint8_t* record, const TCodecContext& ctx) {
+void ClearField(const TDBFFieldDef& def, uint8_t* record, const TCodecContext& ctx) {
   uint8_t* p = record + def.Offset;
   const size_t w = static_cast<size_t>(def.Width);
   if (ctx.dialect == xVisualFoxPro) {
@@ -855,7 +855,7 @@ void ClearField(const TVKDBFFieldDef& def, uint8_t* record, const TCodecContext&
   }
 }
 
-void InitBlankRecord(const TVKDBFFieldDefs& defs, uint8_t* record, int record_length,
+void InitBlankRecord(const TDBFFieldDefs& defs, uint8_t* record, int record_length,
                      xBaseVersion dialect) {
   std::memset(record, ' ', static_cast<size_t>(record_length));
   const bool vfp = dialect == xVisualFoxPro;

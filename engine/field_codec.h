@@ -21,27 +21,26 @@ struct TCodecContext {
 };
 
 // Reads a field; false when the value is NULL. Memo pointers are not read here.
-bool DecodeField(const TVKDBFFieldDef& def, const uint8_t* record, const TCodecContext& ctx,
+bool DecodeField(const TDBFFieldDef& def, const uint8_t* record, const TCodecContext& ctx,
                  TValue& out);
 // Stores a non-null value (clears the field's null bit). Throws Exception when the value
 // cannot be stored in the field (a number wider than the field, an impossible date).
-void EncodeField(const TVKDBFFieldDef& def, uint8_t* record, const TCodecContext& ctx,
+void EncodeField(const TDBFFieldDef& def, uint8_t* record, const TCodecContext& ctx,
                  const TValue& value);
 // Stores NULL by the dialect's rules.
-void ClearField(const TVKDBFFieldDef& def, uint8_t* record, const TCodecContext& ctx);
+void ClearField(const TDBFFieldDef& def, uint8_t* record, const TCodecContext& ctx);
 // Fills a new, blank record.
-void InitBlankRecord(const TVKDBFFieldDefs& defs, uint8_t* record, int record_length,
+void InitBlankRecord(const TDBFFieldDefs& defs, uint8_t* record, int record_length,
                      xBaseVersion dialect);
 
-bool IsNullBitSet(const TVKDBFFieldDef& def, const uint8_t* record, const TCodecContext& ctx);
-void SetNullBit(const TVKDBFFieldDef& def, uint8_t* record, const TCodecContext& ctx, bool on);
+bool IsNullBitSet(const TDBFFieldDef& def, const uint8_t* record, const TCodecContext& ctx);
+void SetNullBit(const TDBFFieldDef& def, uint8_t* record, const TCodecContext& ctx, bool on);
 
 // Memo pointers (M, G, P, B outside Visual FoxPro, E memo subtypes): 0 means no memo.
-bool IsMemoPointerField(const TVKDBFFieldDef& def, xBaseVersion dialect);
-uint32_t GetMemoPointer(const TVKDBFFieldDef& def, const uint8_t* record, xBaseVersion dialect);
-void SetMemoPointer(const TVKDBFFieldDef& def, uint8_t* record, xBaseVersion dialect,
-                    uint32_t block);
+bool IsMemoPointerField(const TDBFFieldDef& def, xBaseVersion dialect);
+uint32_t GetMemoPointer(const TDBFFieldDef& def, const uint8_t* record, xBaseVersion dialect);
+void SetMemoPointer(const TDBFFieldDef& def, uint8_t* record, xBaseVersion dialect, uint32_t block);
 
 // Integer fields of the table's own kinds, used for autoincrement values.
-void EncodeIntegerBytes(const TVKDBFFieldDef& def, uint8_t* record, xBaseVersion dialect,
+void EncodeIntegerBytes(const TDBFFieldDef& def, uint8_t* record, xBaseVersion dialect,
                         int64_t value);

@@ -32,12 +32,12 @@ constexpr uint64_t kMaxValue = 0xFFFFFFFFull - 8;
 
 }  // namespace
 
-void TVKLobHandler::ReadError() {
-  throw Exception("TVKSmartDBF: Lob stream read block error!");
+void TLobHandler::ReadError() {
+  throw Exception("TDbfTable: Lob stream read block error!");
 }
 
-bool TVKLobHandler::Open(const std::string& path, int memo_kind, const TAccessMode& mode,
-                         TProxyStreamType type) {
+bool TLobHandler::Open(const std::string& path, int memo_kind, const TAccessMode& mode,
+                       TProxyStreamType type) {
   stream_.FileName = path;
   stream_.AccessMode = mode;
   stream_.StreamType = type;
@@ -52,21 +52,21 @@ bool TVKLobHandler::Open(const std::string& path, int memo_kind, const TAccessMo
   return true;
 }
 
-void TVKLobHandler::ReadHeaderFields() {
+void TLobHandler::ReadHeaderFields() {
   block_size_ = 512;
   if (kind_ == 2) return;  // fixed blocks; the header is never read
   uint8_t h[24] = {};
   if (stream_.ReadAt(0, h, sizeof h) < 8)
-    throw Exception("TVKSmartDBF: memo file \"" + stream_.FileName + "\" has no header");
+    throw Exception("TDbfTable: memo file \"" + stream_.FileName + "\" has no header");
   if (IsDb4(kind_)) block_size_ = dbf::GetU16(h + 20);
   if (IsFox(kind_)) block_size_ = static_cast<int>(GetU32BE(h + 4) & 0xFFFF);
   if (block_size_ == 0)
-    throw Exception("TVKSmartDBF: memo file \"" + stream_.FileName +
+    throw Exception("TDbfTable: memo file \"" + stream_.FileName +
                     "\" is damaged: its block size is 0");
 }
 
-void TVKLobHandler::Create(const std::string& path, int memo_kind, int block_size,
-                           const TAccessMode& mode, TProxyStreamType type) {
+void TLobHandler::Create(const std::string& path, int memo_kind, int block_size,
+                         const TAccessMode& mode, TProxyStreamType type) {
   stream_.FileName = path;
   stream_.AccessMode = mode;
   stream_.StreamType = type;
@@ -76,7 +76,7 @@ void TVKLobHandler::Create(const std::string& path, int memo_kind, int block_siz
   ReadHeaderFields();
 }
 
-void TVKLobHandler::FillLobHeader(int memo_kind, int block_size, TProxyStream& stream) {
+void TLobHandler::FillLobHeader(int memo_kind, int block_size, TProxyStream& stream) {
   if (memo_kind == 2) {
     static const char kMagic[] = "This is Lob!";
     stream.SetSize(0);
@@ -98,17 +98,17 @@ void TVKLobHandler::FillLobHeader(int memo_kind, int block_size, TProxyStream& s
   stream.WriteAt(0, h.data(), h.size());
 }
 
-void TVKLobHandler::Reset() {
+void TLobHandler::Reset() {
   FillLobHeader(kind_, block_size_, stream_);
   ReadHeaderFields();
 }
 
-uint32_t TVKLobHandler::BlocksFor(uint64_t bytes) const {
+uint32_t TLobHandler::BlocksFor(uint64_t bytes) const {
   const uint64_t bs = static_cast<uint64_t>(block_size_);
   return static_cast<uint32_t>((bytes + bs - 1) / bs);
 }
 
-std::string TVKLobHandler::Read(uint32_t block) {
+std::string TLobHandler::Read(uint32_t block) {
   if (block == 0) ReadError();
   const uint64_t size = stream_.Size();
   const uint64_t at = BlockOffset(block);
@@ -148,7 +148,7 @@ std::string TVKLobHandler::Read(uint32_t block) {
   return out;
 }
 
-uint32_t TVKLobHandler::AllocateDb4(uint32_t needed) {
+uint32_t TLobHandler::AllocateDb4(uint32_t needed) {
   uint8_t head[8];
   if (stream_.ReadAt(0, head, 8) != 8) ReadError();
   const uint64_t size = stream_.Size();
@@ -193,12 +193,12 @@ uint32_t TVKLobHandler::AllocateDb4(uint32_t needed) {
   return end_block;
 }
 
-uint32_t TVKLobHandler::Append(const std::string& value, bool text) {
-  if (value.size() > kMaxValue) throw Exception("TVKSmartDBF: Lob stream save error!");
+uint32_t TLobHandler::Append(const std::string& value, bool text) {
+  if (value.size() > kMaxValue) throw Exception("TDbfTable: Lob stream save error!");
   if (kind_ == 2) {
     const uint64_t size = stream_.Size();
     const uint64_t block = (size + 511) / 512;
-    if (block > UINT32_MAX) throw Exception("TVKSmartDBF: Lob stream save error!");
+    if (block > UINT32_MAX) throw Exception("TDbfTable: Lob stream save error!");
     std::string data = value;
     data += static_cast<char>(dbf::kEofMarker);
     stream_.WriteAt(block * 512, data.data(), data.size());
@@ -216,7 +216,7 @@ uint32_t TVKLobHandler::Append(const std::string& value, bool text) {
     const uint32_t first = BlocksFor(kHeaderSize), end = BlocksFor(stream_.Size());
     if (block < first || block > end) block = std::max(first, end);
     if (static_cast<uint64_t>(block) + blocks > UINT32_MAX)
-      throw Exception("TVKSmartDBF: Lob stream save error!");
+      throw Exception("TDbfTable: Lob stream save error!");
     PutU32BE(head, block + blocks);
     stream_.WriteAt(0, head, 4);
   }
@@ -224,8 +224,8 @@ uint32_t TVKLobHandler::Append(const std::string& value, bool text) {
   return block;
 }
 
-void TVKLobHandler::WriteInPlace(uint32_t block, const std::string& value, bool text) {
-  if (value.size() > kMaxValue) throw Exception("TVKSmartDBF: Lob stream save error!");
+void TLobHandler::WriteInPlace(uint32_t block, const std::string& value, bool text) {
+  if (value.size() > kMaxValue) throw Exception("TDbfTable: Lob stream save error!");
   std::string data;
   if (kind_ == 2) {
     data = value;
@@ -251,7 +251,7 @@ void TVKLobHandler::WriteInPlace(uint32_t block, const std::string& value, bool 
   stream_.WriteAt(BlockOffset(block), data.data(), data.size());
 }
 
-void TVKLobHandler::Free(uint32_t block) {
+void TLobHandler::Free(uint32_t block) {
   if (!IsDb4(kind_) || block == 0) return;
   const uint64_t size = stream_.Size();
   if (BlockOffset(block) + 8 > size) return;

@@ -19,9 +19,9 @@
 
 #include "engine/proxy_stream.h"
 
-class TVKSmartDBF;
+class TDbfTable;
 
-class TVKLobHandler {
+class TLobHandler {
  public:
   static constexpr size_t kHeaderSize = 512;
 
@@ -39,7 +39,7 @@ class TVKLobHandler {
   const std::string& FileName() const { return stream_.FileName; }
 
   // Reads the value at a block (raw stored bytes, before any character conversion).
-  // Throws "TVKSmartDBF: Lob stream read block error!" on a bad block.
+  // Throws "TDbfTable: Lob stream read block error!" on a bad block.
   std::string Read(uint32_t block);
   // Stores a value in new space and returns its first block. `text` picks the FoxPro block
   // type. The caller holds the memo header lock.

@@ -19,23 +19,23 @@ bool NtxSameName(const std::string& a, const std::string& b) {
          });
 }
 
-std::string TVKNTXBag::EffectiveName() const {
+std::string TNTXBag::EffectiveName() const {
   return Name.empty() ? NtxBaseName(IndexFileName) : Name;
 }
 
-TVKNTXOrder* TVKNTXBag::FindOrder(const std::string& name) {
+TNTXOrder* TNTXBag::FindOrder(const std::string& name) {
   for (auto& order : Orders)
     if (NtxSameName(order.Name, name)) return &order;
   return nullptr;
 }
 
-TVKNTXOrder& TVKNTXBag::ReadOrder(const uint8_t* header) {
+TNTXOrder& TNTXBag::ReadOrder(const uint8_t* header) {
   std::string name = ntx::NTX_HEADER::CString(header + ntx::kOrderAt, ntx::kOrderSize);
   const bool usable = !name.empty() && std::none_of(name.begin(), name.end(), [](char c) {
     return static_cast<unsigned char>(c) < 32;
   });
   if (!usable) name = NtxBaseName(IndexFileName);
-  TVKNTXOrder* order = FindOrder(name);
+  TNTXOrder* order = FindOrder(name);
   if (!order) {
     // An NTX file holds one order: a definition made before the file was read is renamed.
     if (Orders.empty()) Orders.emplace_back();
@@ -50,24 +50,24 @@ TVKNTXOrder& TVKNTXBag::ReadOrder(const uint8_t* header) {
   return *order;
 }
 
-TVKNTXBag& TVKDBFIndexDefs::Add() {
-  bags_.push_back(std::make_unique<TVKNTXBag>());
+TNTXBag& TDBFIndexDefs::Add() {
+  bags_.push_back(std::make_unique<TNTXBag>());
   return *bags_.back();
 }
 
-TVKNTXBag* TVKDBFIndexDefs::Find(const std::string& name) const {
+TNTXBag* TDBFIndexDefs::Find(const std::string& name) const {
   for (const auto& bag : bags_)
     if (NtxSameName(bag->EffectiveName(), name)) return bag.get();
   return nullptr;
 }
 
-void TVKDBFIndexDefs::Remove(const TVKNTXBag* bag) {
+void TDBFIndexDefs::Remove(const TNTXBag* bag) {
   bags_.erase(
       std::remove_if(bags_.begin(), bags_.end(), [bag](const auto& b) { return b.get() == bag; }),
       bags_.end());
 }
 
-void TVKDBFIndexDefs::RemoveAddedBy(const void* index) {
+void TDBFIndexDefs::RemoveAddedBy(const void* index) {
   bags_.erase(std::remove_if(bags_.begin(), bags_.end(),
                              [index](const auto& b) { return b->AddedBy == index; }),
               bags_.end());

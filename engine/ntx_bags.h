@@ -16,7 +16,7 @@
 
 // An order: what a new file is built from (expressions, flags) and, once its file was
 // read, the header image; the cache limits an index on it starts with.
-class TVKNTXOrder {
+class TNTXOrder {
  public:
   std::string Name;
   std::string KeyExpresion;
@@ -24,14 +24,14 @@ class TVKNTXOrder {
   bool Unique = false;
   bool Desc = false;
   std::array<uint8_t, ntx::kHeaderSize> Header{};
-  TVKLimitIndexPages LimitPages;
+  TLimitIndexPages LimitPages;
 };
 
-class TVKNTXBag {
+class TNTXBag {
  public:
   std::string Name;
   std::string IndexFileName;
-  std::vector<TVKNTXOrder> Orders;
+  std::vector<TNTXOrder> Orders;
   // Where the index file lives: a file by IndexFileName, or a stream of the program.
   TProxyStreamType StorageType = pstFile;
   TStream* OuterStream = nullptr;
@@ -42,28 +42,28 @@ class TVKNTXBag {
   // The bag's name, or its file name without path and extension when it has none.
   std::string EffectiveName() const;
   // The order of that name (ignoring case), or nullptr.
-  TVKNTXOrder* FindOrder(const std::string& name);
+  TNTXOrder* FindOrder(const std::string& name);
   // Takes the header image read from the file: the order is named after the stored order
   // name, or after the file name without extension when none is stored.
-  TVKNTXOrder& ReadOrder(const uint8_t* header);
+  TNTXOrder& ReadOrder(const uint8_t* header);
 };
 
-class TVKDBFIndexDefs {
+class TDBFIndexDefs {
  public:
-  TVKNTXBag& Add();
+  TNTXBag& Add();
   int Count() const { return static_cast<int>(bags_.size()); }
-  TVKNTXBag& operator[](int i) const { return *bags_[static_cast<size_t>(i)]; }
+  TNTXBag& operator[](int i) const { return *bags_[static_cast<size_t>(i)]; }
   void Clear() { bags_.clear(); }
-  void Remove(const TVKNTXBag* bag);
+  void Remove(const TNTXBag* bag);
   // Removes the bags `index` added for itself.
   void RemoveAddedBy(const void* index);
   // The bag whose effective name equals `name`, ignoring case, or nullptr.
-  TVKNTXBag* Find(const std::string& name) const;
+  TNTXBag* Find(const std::string& name) const;
   auto begin() const { return bags_.begin(); }
   auto end() const { return bags_.end(); }
 
  private:
-  std::vector<std::unique_ptr<TVKNTXBag>> bags_;
+  std::vector<std::unique_ptr<TNTXBag>> bags_;
 };
 
 // A path's file name without folder and extension.

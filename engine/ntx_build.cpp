@@ -280,7 +280,7 @@ class TTreeWriter {
   uint32_t Build(uint64_t n, size_t height, bool root) {
     const uint32_t offset = static_cast<uint32_t>(next_);
     next_ += ntx::kPageSize;
-    if (next_ > UINT32_MAX) throw Exception("TVKNTXIndex.CreateIndex: the index is too large");
+    if (next_ > UINT32_MAX) throw Exception("TNTXIndex.CreateIndex: the index is too large");
     std::vector<uint8_t> page(ntx::kPageSize, 0);
     ntx::NtxPage p(page.data(), h_.max_item, h_.item_size);
     p.Init();
@@ -311,7 +311,7 @@ class TTreeWriter {
   void Put(ntx::NtxPage& p, int i, uint32_t child) {
     const uint8_t* key;
     uint32_t recno;
-    if (!collector_.Next(key, recno)) throw Exception("TVKNTXIndex.CreateIndex: Internal Error!");
+    if (!collector_.Next(key, recno)) throw Exception("TNTXIndex.CreateIndex: Internal Error!");
     uint8_t* it = p.Item(i);
     ntx::PutU32(it + ntx::kItemChildAt, child);
     ntx::PutU32(it + ntx::kItemRecnoAt, recno);

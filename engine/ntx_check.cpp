@@ -12,7 +12,7 @@ namespace {
 
 class TTreeWalk {
  public:
-  TTreeWalk(TVKNTXIndex& index, TNtxCheckResult& out)
+  TTreeWalk(TNTXIndex& index, TNtxCheckResult& out)
       : index_(index), out_(out), loose_(index.DeleteKeyStyle == dksApolloHalcyon) {}
 
   void Run() {
@@ -48,7 +48,7 @@ class TTreeWalk {
 
   void Visit(uint32_t offset, int depth, bool root) {
     if (!out_.fault.empty()) return;
-    if (depth >= TVKNTXIndex::kMaxDepth) return Fault("tree too deep", offset);
+    if (depth >= TNTXIndex::kMaxDepth) return Fault("tree too deep", offset);
     if (!seen_.insert(offset).second) return Fault("a page is reached twice", offset);
     if (free_.count(offset)) return Fault("a free page is in the tree", offset);
     ++out_.pages;
@@ -106,7 +106,7 @@ class TTreeWalk {
     out_.entries.push_back(e);
   }
 
-  TVKNTXIndex& index_;
+  TNTXIndex& index_;
   TNtxCheckResult& out_;
   bool loose_;
   std::set<uint32_t> seen_, free_;
@@ -115,13 +115,13 @@ class TTreeWalk {
 
 }  // namespace
 
-TNtxCheckResult NtxCheckTree(TVKNTXIndex& index) {
+TNtxCheckResult NtxCheckTree(TNTXIndex& index) {
   TNtxCheckResult r;
   TTreeWalk(index, r).Run();
   return r;
 }
 
-std::vector<TNtxEntry> NtxExpectedEntries(TVKDBFNTX& table, TVKNTXIndex& index) {
+std::vector<TNtxEntry> NtxExpectedEntries(TNtxTable& table, TNTXIndex& index) {
   std::vector<TNtxEntry> all;
   table.ScanRecords([&](const uint8_t* record, uint32_t recno) {
     if (!index.EvaluteForExpr(record, recno)) return;
@@ -145,7 +145,7 @@ std::vector<TNtxEntry> NtxExpectedEntries(TVKDBFNTX& table, TVKNTXIndex& index) 
   return all;
 }
 
-std::string NtxCheckIndex(TVKDBFNTX& table, TVKNTXIndex& index) {
+std::string NtxCheckIndex(TNtxTable& table, TNTXIndex& index) {
   TNtxCheckResult r = NtxCheckTree(index);
   if (!r.fault.empty()) return r.fault;
   const std::vector<TNtxEntry> want = NtxExpectedEntries(table, index);

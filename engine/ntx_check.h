@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-class TVKDBFNTX;
-class TVKNTXIndex;
+class TNtxTable;
+class TNTXIndex;
 
 struct TNtxEntry {
   uint32_t recno = 0;
@@ -26,8 +26,8 @@ struct TNtxCheckResult {
 };
 
 // Walks the whole tree; stops at the first fault.
-TNtxCheckResult NtxCheckTree(TVKNTXIndex& index);
+TNtxCheckResult NtxCheckTree(TNTXIndex& index);
 // The entries the index should hold for the table's records, in index order.
-std::vector<TNtxEntry> NtxExpectedEntries(TVKDBFNTX& table, TVKNTXIndex& index);
+std::vector<TNtxEntry> NtxExpectedEntries(TNtxTable& table, TNTXIndex& index);
 // Tree check plus comparison with the table; empty when sound, else the first fault.
-std::string NtxCheckIndex(TVKDBFNTX& table, TVKNTXIndex& index);
+std::string NtxCheckIndex(TNtxTable& table, TNTXIndex& index);

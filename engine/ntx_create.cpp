@@ -1,4 +1,4 @@
-// TVKNTXIndex: building a file from the table (CreateIndex, Reindex), emptying it
+// TNTXIndex: building a file from the table (CreateIndex, Reindex), emptying it
 // (Truncate) and the rebuild by the dataset (BeginCreateIndexProcess ... End...).
 #include <algorithm>
 #include <cctype>
@@ -19,7 +19,7 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-void TVKNTXIndex::Truncate() {
+void TNTXIndex::Truncate() {
   if (!open_) return;
   cursor_recno_ = 0;
   stream_.SetSize(0);
@@ -33,7 +33,7 @@ void TVKNTXIndex::Truncate() {
   pages_.WriteChanged();
 }
 
-void TVKNTXIndex::BeginCreateIndexProcess() {
+void TNTXIndex::BeginCreateIndexProcess() {
   if (!open_) return;
   Truncate();
   creating_ = true;
@@ -41,7 +41,7 @@ void TVKNTXIndex::BeginCreateIndexProcess() {
   sort_bytes_ = 65536;
 }
 
-std::unique_ptr<TNtxKeyCollector> TVKNTXIndex::MakeCollector(size_t sort_bytes) {
+std::unique_ptr<TNtxKeyCollector> TNTXIndex::MakeCollector(size_t sort_bytes) {
   const size_t run = std::min(std::max(sort_bytes, MinSortBufferBytes), kMaxSortBytes);
   auto collector = std::make_unique<TNtxKeyCollector>(header_.key_size, desc_, unique_, run,
                                                       FolderOf(file_name_));
@@ -53,14 +53,14 @@ std::unique_ptr<TNtxKeyCollector> TVKNTXIndex::MakeCollector(size_t sort_bytes) 
   return collector;
 }
 
-void TVKNTXIndex::EvaluteAndAddKey(const uint8_t* record, uint32_t recno) {
+void TNTXIndex::EvaluteAndAddKey(const uint8_t* record, uint32_t recno) {
   if (!collector_) return;
   if (!EvaluteForExpr(record, recno)) return;
   const std::string key = EvaluteKeyExpr(record, recno);
   collector_->Add(reinterpret_cast<const uint8_t*>(key.data()), recno);
 }
 
-void TVKNTXIndex::BuildFromCollector(TNtxKeyCollector& collector) {
+void TNTXIndex::BuildFromCollector(TNtxKeyCollector& collector) {
   collector.Finish();
   std::function<void(uint8_t*)> stored;
   if (KeyTranslate && owner_.OEM()) {
@@ -75,7 +75,7 @@ void TVKNTXIndex::BuildFromCollector(TNtxKeyCollector& collector) {
   pages_.SetFileEnd(end);
 }
 
-void TVKNTXIndex::EndCreateIndexProcess() {
+void TNTXIndex::EndCreateIndexProcess() {
   if (!collector_) return;
   std::unique_ptr<TNtxKeyCollector> collector = std::move(collector_);
   std::exception_ptr failure;
@@ -98,7 +98,7 @@ void TVKNTXIndex::EndCreateIndexProcess() {
   if (failure) std::rethrow_exception(failure);
 }
 
-void TVKNTXIndex::CreateFile() {
+void TNTXIndex::CreateFile() {
   std::vector<uint8_t> blank(static_cast<size_t>(owner_.RecordLength()), ' ');
   CompileExpressions();
   TIndexAttributes attr;
@@ -122,7 +122,7 @@ void TVKNTXIndex::CreateFile() {
     CompileExpressions();
   }
   if (attr.key_size < 1 || attr.key_size > ntx::kMaxKeySize)
-    throw Exception("TVKNTXIndex.CreateIndex: Key size " + std::to_string(attr.key_size) +
+    throw Exception("TNTXIndex.CreateIndex: Key size " + std::to_string(attr.key_size) +
                     " is not supported");
   ntx::NTX_HEADER h;
   h.sign = ClipperVer == v520 || ClipperVer == v530 ? ntx::kSignature52x : ntx::kSignature50x;
@@ -135,24 +135,24 @@ void TVKNTXIndex::CreateFile() {
   stream_.FileName = file_name_;
   stream_.AccessMode = owner_.AccessMode;
   {
-    const TVKNTXBag& bag = DefineBag();
+    const TNTXBag& bag = DefineBag();
     if (bag.StorageType == pstOuterStream && !bag.OuterStream)
-      throw Exception("TVKNTXBag.CreateBag: StorageType = pstOuterStream but OuterStream = nil!");
+      throw Exception("TNTXBag.CreateBag: StorageType = pstOuterStream but OuterStream = nil!");
     stream_.StreamType = bag.StorageType;
     stream_.OuterStream = bag.OuterStream;
   }
   try {
     stream_.CreateProxyStream();
   } catch (const Exception&) {
-    throw Exception("TVKNTXIndex.CreateIndex: Create error \"" + Name + "\"");
+    throw Exception("TNTXIndex.CreateIndex: Create error \"" + Name + "\"");
   }
 }
 
-void TVKNTXIndex::CreateIndex(bool activate, uint32_t sort_buffer_size) {
+void TNTXIndex::CreateIndex(bool activate, uint32_t sort_buffer_size) {
   if (!owner_.Active())
-    throw Exception("TVKNTXIndex.CreateIndex: Create index only on active DataSet");
+    throw Exception("TNTXIndex.CreateIndex: Create index only on active DataSet");
   if (owner_.BufferSize < owner_.RecordLength())
-    throw Exception("TVKNTXIndex.CreateIndex: Record size too lage");
+    throw Exception("TNTXIndex.CreateIndex: Record size too lage");
   if (!open_) {
     CreateFile();
     open_ = true;
@@ -170,7 +170,7 @@ void TVKNTXIndex::CreateIndex(bool activate, uint32_t sort_buffer_size) {
     if (!compiled_) CompileExpressions();
     collector_->Reserve(owner_.PhysicalRecordCount());
     // A key that is one character field is taken from the record bytes directly.
-    const TVKDBFFieldDef* plain = PlainKeyField();
+    const TDBFFieldDef* plain = PlainKeyField();
     const bool to_ansi = KeyTranslate && owner_.OEM();
     std::string key;
     owner_.ScanRecords([&](const uint8_t* record, uint32_t recno) {
@@ -211,7 +211,7 @@ void TVKNTXIndex::CreateIndex(bool activate, uint32_t sort_buffer_size) {
   if (activate) owner_.ActivateIndex(this, true);
 }
 
-const TVKDBFFieldDef* TVKNTXIndex::PlainKeyField() {
+const TDBFFieldDef* TNTXIndex::PlainKeyField() {
   if (OnEvaluteKey) return nullptr;
   const std::vector<std::string> fields = KeyExpr().GetFieldList();
   if (fields.size() != 1) return nullptr;
@@ -240,7 +240,7 @@ const TVKDBFFieldDef* TVKNTXIndex::PlainKeyField() {
   return nullptr;
 }
 
-void TVKNTXIndex::Reindex(bool activate) {
+void TNTXIndex::Reindex(bool activate) {
   if (!open_) Open();
   CreateIndex(activate, 65536);
 }

@@ -1,4 +1,4 @@
-// TVKNTXIndex: opening and checking a file, key order, searches, the cursor steps of the
+// TNTXIndex: opening and checking a file, key order, searches, the cursor steps of the
 // dataset's order, insertion with page splits and deletion with rebalancing.
 #include "engine/ntx_index.h"
 
@@ -43,9 +43,9 @@ int CompareBytes(const uint8_t* a, const uint8_t* b, size_t len) {
 
 }  // namespace
 
-TVKNTXIndex::TVKNTXIndex(TVKDBFNTX& owner) : owner_(owner) {}
+TNTXIndex::TNTXIndex(TNtxTable& owner) : owner_(owner) {}
 
-TVKNTXIndex::~TVKNTXIndex() {
+TNTXIndex::~TNTXIndex() {
   try {
     Close();
   } catch (const std::exception&) {
@@ -55,58 +55,58 @@ TVKNTXIndex::~TVKNTXIndex() {
 
 // ---- properties ----------------------------------------------------------------------
 
-void TVKNTXIndex::SetNTXFileName(const std::string& path) {
+void TNTXIndex::SetNTXFileName(const std::string& path) {
   file_name_ = path;
   Name = NtxBaseName(path);
 }
 
-void TVKNTXIndex::SetKeyExpresion(const std::string& text) {
+void TNTXIndex::SetKeyExpresion(const std::string& text) {
   key_expresion_ = HasControl(text) ? std::string() : text;
 }
 
-void TVKNTXIndex::SetForExpresion(const std::string& text) {
+void TNTXIndex::SetForExpresion(const std::string& text) {
   for_expresion_ = HasControl(text) ? std::string() : text;
 }
 
-void TVKNTXIndex::SetUnique(bool on) {
+void TNTXIndex::SetUnique(bool on) {
   unique_ = on;
   if (open_) header_.unique = on;
 }
 
-void TVKNTXIndex::SetDesc(bool on) {
+void TNTXIndex::SetDesc(bool on) {
   desc_ = on;
   if (open_) header_.descend = on;
 }
 
-std::string TVKNTXIndex::Order() const {
+std::string TNTXIndex::Order() const {
   return order_.empty() || HasControl(order_) ? Name : order_;
 }
 
-void TVKNTXIndex::SetOrder(const std::string& name) {
+void TNTXIndex::SetOrder(const std::string& name) {
   order_ = HasControl(name) ? std::string() : name.substr(0, 8);
   if (open_) header_.order = order_;
 }
 
-void TVKNTXIndex::SetActive(bool on) {
+void TNTXIndex::SetActive(bool on) {
   owner_.ActivateIndex(this, on);
 }
 
 // ---- keys ----------------------------------------------------------------------------
 
-std::string TVKNTXIndex::StoredForm(std::string key) const {
+std::string TNTXIndex::StoredForm(std::string key) const {
   if (KeyTranslate && owner_.OEM()) AnsiToOem(owner_.CodePages, key);
   return key;
 }
 
-std::string TVKNTXIndex::AnsiForm(std::string key) const {
+std::string TNTXIndex::AnsiForm(std::string key) const {
   if (KeyTranslate && owner_.OEM()) OemToAnsi(owner_.CodePages, key);
   return key;
 }
 
-int TVKNTXIndex::CompareAnsi(const uint8_t* a, const uint8_t* b, size_t len) const {
+int TNTXIndex::CompareAnsi(const uint8_t* a, const uint8_t* b, size_t len) const {
   int c = 0;
   if (OnCompareKeys) {
-    OnCompareKeys(const_cast<TVKNTXIndex&>(*this), reinterpret_cast<const char*>(a),
+    OnCompareKeys(const_cast<TNTXIndex&>(*this), reinterpret_cast<const char*>(a),
                   reinterpret_cast<const char*>(b), static_cast<unsigned>(len), c);
   } else if (collating_) {
     std::string x(reinterpret_cast<const char*>(a), len), y(reinterpret_cast<const char*>(b), len);
@@ -125,13 +125,13 @@ int TVKNTXIndex::CompareAnsi(const uint8_t* a, const uint8_t* b, size_t len) con
   return desc_ ? -c : c;
 }
 
-std::string TVKCollation::IdentitySequence() {
+std::string TCollation::IdentitySequence() {
   std::string s;
   for (int i = 0; i < 256; ++i) s += std::to_string(i) + ";";
   return s;
 }
 
-void TVKNTXIndex::ApplyCollation() {
+void TNTXIndex::ApplyCollation() {
   collating_ = Collation.CollationType != cltNone;
   weights_.assign(256, 0);
   for (int i = 0; i < 256; ++i) weights_[static_cast<size_t>(i)] = i;
@@ -144,14 +144,14 @@ void TVKNTXIndex::ApplyCollation() {
     if (number.empty() || number.size() > 9 ||
         number.find_first_not_of("0123456789") != std::string::npos)
       throw Exception(
-          "TVKNTXIndex: CustomCollatingSequence must hold 256 numbers, each followed "
+          "TNTXIndex: CustomCollatingSequence must hold 256 numbers, each followed "
           "by \";\"");
     weights_[static_cast<size_t>(i)] = std::stoi(number);
     at = end + 1;
   }
 }
 
-int TVKNTXIndex::CompareKeys(const uint8_t* search, const uint8_t* stored, size_t len) const {
+int TNTXIndex::CompareKeys(const uint8_t* search, const uint8_t* stored, size_t len) const {
   if (KeyTranslate && owner_.OEM()) {
     std::string ansi(reinterpret_cast<const char*>(stored), len);
     OemToAnsi(owner_.CodePages, ansi);
@@ -160,24 +160,24 @@ int TVKNTXIndex::CompareKeys(const uint8_t* search, const uint8_t* stored, size_
   return CompareAnsi(search, stored, len);
 }
 
-TVKDBFExprParser& TVKNTXIndex::KeyExpr() {
+TDBFExprParser& TNTXIndex::KeyExpr() {
   if (!compiled_) CompileExpressions();
-  if (!key_expr_) throw Exception("TVKNTXIndex: The key has no expression");
+  if (!key_expr_) throw Exception("TNTXIndex: The key has no expression");
   return *key_expr_;
 }
 
-bool TVKNTXIndex::KeyByHandler() const {
+bool TNTXIndex::KeyByHandler() const {
   return static_cast<bool>(OnEvaluteKey);
 }
 
-void TVKNTXIndex::WithRecord(const uint8_t* record, uint32_t recno,
-                             const std::function<void()>& handler) {
-  TVKDBFNTX::TKeyScope scope(owner_);
+void TNTXIndex::WithRecord(const uint8_t* record, uint32_t recno,
+                           const std::function<void()>& handler) {
+  TNtxTable::TKeyScope scope(owner_);
   scope.Load(record, recno);
   handler();
 }
 
-std::string TVKNTXIndex::EvaluteKeyExpr(const uint8_t* record, uint32_t recno) {
+std::string TNTXIndex::EvaluteKeyExpr(const uint8_t* record, uint32_t recno) {
   std::string key;
   if (OnEvaluteKey)
     WithRecord(record, recno, [&] { OnEvaluteKey(*this, key); });
@@ -187,7 +187,7 @@ std::string TVKNTXIndex::EvaluteKeyExpr(const uint8_t* record, uint32_t recno) {
   return key;
 }
 
-bool TVKNTXIndex::EvaluteForExpr(const uint8_t* record, uint32_t recno) {
+bool TNTXIndex::EvaluteForExpr(const uint8_t* record, uint32_t recno) {
   if (OnEvaluteFor) {
     bool value = true;
     WithRecord(record, recno, [&] { OnEvaluteFor(*this, value); });
@@ -199,17 +199,17 @@ bool TVKNTXIndex::EvaluteForExpr(const uint8_t* record, uint32_t recno) {
   return !v.IsNull() && v.AsBoolean();
 }
 
-void TVKNTXIndex::CompileExpressions() {
+void TNTXIndex::CompileExpressions() {
   key_expr_.reset();
   for_expr_.reset();
   compiled_ = false;
   // A key supplied by OnEvaluteKey needs no expression.
   if (!KeyByHandler() || key_expresion_.find_first_not_of(' ') != std::string::npos) {
-    key_expr_ = std::make_unique<TVKDBFExprParser>(owner_);
+    key_expr_ = std::make_unique<TDBFExprParser>(owner_);
     key_expr_->SetExprParams1(key_expresion_, 0);
   }
   if (for_expresion_.find_first_not_of(' ') != std::string::npos) {
-    for_expr_ = std::make_unique<TVKDBFExprParser>(owner_);
+    for_expr_ = std::make_unique<TDBFExprParser>(owner_);
     for_expr_->SetExprParams1(for_expresion_, 0);
   }
   compiled_ = true;
@@ -217,25 +217,25 @@ void TVKNTXIndex::CompileExpressions() {
 
 // ---- opening and closing -------------------------------------------------------------
 
-TVKNTXBag& TVKNTXIndex::DefineBag() {
+TNTXBag& TNTXIndex::DefineBag() {
   const std::string name = BagName.empty() ? NtxBaseName(file_name_) : BagName;
-  if (TVKNTXBag* bag = owner_.DBFIndexDefs.Find(name)) {
+  if (TNTXBag* bag = owner_.DBFIndexDefs.Find(name)) {
     if (bag->IndexFileName.empty()) bag->IndexFileName = file_name_;
     return *bag;
   }
-  TVKNTXBag& bag = owner_.DBFIndexDefs.Add();
+  TNTXBag& bag = owner_.DBFIndexDefs.Add();
   bag.Name = name;
   bag.IndexFileName = file_name_;
   bag.AddedBy = this;
   return bag;
 }
 
-void TVKNTXIndex::CheckHeader() {
+void TNTXIndex::CheckHeader() {
   const ntx::NTX_HEADER& h = header_;
   const uint64_t size = stream_.Size();
   auto damaged = [this](const std::string& what) {
     if (!open_) stream_.Close();  // a file being opened is released; an open one stays
-    throw Exception("TVKNTXIndex.Open: File " + Quoted(file_name_) + " is damaged: " + what);
+    throw Exception("TNTXIndex.Open: File " + Quoted(file_name_) + " is damaged: " + what);
   };
   if (h.key_size == 0 || h.key_size > ntx::kMaxKeySize) damaged("bad key size");
   if (h.item_size != h.key_size + 8) damaged("bad item size");
@@ -250,33 +250,33 @@ void TVKNTXIndex::CheckHeader() {
   if (h.next_page != 0 && !page_ok(h.next_page)) damaged("free page outside the file");
 }
 
-bool TVKNTXIndex::Open() {
+bool TNTXIndex::Open() {
   if (open_) return true;
   {
-    const TVKNTXBag& bag = DefineBag();
+    const TNTXBag& bag = DefineBag();
     if (bag.StorageType == pstOuterStream && !bag.OuterStream)
-      throw Exception("TVKNTXBag.Open: StorageType = pstOuterStream but OuterStream = nil!");
+      throw Exception("TNTXBag.Open: StorageType = pstOuterStream but OuterStream = nil!");
     stream_.StreamType = bag.StorageType;
     stream_.OuterStream = bag.OuterStream;
   }
   stream_.FileName = file_name_;
   stream_.AccessMode = owner_.AccessMode;
-  if (!stream_.Open()) throw Exception("TVKNTXBag.Open: Open error " + Quoted(file_name_));
+  if (!stream_.Open()) throw Exception("TNTXBag.Open: Open error " + Quoted(file_name_));
   if (stream_.ReadAt(0, header_.raw, ntx::kHeaderSize) != ntx::kHeaderSize) {
     stream_.Close();
-    throw Exception("TVKNTXIndex.Open: File " + Quoted(file_name_) + " is not NTX file");
+    throw Exception("TNTXIndex.Open: File " + Quoted(file_name_) + " is not NTX file");
   }
   header_.Load();
   if (header_.sign != ntx::kSignature50x && header_.sign != ntx::kSignature52x) {
     stream_.Close();
-    throw Exception("TVKNTXIndex.Open: File " + Quoted(file_name_) + " is not NTX file");
+    throw Exception("TNTXIndex.Open: File " + Quoted(file_name_) + " is not NTX file");
   }
   CheckHeader();
-  TVKNTXBag& bag = DefineBag();
+  TNTXBag& bag = DefineBag();
   bag.ReadOrder(header_.raw);
   if (!bag.FindOrder(Name)) {
     stream_.Close();
-    throw Exception("TVKNTXIndex.DefineBagAndOrder: FNTXOrder not defined!");
+    throw Exception("TNTXIndex.DefineBagAndOrder: FNTXOrder not defined!");
   }
   pages_.Attach(&stream_, file_name_, header_.max_item, header_.item_size);
   pages_.SetFileEnd(stream_.Size());
@@ -296,7 +296,7 @@ bool TVKNTXIndex::Open() {
   return true;
 }
 
-void TVKNTXIndex::Close() {
+void TNTXIndex::Close() {
   if (!open_) return;
   std::exception_ptr failure;
   try {
@@ -317,7 +317,7 @@ void TVKNTXIndex::Close() {
   if (failure) std::rethrow_exception(failure);
 }
 
-void TVKNTXIndex::WriteHeader() {
+void TNTXIndex::WriteHeader() {
   header_.unique = unique_;
   header_.descend = desc_;
   header_.order = order_;
@@ -325,12 +325,12 @@ void TVKNTXIndex::WriteHeader() {
   stream_.WriteAt(0, header_.raw, ntx::kHeaderSize);
 }
 
-void TVKNTXIndex::WriteVolatileHeader() {
+void TNTXIndex::WriteVolatileHeader() {
   header_.StoreVolatile();
   stream_.WriteAt(0, header_.raw, ntx::kVolatileHeaderSize);
 }
 
-void TVKNTXIndex::RefreshIfChanged() {
+void TNTXIndex::RefreshIfChanged() {
   if (updating_ || creating_) return;
   uint8_t raw[ntx::kVolatileHeaderSize];
   if (stream_.ReadAt(0, raw, sizeof raw) != sizeof raw) return;
@@ -342,7 +342,7 @@ void TVKNTXIndex::RefreshIfChanged() {
   CheckHeader();
 }
 
-void TVKNTXIndex::ApplyLimits() {
+void TNTXIndex::ApplyLimits() {
   int limit = 0;
   switch (LimitPages.LimitPagesType) {
     case lbtAuto: {
@@ -365,7 +365,7 @@ void TVKNTXIndex::ApplyLimits() {
 
 // ---- updates and locks ---------------------------------------------------------------
 
-uint64_t TVKNTXIndex::LockOffset(bool& skip) const {
+uint64_t TNTXIndex::LockOffset(bool& skip) const {
   skip = owner_.LocksSkipped();
   switch (owner_.LockProtocol()) {
     case lpNone:
@@ -383,7 +383,7 @@ uint64_t TVKNTXIndex::LockOffset(bool& skip) const {
   return 0;
 }
 
-bool TVKNTXIndex::FLock() {
+bool TNTXIndex::FLock() {
   bool skip;
   const uint64_t at = LockOffset(skip);
   if (skip || locked_) return true;
@@ -397,7 +397,7 @@ bool TVKNTXIndex::FLock() {
   return false;
 }
 
-bool TVKNTXIndex::FUnLock() {
+bool TNTXIndex::FUnLock() {
   bool skip;
   const uint64_t at = LockOffset(skip);
   if (skip || !locked_) return true;
@@ -405,23 +405,23 @@ bool TVKNTXIndex::FUnLock() {
   return stream_.Unlock(at, 1);
 }
 
-void TVKNTXIndex::StartUpdate(bool unlock_after) {
+void TNTXIndex::StartUpdate(bool unlock_after) {
   if (updating_) return;
   const bool had_lock = locked_;
-  if (!had_lock && !FLock()) throw Exception("TVKNTXIndex.StartUpdate: Can not lock index file.");
+  if (!had_lock && !FLock()) throw Exception("TNTXIndex.StartUpdate: Can not lock index file.");
   pages_.SetFileEnd(stream_.Size());
   RefreshIfChanged();
   updating_ = true;
   if (unlock_after && !had_lock) FUnLock();
 }
 
-void TVKNTXIndex::WriteChanges() {
+void TNTXIndex::WriteChanges() {
   if (!open_) return;
   pages_.WriteChanged();
   WriteVolatileHeader();
 }
 
-void TVKNTXIndex::Flush() {
+void TNTXIndex::Flush() {
   if (!updating_ || !open_) return;
   pages_.WriteChanged();
   if (!creating_ && changed_) {
@@ -435,11 +435,11 @@ void TVKNTXIndex::Flush() {
 
 // ---- searching -----------------------------------------------------------------------
 
-void TVKNTXIndex::CheckDepth(size_t depth, uint32_t page) const {
+void TNTXIndex::CheckDepth(size_t depth, uint32_t page) const {
   if (depth >= static_cast<size_t>(kMaxDepth)) pages_.Damaged(page, "tree too deep (a cycle?)");
 }
 
-bool TVKNTXIndex::Before(const ntx::NtxPage& page, int i, const TTarget& t) const {
+bool TNTXIndex::Before(const ntx::NtxPage& page, int i, const TTarget& t) const {
   const int c = t.len ? CompareKeys(t.key, page.Key(i), t.len) : 0;
   if (c > 0) return true;
   if (c < 0) return false;
@@ -447,7 +447,7 @@ bool TVKNTXIndex::Before(const ntx::NtxPage& page, int i, const TTarget& t) cons
   return t.recno != 0 && page.Recno(i) < t.recno;
 }
 
-int TVKNTXIndex::Position(const ntx::NtxPage& page, const TTarget& t) const {
+int TNTXIndex::Position(const ntx::NtxPage& page, const TTarget& t) const {
   int lo = 0, hi = page.Count();
   while (lo < hi) {
     const int mid = (lo + hi) / 2;
@@ -459,7 +459,7 @@ int TVKNTXIndex::Position(const ntx::NtxPage& page, const TTarget& t) const {
   return lo;
 }
 
-TVKNTXIndex::TPath TVKNTXIndex::SeekGap(const TTarget& t) {
+TNTXIndex::TPath TNTXIndex::SeekGap(const TTarget& t) {
   TPath path;
   uint32_t off = header_.root;
   for (;;) {
@@ -473,7 +473,7 @@ TVKNTXIndex::TPath TVKNTXIndex::SeekGap(const TTarget& t) {
   }
 }
 
-bool TVKNTXIndex::NextFromGap(TPath& path) {
+bool TNTXIndex::NextFromGap(TPath& path) {
   while (!path.empty()) {
     ntx::NtxPage page = PageOf(pages_.Get(path.back().page));
     if (path.back().pos < page.Count()) return true;
@@ -482,7 +482,7 @@ bool TVKNTXIndex::NextFromGap(TPath& path) {
   return false;
 }
 
-bool TVKNTXIndex::PriorFromGap(TPath& path) {
+bool TNTXIndex::PriorFromGap(TPath& path) {
   while (!path.empty()) {
     if (path.back().pos > 0) {
       --path.back().pos;
@@ -493,7 +493,7 @@ bool TVKNTXIndex::PriorFromGap(TPath& path) {
   return false;
 }
 
-void TVKNTXIndex::DescendLeftmost(TPath& path) {
+void TNTXIndex::DescendLeftmost(TPath& path) {
   for (;;) {
     ntx::NtxPage page = PageOf(pages_.Get(path.back().page));
     const uint32_t child = page.Child(path.back().pos);
@@ -503,7 +503,7 @@ void TVKNTXIndex::DescendLeftmost(TPath& path) {
   }
 }
 
-void TVKNTXIndex::DescendRightmost(TPath& path) {
+void TNTXIndex::DescendRightmost(TPath& path) {
   for (;;) {
     ntx::NtxPage page = PageOf(pages_.Get(path.back().page));
     const uint32_t child = page.Child(path.back().pos);
@@ -514,18 +514,18 @@ void TVKNTXIndex::DescendRightmost(TPath& path) {
   }
 }
 
-bool TVKNTXIndex::StepNext(TPath& path) {
+bool TNTXIndex::StepNext(TPath& path) {
   ++path.back().pos;
   DescendLeftmost(path);
   return NextFromGap(path);
 }
 
-bool TVKNTXIndex::StepPrior(TPath& path) {
+bool TNTXIndex::StepPrior(TPath& path) {
   DescendRightmost(path);
   return PriorFromGap(path);
 }
 
-TVKNTXIndex::TItemCopy TVKNTXIndex::EntryAt(const TPath& path) {
+TNTXIndex::TItemCopy TNTXIndex::EntryAt(const TPath& path) {
   ntx::NtxPage page = PageOf(pages_.Get(path.back().page));
   const int i = path.back().pos;
   TItemCopy e;
@@ -535,8 +535,8 @@ TVKNTXIndex::TItemCopy TVKNTXIndex::EntryAt(const TPath& path) {
   return e;
 }
 
-bool TVKNTXIndex::InRange(const std::string& key) const {
-  const TVKNTXRange& r = NTXRange;
+bool TNTXIndex::InRange(const std::string& key) const {
+  const TNTXRange& r = NTXRange;
   if (r.HiKey.empty()) return false;
   const size_t ks = header_.key_size;
   auto cmp = [this](const std::string& a, const std::string& b, size_t len) {
@@ -552,13 +552,13 @@ bool TVKNTXIndex::InRange(const std::string& key) const {
   return true;
 }
 
-bool TVKNTXIndex::Accepts(uint32_t recno) {
+bool TNTXIndex::Accepts(uint32_t recno) {
   std::vector<uint8_t> rec(static_cast<size_t>(owner_.RecordLength()));
   if (!owner_.ReadRecord(recno, rec.data())) return false;
   return owner_.RecordVisible(rec.data(), recno);
 }
 
-uint32_t TVKNTXIndex::AcceptFrom(TPath path, const TTarget& t, bool exact) {
+uint32_t TNTXIndex::AcceptFrom(TPath path, const TTarget& t, bool exact) {
   if (!NextFromGap(path)) return 0;
   // A sound index holds at most one entry per record; a damaged one that leads to the
   // same pages again is not walked for ever.
@@ -581,7 +581,7 @@ uint32_t TVKNTXIndex::AcceptFrom(TPath path, const TTarget& t, bool exact) {
   return 0;
 }
 
-uint32_t TVKNTXIndex::FindKey(const std::string& key, bool partial, uint32_t recno, bool soft) {
+uint32_t TNTXIndex::FindKey(const std::string& key, bool partial, uint32_t recno, bool soft) {
   if (!open_) return 0;
   const size_t ks = header_.key_size;
   if (!partial && !soft && key.size() < ks) return 0;
@@ -592,22 +592,22 @@ uint32_t TVKNTXIndex::FindKey(const std::string& key, bool partial, uint32_t rec
   return r;
 }
 
-bool TVKNTXIndex::Seek(const std::string& key, bool soft) {
+bool TNTXIndex::Seek(const std::string& key, bool soft) {
   return SeekFirst(key, soft, false);
 }
 
-bool TVKNTXIndex::SeekFirst(const std::string& key, bool soft, bool partial) {
+bool TNTXIndex::SeekFirst(const std::string& key, bool soft, bool partial) {
   const uint32_t r = FindKey(key, partial, 0, soft);
   if (r == 0) return false;
-  owner_.GotoBookmark(TVKSmartDBF::RecNoBookmark(r));
+  owner_.GotoBookmark(TDbfTable::RecNoBookmark(r));
   return true;
 }
 
-uint32_t TVKNTXIndex::SeekFirstRecord(const std::string& key, bool soft, bool partial) {
+uint32_t TNTXIndex::SeekFirstRecord(const std::string& key, bool soft, bool partial) {
   return FindKey(key, partial, 0, soft);
 }
 
-int TVKNTXIndex::SuiteFieldList(const std::string& fields, int& count) {
+int TNTXIndex::SuiteFieldList(const std::string& fields, int& count) {
   count = 0;
   if (Temp || !open_) return 0;
   if (!compiled_) CompileExpressions();
@@ -617,8 +617,8 @@ int TVKNTXIndex::SuiteFieldList(const std::string& fields, int& count) {
   return count;
 }
 
-std::string TVKNTXIndex::KeyFromValues(const std::string& fields, const std::vector<TValue>& values,
-                                       bool partial) {
+std::string TNTXIndex::KeyFromValues(const std::string& fields, const std::vector<TValue>& values,
+                                     bool partial) {
   // Fields of the expression that are not given take two different stand-ins; the part
   // of the key the two evaluations share is what the given values decide.
   std::vector<std::string> names = TDataSet::SplitFieldList(fields);
@@ -646,7 +646,7 @@ std::string TVKNTXIndex::KeyFromValues(const std::string& fields, const std::vec
   std::string joined;
   for (const auto& n : names) joined += (joined.empty() ? "" : ";") + n;
   std::vector<uint8_t> blank(static_cast<size_t>(owner_.RecordLength()), ' ');
-  TVKDBFNTX::TKeyScope scope(owner_);
+  TNtxTable::TKeyScope scope(owner_);
   scope.Load(blank.data(), 0);
   std::string ka = key_expr_->EvaluteKey(joined, a, ' ');
   ka.resize(header_.key_size, ' ');
@@ -658,8 +658,8 @@ std::string TVKNTXIndex::KeyFromValues(const std::string& fields, const std::vec
   return ka.substr(0, common);
 }
 
-uint32_t TVKNTXIndex::FindKeyFields(const std::string& fields, const std::vector<TValue>& values,
-                                    bool partial, bool soft) {
+uint32_t TNTXIndex::FindKeyFields(const std::string& fields, const std::vector<TValue>& values,
+                                  bool partial, bool soft) {
   if (!open_ || Temp) return 0;
   if (!compiled_) CompileExpressions();
   if (!key_expr_) return 0;
@@ -669,16 +669,16 @@ uint32_t TVKNTXIndex::FindKeyFields(const std::string& fields, const std::vector
   return FindKey(key, part, 0, soft);
 }
 
-bool TVKNTXIndex::SeekFields(const std::string& fields, const std::vector<TValue>& values,
-                             bool partial, bool soft) {
+bool TNTXIndex::SeekFields(const std::string& fields, const std::vector<TValue>& values,
+                           bool partial, bool soft) {
   const uint32_t r = FindKeyFields(fields, values, partial, soft);
   if (r == 0) return false;
-  owner_.GotoBookmark(TVKSmartDBF::RecNoBookmark(r));
+  owner_.GotoBookmark(TDbfTable::RecNoBookmark(r));
   return true;
 }
 
-void TVKNTXIndex::SetRangeFields(const std::string& fields, const std::vector<TValue>& lo,
-                                 const std::vector<TValue>& hi) {
+void TNTXIndex::SetRangeFields(const std::string& fields, const std::vector<TValue>& lo,
+                               const std::vector<TValue>& hi) {
   NTXRange.LoKey = KeyFromValues(fields, lo, true);
   NTXRange.HiKey = KeyFromValues(fields, hi, true);
   NTXRange.Active = true;
@@ -688,8 +688,8 @@ void TVKNTXIndex::SetRangeFields(const std::string& fields, const std::vector<TV
 
 // ---- the dataset's order -------------------------------------------------------------
 
-uint32_t TVKNTXIndex::TakeEntry(const TPath& path, const std::string* after, uint32_t after_recno,
-                                bool forward) {
+uint32_t TNTXIndex::TakeEntry(const TPath& path, const std::string* after, uint32_t after_recno,
+                              bool forward) {
   const TItemCopy e = EntryAt(path);
   std::string ansi = AnsiForm(e.key);
   if (after) {
@@ -708,7 +708,7 @@ uint32_t TVKNTXIndex::TakeEntry(const TPath& path, const std::string* after, uin
   return e.recno;
 }
 
-uint32_t TVKNTXIndex::FirstRecord() {
+uint32_t TNTXIndex::FirstRecord() {
   if (!open_) return 0;
   RefreshIfChanged();
   TTarget t{nullptr, 0, 0, false};
@@ -720,7 +720,7 @@ uint32_t TVKNTXIndex::FirstRecord() {
   return r;
 }
 
-uint32_t TVKNTXIndex::LastRecord() {
+uint32_t TNTXIndex::LastRecord() {
   if (!open_) return 0;
   RefreshIfChanged();
   TTarget t{nullptr, 0, 0, true};
@@ -732,7 +732,7 @@ uint32_t TVKNTXIndex::LastRecord() {
   return r;
 }
 
-bool TVKNTXIndex::LocateEntry(const std::string& key, uint32_t recno, TPath& path) {
+bool TNTXIndex::LocateEntry(const std::string& key, uint32_t recno, TPath& path) {
   const TTarget t{reinterpret_cast<const uint8_t*>(key.data()),
                   std::min<size_t>(key.size(), header_.key_size), recno, false};
   path = SeekGap(t);
@@ -755,7 +755,7 @@ bool TVKNTXIndex::LocateEntry(const std::string& key, uint32_t recno, TPath& pat
   return false;  // `path` is the gap where the entry would stand
 }
 
-uint32_t TVKNTXIndex::NextRecord(const std::string& key, uint32_t recno) {
+uint32_t TNTXIndex::NextRecord(const std::string& key, uint32_t recno) {
   if (!open_) return 0;
   RefreshIfChanged();
   TPath path;
@@ -765,7 +765,7 @@ uint32_t TVKNTXIndex::NextRecord(const std::string& key, uint32_t recno) {
   return r;
 }
 
-uint32_t TVKNTXIndex::PriorRecord(const std::string& key, uint32_t recno) {
+uint32_t TNTXIndex::PriorRecord(const std::string& key, uint32_t recno) {
   if (!open_) return 0;
   RefreshIfChanged();
   TPath path;
@@ -775,7 +775,7 @@ uint32_t TVKNTXIndex::PriorRecord(const std::string& key, uint32_t recno) {
   return r;
 }
 
-bool TVKNTXIndex::HasEntry(const std::string& key, uint32_t recno) {
+bool TNTXIndex::HasEntry(const std::string& key, uint32_t recno) {
   if (!open_) return false;
   RefreshIfChanged();
   TPath path;

@@ -1,4 +1,4 @@
-// TVKNTXIndex: one NTX index file of a TVKDBFNTX table.
+// TNTXIndex: one NTX index file of a TNtxTable table.
 //
 // Entries stand in key order (bytes compared unsigned, negated in a descending index) and,
 // for equal keys, in ascending record number. The index keeps no page path: every step
@@ -25,14 +25,14 @@
 #include "engine/ntx_pages.h"
 #include "engine/proxy_stream.h"
 
-class TVKDBFNTX;
+class TNtxTable;
 class TNtxKeyCollector;
-struct TVKDBFFieldDef;
+struct TDBFFieldDef;
 
 enum TCLIPPER_VERSION { v500, v501, v520, v530 };
 enum TDeleteKeyStyle { dksClipper, dksApolloHalcyon };
 
-enum TVKCollationTypes {
+enum TCollationTypes {
   cltNone,
   cltCustom,
   cltClipper501Rus,
@@ -58,20 +58,20 @@ enum TVKCollationTypes {
 // The collation of an index: with a type other than cltNone keys compare by a table of
 // 256 character weights (their OEM form when the dataset is OEM); cltCustom takes the
 // weights from CustomCollatingSequence, 256 decimal numbers each followed by ";".
-struct TVKCollation {
-  TVKCollationTypes CollationType = cltNone;
+struct TCollation {
+  TCollationTypes CollationType = cltNone;
   std::string CustomCollatingSequence = IdentitySequence();
   static std::string IdentitySequence();
 };
 
 // Settings of the external sorters and of the hash partitioning of tree sorters: kept for
 // programs that set them; every build here sorts in runs and merges (CreateIndex).
-struct TVKOuterSorterProperties {
+struct TOuterSorterProperties {
   std::string TmpPath;
   int SortItemPerInnerSorter = -32;
   uint32_t BufferSize = 65536;
 };
-enum TVKHashTypeForTreeSorters {
+enum THashTypeForTreeSorters {
   httsDefault,
   htts1,
   htts2,
@@ -116,19 +116,19 @@ struct TIndexAttributes {
   std::string for_expr;
 };
 
-class TVKNTXRange {
+class TNTXRange {
  public:
   bool Active = false;
   std::string LoKey;
   std::string HiKey;
 };
 
-class TVKNTXIndex {
+class TNTXIndex {
  public:
-  explicit TVKNTXIndex(TVKDBFNTX& owner);
-  ~TVKNTXIndex();
-  TVKNTXIndex(const TVKNTXIndex&) = delete;
-  TVKNTXIndex& operator=(const TVKNTXIndex&) = delete;
+  explicit TNTXIndex(TNtxTable& owner);
+  ~TNTXIndex();
+  TNTXIndex(const TNTXIndex&) = delete;
+  TNTXIndex& operator=(const TNTXIndex&) = delete;
 
   // ---- properties ----
   const std::string& NTXFileName() const { return file_name_; }
@@ -147,7 +147,7 @@ class TVKNTXIndex {
   std::string Order() const;
   void SetOrder(const std::string& name);
   bool Temp = false;
-  TVKNTXRange NTXRange;
+  TNTXRange NTXRange;
   TCLIPPER_VERSION ClipperVer = v500;
   TDeleteKeyStyle DeleteKeyStyle = dksClipper;
   // A build sorts its keys in memory runs of the sort buffer size given to CreateIndex, but
@@ -156,11 +156,11 @@ class TVKNTXIndex {
   size_t MinSortBufferBytes = size_t{64} << 20;
   static constexpr size_t kMaxSortBytes = size_t{1} << 31;
   // Page cache limits; with lbtAuto the buffer count follows the record count.
-  TVKLimitIndexPages LimitPages;
+  TLimitIndexPages LimitPages;
   // Applied when the index opens or is built.
-  TVKCollation Collation;
-  TVKOuterSorterProperties OuterSorterProperties;
-  TVKHashTypeForTreeSorters HashTypeForTreeSorters = httsDefault;
+  TCollation Collation;
+  TOuterSorterProperties OuterSorterProperties;
+  THashTypeForTreeSorters HashTypeForTreeSorters = httsDefault;
   int MaxBitsInHashCode = 32;
   // Setting it true builds the index at once, activated (CreateIndex with 65536).
   bool CreateNow() const { return false; }
@@ -172,23 +172,23 @@ class TVKNTXIndex {
 
   // ---- events (each replaces the built-in step when assigned) ----
   // The header values of a new file.
-  std::function<void(TVKNTXIndex& Sender, TIndexAttributes& IndAttr)> OnCreateIndex;
+  std::function<void(TNTXIndex& Sender, TIndexAttributes& IndAttr)> OnCreateIndex;
   // The key of the current record (the record is the dataset's current record meanwhile).
-  std::function<void(TVKNTXIndex& Sender, std::string& Key)> OnEvaluteKey;
+  std::function<void(TNTXIndex& Sender, std::string& Key)> OnEvaluteKey;
   // The FOR condition of the current record; assigned, it is in force even without a FOR
   // expression.
-  std::function<void(TVKNTXIndex& Sender, bool& ForValue)> OnEvaluteFor;
+  std::function<void(TNTXIndex& Sender, bool& ForValue)> OnEvaluteFor;
   // The key comparison: c < 0, 0, > 0 as CurrentKey is before, equal to or after ItemKey
   // (both in ANSI form); a descending index negates it.
-  std::function<void(TVKNTXIndex& Sender, const char* CurrentKey, const char* ItemKey,
+  std::function<void(TNTXIndex& Sender, const char* CurrentKey, const char* ItemKey,
                      unsigned MaxLen, int& c)>
       OnCompareKeys;
   // Each entry SubIndex visits; a nonzero ExitCode ends the visit.
-  std::function<void(TVKNTXIndex& Sender, std::string& ItemKey, uint32_t RecordNum, int& ExitCode)>
+  std::function<void(TNTXIndex& Sender, std::string& ItemKey, uint32_t RecordNum, int& ExitCode)>
       OnSubIndex;
   // Each entry SubNtx would copy: Accept (true on entry) decides, ItemKey is the key
   // written.
-  std::function<void(TVKNTXIndex& Sender, std::string& ItemKey, uint32_t RecordNum, bool& Accept)>
+  std::function<void(TNTXIndex& Sender, std::string& ItemKey, uint32_t RecordNum, bool& Accept)>
       OnSubNtx;
 
   // ---- life ----
@@ -287,7 +287,7 @@ class TVKNTXIndex {
 
   // ---- inspection ----
   const ntx::NTX_HEADER& Header() const { return header_; }
-  TVKNTXBuffers& Pages() { return pages_; }
+  TNTXBuffers& Pages() { return pages_; }
   // Compares a search key (ANSI) with a stored key over `len` bytes (order of the index).
   int CompareKeys(const uint8_t* search, const uint8_t* stored, size_t len) const;
   // Compares two keys in ANSI form over `len` bytes (order of the index).
@@ -298,7 +298,7 @@ class TVKNTXIndex {
   static constexpr int kMaxDepth = 40;
 
  private:
-  friend class TVKDBFNTX;
+  friend class TNtxTable;
   struct TPathStep {
     uint32_t page;
     int pos;
@@ -321,7 +321,7 @@ class TVKNTXIndex {
     bool after;      // gap after the entries equal to the key (else before them)
   };
 
-  ntx::NtxPage PageOf(TVKNTXNode& node) const {
+  ntx::NtxPage PageOf(TNTXNode& node) const {
     return ntx::NtxPage(node.data, header_.max_item, header_.item_size);
   }
   bool Before(const ntx::NtxPage& page, int i, const TTarget& t) const;
@@ -375,18 +375,18 @@ class TVKNTXIndex {
   template <class Visit>
   void WalkInterval(const std::string& lo, const std::string& hi, Visit visit);
   // The key expression, compiled on first use (the table's fields exist only after open).
-  TVKDBFExprParser& KeyExpr();
+  TDBFExprParser& KeyExpr();
   uint32_t AcceptFrom(TPath path, const TTarget& t, bool exact);
   bool Accepts(uint32_t recno);
   uint64_t LockOffset(bool& skip) const;
   void BuildFromCollector(TNtxKeyCollector& collector);
   void CreateFile();
   // The bag of DBFIndexDefs this index belongs to, added when there is none.
-  TVKNTXBag& DefineBag();
+  TNTXBag& DefineBag();
   // The field definition when the key is one character field, else nullptr.
-  const TVKDBFFieldDef* PlainKeyField();
+  const TDBFFieldDef* PlainKeyField();
 
-  TVKDBFNTX& owner_;
+  TNtxTable& owner_;
   std::string file_name_;
   std::string key_expresion_;
   std::string for_expresion_;
@@ -400,9 +400,9 @@ class TVKNTXIndex {
   bool locked_ = false;
   TProxyStream stream_;
   ntx::NTX_HEADER header_;
-  TVKNTXBuffers pages_;
-  std::unique_ptr<TVKDBFExprParser> key_expr_;
-  std::unique_ptr<TVKDBFExprParser> for_expr_;
+  TNTXBuffers pages_;
+  std::unique_ptr<TDBFExprParser> key_expr_;
+  std::unique_ptr<TDBFExprParser> for_expr_;
   bool compiled_ = false;
   bool collating_ = false;
   std::vector<int> weights_;

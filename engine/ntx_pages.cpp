@@ -1,12 +1,12 @@
-// TVKNTXBuffers: reading, checking, caching and writing back index pages in buffers.
+// TNTXBuffers: reading, checking, caching and writing back index pages in buffers.
 #include "engine/ntx_pages.h"
 
 #include <algorithm>
 
 #include "platform/exception.h"
 
-void TVKNTXBuffers::Attach(TProxyStream* stream, const std::string& file_name, int max_item,
-                           int item_size) {
+void TNTXBuffers::Attach(TProxyStream* stream, const std::string& file_name, int max_item,
+                         int item_size) {
   buffers_.clear();
   stream_ = stream;
   file_name_ = file_name;
@@ -14,19 +14,19 @@ void TVKNTXBuffers::Attach(TProxyStream* stream, const std::string& file_name, i
   item_size_ = item_size;
 }
 
-void TVKNTXBuffers::SetLimits(int limit_buffers, int pages_per_buffer) {
+void TNTXBuffers::SetLimits(int limit_buffers, int pages_per_buffer) {
   if (stream_) WriteChanged();
   buffers_.clear();
   limit_ = std::max(limit_buffers, 0);
   per_buffer_ = std::clamp(pages_per_buffer, 1, kMaxPagesPerBuffer);
 }
 
-void TVKNTXBuffers::Damaged(uint32_t offset, const std::string& what) const {
-  throw Exception("TVKNTXIndex: Index file \"" + file_name_ + "\" is damaged: " + what +
+void TNTXBuffers::Damaged(uint32_t offset, const std::string& what) const {
+  throw Exception("TNTXIndex: Index file \"" + file_name_ + "\" is damaged: " + what +
                   " (page at " + std::to_string(offset) + ")");
 }
 
-size_t TVKNTXBuffers::Find(uint32_t offset, bool& found) const {
+size_t TNTXBuffers::Find(uint32_t offset, bool& found) const {
   const uint32_t start = offset - offset % BufferBytes();
   size_t lo = 0, hi = buffers_.size();
   while (lo < hi) {
@@ -40,7 +40,7 @@ size_t TVKNTXBuffers::Find(uint32_t offset, bool& found) const {
   return lo;
 }
 
-bool TVKNTXBuffers::Holds(uint32_t offset) const {
+bool TNTXBuffers::Holds(uint32_t offset) const {
   bool found;
   Find(offset, found);
   return found;
@@ -48,7 +48,7 @@ bool TVKNTXBuffers::Holds(uint32_t offset) const {
 
 // Use stamps: the accessed buffer takes the next counter value; near the top the counter
 // restarts low, keeping the order of the five most recent buffers.
-void TVKNTXBuffers::Touch(TBuffer& buffer) {
+void TNTXBuffers::Touch(TBuffer& buffer) {
   if (counter_ == 0xFFFFFFFEu) {
     for (auto& b : buffers_)
       b->stamp = b->stamp >= 0xFFFFFFFAu && b->stamp <= 0xFFFFFFFEu ? b->stamp - 0xFFFFFFF9u : 0;
@@ -59,21 +59,21 @@ void TVKNTXBuffers::Touch(TBuffer& buffer) {
   buffer.stamp = ++counter_;
 }
 
-void TVKNTXBuffers::Flash(TBuffer& buffer) {
+void TNTXBuffers::Flash(TBuffer& buffer) {
   int first = -1, last = -1;
   for (int i = 0; i < per_buffer_; ++i)
     if (buffer.changed[static_cast<size_t>(i)]) {
       if (first < 0) first = i;
       last = i;
     }
-  if (first < 0) throw Exception("TVKNTXBuffers.Flash: Internal Error!");
+  if (first < 0) throw Exception("TNTXBuffers.Flash: Internal Error!");
   const size_t from = static_cast<size_t>(first) * ntx::kPageSize;
   stream_->WriteAt(buffer.offset + from, buffer.data.data() + from,
                    static_cast<size_t>(last - first + 1) * ntx::kPageSize);
   std::fill(buffer.changed.begin(), buffer.changed.end(), false);
 }
 
-TVKNTXBuffers::TBuffer& TVKNTXBuffers::Buffer(uint32_t offset, bool fresh) {
+TNTXBuffers::TBuffer& TNTXBuffers::Buffer(uint32_t offset, bool fresh) {
   bool found;
   size_t at = Find(offset, found);
   if (found) {
@@ -90,7 +90,7 @@ TVKNTXBuffers::TBuffer& TVKNTXBuffers::Buffer(uint32_t offset, bool fresh) {
         victim = i;
     if (victim == buffers_.size())
       throw Exception(
-          "TVKNTXBuffers.GetNTXBuffer: There is no enough free NTX page buffers! Increase "
+          "TNTXBuffers.GetNTXBuffer: There is no enough free NTX page buffers! Increase "
           "LimitPages property.");
     if (std::find(buffers_[victim]->changed.begin(), buffers_[victim]->changed.end(), true) !=
         buffers_[victim]->changed.end())
@@ -108,7 +108,7 @@ TVKNTXBuffers::TBuffer& TVKNTXBuffers::Buffer(uint32_t offset, bool fresh) {
   buffer->busy = 0;
   std::fill(buffer->changed.begin(), buffer->changed.end(), false);
   for (int i = 0; i < per_buffer_; ++i) {
-    TVKNTXNode& node = buffer->nodes[static_cast<size_t>(i)];
+    TNTXNode& node = buffer->nodes[static_cast<size_t>(i)];
     node.offset = start + static_cast<uint32_t>(i) * ntx::kPageSize;
     node.data = buffer->data.data() + static_cast<size_t>(i) * ntx::kPageSize;
     node.checked = false;
@@ -125,12 +125,12 @@ TVKNTXBuffers::TBuffer& TVKNTXBuffers::Buffer(uint32_t offset, bool fresh) {
   return ref;
 }
 
-TVKNTXNode& TVKNTXBuffers::Get(uint32_t offset) {
+TNTXNode& TNTXBuffers::Get(uint32_t offset) {
   if (offset < ntx::kHeaderSize || offset % ntx::kPageSize != 0 ||
       static_cast<uint64_t>(offset) + ntx::kPageSize > file_end_)
     Damaged(offset, "page offset outside the file");
   TBuffer& buffer = Buffer(offset, false);
-  TVKNTXNode& node = buffer.nodes[(offset - buffer.offset) / ntx::kPageSize];
+  TNTXNode& node = buffer.nodes[(offset - buffer.offset) / ntx::kPageSize];
   if (!node.checked) {
     if (static_cast<size_t>(offset - buffer.offset) + ntx::kPageSize > buffer.valid)
       Damaged(offset, "short page");
@@ -141,10 +141,10 @@ TVKNTXNode& TVKNTXBuffers::Get(uint32_t offset) {
   return node;
 }
 
-TVKNTXNode& TVKNTXBuffers::Fresh(uint32_t offset) {
+TNTXNode& TNTXBuffers::Fresh(uint32_t offset) {
   TBuffer& buffer = Buffer(offset, true);
   const size_t i = (offset - buffer.offset) / ntx::kPageSize;
-  TVKNTXNode& node = buffer.nodes[i];
+  TNTXNode& node = buffer.nodes[i];
   std::memset(node.data, 0, ntx::kPageSize);
   ntx::NtxPage(node.data, max_item_, item_size_).Init();
   node.checked = true;
@@ -152,25 +152,25 @@ TVKNTXNode& TVKNTXBuffers::Fresh(uint32_t offset) {
   return node;
 }
 
-void TVKNTXBuffers::MarkChanged(TVKNTXNode& node) {
+void TNTXBuffers::MarkChanged(TNTXNode& node) {
   bool found;
   const size_t at = Find(node.offset, found);
   if (!found) Damaged(node.offset, "a page left the cache while in use");
   buffers_[at]->changed[(node.offset - buffers_[at]->offset) / ntx::kPageSize] = true;
 }
 
-void TVKNTXBuffers::WriteChanged() {
+void TNTXBuffers::WriteChanged() {
   for (auto& b : buffers_)
     if (std::find(b->changed.begin(), b->changed.end(), true) != b->changed.end()) Flash(*b);
 }
 
-TVKNTXBuffers::TPin::TPin(TVKNTXBuffers& cache, uint32_t offset) : cache_(cache), offset_(offset) {
+TNTXBuffers::TPin::TPin(TNTXBuffers& cache, uint32_t offset) : cache_(cache), offset_(offset) {
   cache_.Get(offset);
   bool found;
   ++cache_.buffers_[cache_.Find(offset, found)]->busy;
 }
 
-TVKNTXBuffers::TPin::~TPin() {
+TNTXBuffers::TPin::~TPin() {
   bool found;
   const size_t at = cache_.Find(offset_, found);
   if (found && cache_.buffers_[at]->busy > 0) --cache_.buffers_[at]->busy;

@@ -1,4 +1,4 @@
-// TVKNTXBuffers: the page cache of one NTX index.
+// TNTXBuffers: the page cache of one NTX index.
 //
 // The cache is a list of buffers sorted by file offset, found by binary search; a buffer
 // holds PagesPerBuffer consecutive 1024-byte pages from a multiple of PagesPerBuffer * 1024
@@ -19,24 +19,24 @@
 #include "engine/ntx_format.h"
 #include "engine/proxy_stream.h"
 
-enum TVKLimitBuffersType { lbtAuto, lbtLimited, lbtUnlimited };
+enum TLimitBuffersType { lbtAuto, lbtLimited, lbtUnlimited };
 
 // Page cache limits of an index: with lbtAuto, LimitBuffers is worked out from the record
 // count when the index opens or is built (and written back here).
-struct TVKLimitIndexPages {
-  TVKLimitBuffersType LimitPagesType = lbtAuto;
+struct TLimitIndexPages {
+  TLimitBuffersType LimitPagesType = lbtAuto;
   int LimitBuffers = 0;
   int PagesPerBuffer = 4;
 };
 
 // One page inside a cache buffer.
-struct TVKNTXNode {
+struct TNTXNode {
   uint32_t offset = 0;
   uint8_t* data = nullptr;
   bool checked = false;
 };
 
-class TVKNTXBuffers {
+class TNTXBuffers {
  public:
   static constexpr int kMaxPagesPerBuffer = 256;
 
@@ -47,10 +47,10 @@ class TVKNTXBuffers {
   int LimitBuffers() const { return limit_; }
   int PagesPerBuffer() const { return per_buffer_; }
   // The page at `offset`, read and checked when not cached.
-  TVKNTXNode& Get(uint32_t offset);
+  TNTXNode& Get(uint32_t offset);
   // A page laid out fresh at `offset` (not read from the file).
-  TVKNTXNode& Fresh(uint32_t offset);
-  void MarkChanged(TVKNTXNode& node);
+  TNTXNode& Fresh(uint32_t offset);
+  void MarkChanged(TNTXNode& node);
   // Writes every changed page (one write per buffer, its first to its last changed page).
   void WriteChanged();
   // Empties the cache without writing (callers write first when they must).
@@ -63,13 +63,13 @@ class TVKNTXBuffers {
   // Keeps the buffer of a page from being taken over while it lives.
   class TPin {
    public:
-    TPin(TVKNTXBuffers& cache, uint32_t offset);
+    TPin(TNTXBuffers& cache, uint32_t offset);
     ~TPin();
     TPin(const TPin&) = delete;
     TPin& operator=(const TPin&) = delete;
 
    private:
-    TVKNTXBuffers& cache_;
+    TNTXBuffers& cache_;
     uint32_t offset_;
   };
 
@@ -83,7 +83,7 @@ class TVKNTXBuffers {
   struct TBuffer {
     uint32_t offset = 0;  // of its first page
     std::vector<uint8_t> data;
-    std::vector<TVKNTXNode> nodes;
+    std::vector<TNTXNode> nodes;
     std::vector<bool> changed;
     size_t valid = 0;  // bytes read from the file
     int busy = 0;

@@ -1,4 +1,4 @@
-// TVKNTXIndex: visiting a key interval (SubIndex), copying it into a new file (SubNtx),
+// TNTXIndex: visiting a key interval (SubIndex), copying it into a new file (SubNtx),
 // and the cursor operations of programs that drive an index themselves.
 #include <filesystem>
 
@@ -10,7 +10,7 @@
 #include "platform/exception.h"
 
 template <class Visit>
-void TVKNTXIndex::WalkInterval(const std::string& lo, const std::string& hi, Visit visit) {
+void TNTXIndex::WalkInterval(const std::string& lo, const std::string& hi, Visit visit) {
   if (!open_) return;
   RefreshIfChanged();
   const size_t ks = header_.key_size;
@@ -34,7 +34,7 @@ void TVKNTXIndex::WalkInterval(const std::string& lo, const std::string& hi, Vis
     if (!visit(e.key, e.recno)) break;
 }
 
-void TVKNTXIndex::SubIndex(const std::string& lo, const std::string& hi) {
+void TNTXIndex::SubIndex(const std::string& lo, const std::string& hi) {
   WalkInterval(lo, hi, [this](std::string& key, uint32_t recno) {
     int exit_code = 0;
     if (OnSubIndex) OnSubIndex(*this, key, recno, exit_code);
@@ -42,8 +42,7 @@ void TVKNTXIndex::SubIndex(const std::string& lo, const std::string& hi) {
   });
 }
 
-void TVKNTXIndex::SubNtx(const std::string& file_name, const std::string& lo,
-                         const std::string& hi) {
+void TNTXIndex::SubNtx(const std::string& file_name, const std::string& lo, const std::string& hi) {
   if (!open_) return;
   std::unique_ptr<TNtxKeyCollector> collector = MakeCollector(sort_bytes_);
   const size_t ks = header_.key_size;
@@ -63,7 +62,7 @@ void TVKNTXIndex::SubNtx(const std::string& file_name, const std::string& lo,
   try {
     out.CreateProxyStream();
   } catch (const Exception&) {
-    throw Exception("TVKNTXIndex.SubNtx: Create error \"" + file_name + "\"");
+    throw Exception("TNTXIndex.SubNtx: Create error \"" + file_name + "\"");
   }
   ntx::NTX_HEADER h = header_;
   h.version = 1;
@@ -83,11 +82,11 @@ void TVKNTXIndex::SubNtx(const std::string& file_name, const std::string& lo,
   out.Close();
 }
 
-bool TVKNTXIndex::VerifyIndex() {
+bool TNTXIndex::VerifyIndex() {
   return open_ && NtxCheckIndex(owner_, *this).empty();
 }
 
-bool TVKNTXIndex::LastKey(std::string& key, uint32_t& recno) {
+bool TNTXIndex::LastKey(std::string& key, uint32_t& recno) {
   if (!open_) return false;
   RefreshIfChanged();
   TPath path = SeekGap(TTarget{nullptr, 0, 0, true});
@@ -98,18 +97,18 @@ bool TVKNTXIndex::LastKey(std::string& key, uint32_t& recno) {
   return true;
 }
 
-void TVKNTXIndex::SetToRecord() {
+void TNTXIndex::SetToRecord() {
   if (owner_.Active() && !owner_.IsEmpty()) SetToRecord(owner_.BufferRecNo());
 }
 
-void TVKNTXIndex::SetToRecord(uint32_t recno) {
+void TNTXIndex::SetToRecord(uint32_t recno) {
   if (!open_) return;
   std::vector<uint8_t> rec(static_cast<size_t>(owner_.RecordLength()));
   if (!owner_.ReadRecord(recno, rec.data())) return;
   SetToRecord(EvaluteKeyExpr(rec.data(), recno), recno);
 }
 
-void TVKNTXIndex::SetToRecord(const std::string& key, uint32_t recno) {
+void TNTXIndex::SetToRecord(const std::string& key, uint32_t recno) {
   cursor_key_ = key;
   cursor_recno_ = recno;
   if (!open_ || !(unique_ || IsForIndex())) return;
@@ -126,28 +125,28 @@ void TVKNTXIndex::SetToRecord(const std::string& key, uint32_t recno) {
   }
 }
 
-void TVKNTXIndex::First() {
+void TNTXIndex::First() {
   if (active_) return owner_.First();
-  if (const uint32_t r = FirstRecord()) owner_.GotoBookmark(TVKSmartDBF::RecNoBookmark(r));
+  if (const uint32_t r = FirstRecord()) owner_.GotoBookmark(TDbfTable::RecNoBookmark(r));
 }
 
-void TVKNTXIndex::Last() {
+void TNTXIndex::Last() {
   if (active_) return owner_.Last();
-  if (const uint32_t r = LastRecord()) owner_.GotoBookmark(TVKSmartDBF::RecNoBookmark(r));
+  if (const uint32_t r = LastRecord()) owner_.GotoBookmark(TDbfTable::RecNoBookmark(r));
 }
 
-void TVKNTXIndex::Next() {
+void TNTXIndex::Next() {
   if (active_) return owner_.Next();
   if (cursor_recno_ == 0) return First();
   const std::string key = cursor_key_;
   if (const uint32_t r = NextRecord(key, cursor_recno_))
-    owner_.GotoBookmark(TVKSmartDBF::RecNoBookmark(r));
+    owner_.GotoBookmark(TDbfTable::RecNoBookmark(r));
 }
 
-void TVKNTXIndex::Prior() {
+void TNTXIndex::Prior() {
   if (active_) return owner_.Prior();
   if (cursor_recno_ == 0) return Last();
   const std::string key = cursor_key_;
   if (const uint32_t r = PriorRecord(key, cursor_recno_))
-    owner_.GotoBookmark(TVKSmartDBF::RecNoBookmark(r));
+    owner_.GotoBookmark(TDbfTable::RecNoBookmark(r));
 }

@@ -1,4 +1,4 @@
-// TVKNTXIndex: adding and deleting entries (page splits, dksClipper rebalancing,
+// TNTXIndex: adding and deleting entries (page splits, dksClipper rebalancing,
 // dksApolloHalcyon pruning) and the allocation of pages from the free list or the end of
 // the file.
 #include "engine/ntx_index.h"
@@ -6,10 +6,10 @@
 #include "engine/dbf_ntx.h"
 #include "platform/exception.h"
 
-uint32_t TVKNTXIndex::AllocPage() {
+uint32_t TNTXIndex::AllocPage() {
   if (header_.next_page != 0) {
     const uint32_t off = header_.next_page;
-    TVKNTXNode& node = pages_.Get(off);
+    TNTXNode& node = pages_.Get(off);
     ntx::NtxPage page = PageOf(node);
     const uint32_t next = page.Child(0);
     page.Init();
@@ -18,15 +18,15 @@ uint32_t TVKNTXIndex::AllocPage() {
     return off;
   }
   const uint64_t end = pages_.FileEnd();
-  if (end + ntx::kPageSize > UINT32_MAX) throw Exception("TVKNTXIndex: the index file is full");
+  if (end + ntx::kPageSize > UINT32_MAX) throw Exception("TNTXIndex: the index file is full");
   const uint32_t off = static_cast<uint32_t>(end);
   pages_.SetFileEnd(end + ntx::kPageSize);
   pages_.Fresh(off);
   return off;
 }
 
-void TVKNTXIndex::FreePage(uint32_t offset) {
-  TVKNTXNode& node = pages_.Get(offset);
+void TNTXIndex::FreePage(uint32_t offset) {
+  TNTXNode& node = pages_.Get(offset);
   ntx::NtxPage page = PageOf(node);
   page.SetCount(0);
   page.SetChild(0, header_.next_page);
@@ -34,7 +34,7 @@ void TVKNTXIndex::FreePage(uint32_t offset) {
   header_.next_page = offset;
 }
 
-std::vector<TVKNTXIndex::TItemCopy> TVKNTXIndex::ReadItems(uint32_t offset, uint32_t& rightmost) {
+std::vector<TNTXIndex::TItemCopy> TNTXIndex::ReadItems(uint32_t offset, uint32_t& rightmost) {
   ntx::NtxPage page = PageOf(pages_.Get(offset));
   const int n = page.Count();
   std::vector<TItemCopy> items(static_cast<size_t>(n));
@@ -48,9 +48,9 @@ std::vector<TVKNTXIndex::TItemCopy> TVKNTXIndex::ReadItems(uint32_t offset, uint
   return items;
 }
 
-void TVKNTXIndex::WriteItems(uint32_t offset, const std::vector<TItemCopy>& items,
-                             uint32_t rightmost) {
-  TVKNTXNode& node = pages_.Get(offset);
+void TNTXIndex::WriteItems(uint32_t offset, const std::vector<TItemCopy>& items,
+                           uint32_t rightmost) {
+  TNTXNode& node = pages_.Get(offset);
   ntx::NtxPage page = PageOf(node);
   const int n = static_cast<int>(items.size());
   if (n > page.Max()) pages_.Damaged(offset, "page overflow");
@@ -67,7 +67,7 @@ void TVKNTXIndex::WriteItems(uint32_t offset, const std::vector<TItemCopy>& item
 
 // ---- AddKey ----------------------------------------------------------------------------
 
-void TVKNTXIndex::AddKey(const std::string& key, uint32_t recno) {
+void TNTXIndex::AddKey(const std::string& key, uint32_t recno) {
   if (!open_) return;
   std::string ansi = key;
   ansi.resize(header_.key_size, ' ');
@@ -90,7 +90,7 @@ void TVKNTXIndex::AddKey(const std::string& key, uint32_t recno) {
   const uint32_t root = header_.root;
   if (InsertInto(root, item, 0, up)) {
     const uint32_t off = AllocPage();
-    TVKNTXNode& node = pages_.Get(off);
+    TNTXNode& node = pages_.Get(off);
     ntx::NtxPage page = PageOf(node);
     page.InsertAt(0, root, up.separator.recno,
                   reinterpret_cast<const uint8_t*>(up.separator.key.data()), header_.key_size);
@@ -101,7 +101,7 @@ void TVKNTXIndex::AddKey(const std::string& key, uint32_t recno) {
   insert_key_ = nullptr;
 }
 
-bool TVKNTXIndex::InsertInto(uint32_t offset, const TItemCopy& item, size_t depth, TPromotion& up) {
+bool TNTXIndex::InsertInto(uint32_t offset, const TItemCopy& item, size_t depth, TPromotion& up) {
   CheckDepth(depth, offset);
   const TTarget t{reinterpret_cast<const uint8_t*>(insert_key_->data()), insert_key_->size(),
                   item.recno, false};
@@ -121,7 +121,7 @@ bool TVKNTXIndex::InsertInto(uint32_t offset, const TItemCopy& item, size_t dept
     ins.child = child;
     right = sub.right;
   }
-  TVKNTXNode& node = pages_.Get(offset);
+  TNTXNode& node = pages_.Get(offset);
   ntx::NtxPage page = PageOf(node);
   if (page.Count() < page.Max()) {
     page.InsertAt(p, ins.child, ins.recno, reinterpret_cast<const uint8_t*>(ins.key.data()),
@@ -154,7 +154,7 @@ bool TVKNTXIndex::InsertInto(uint32_t offset, const TItemCopy& item, size_t dept
 
 // ---- DeleteKey -------------------------------------------------------------------------
 
-void TVKNTXIndex::DeleteKey(const std::string& key, uint32_t recno) {
+void TNTXIndex::DeleteKey(const std::string& key, uint32_t recno) {
   if (!open_) return;
   std::string ansi = key;
   ansi.resize(header_.key_size, ' ');
@@ -169,9 +169,9 @@ void TVKNTXIndex::DeleteKey(const std::string& key, uint32_t recno) {
   if (deleted) changed_ = true;
 }
 
-TVKNTXIndex::TItemCopy TVKNTXIndex::RemoveRightmost(uint32_t offset, size_t depth) {
+TNTXIndex::TItemCopy TNTXIndex::RemoveRightmost(uint32_t offset, size_t depth) {
   CheckDepth(depth, offset);
-  TVKNTXNode& node = pages_.Get(offset);
+  TNTXNode& node = pages_.Get(offset);
   ntx::NtxPage page = PageOf(node);
   const int n = page.Count();
   const uint32_t child = page.Child(n);
@@ -193,12 +193,12 @@ TVKNTXIndex::TItemCopy TVKNTXIndex::RemoveRightmost(uint32_t offset, size_t dept
   return e;
 }
 
-bool TVKNTXIndex::DeleteFrom(uint32_t offset, const std::string& ansi, uint32_t recno, size_t depth,
-                             const TPath* path) {
+bool TNTXIndex::DeleteFrom(uint32_t offset, const std::string& ansi, uint32_t recno, size_t depth,
+                           const TPath* path) {
   CheckDepth(depth, offset);
   if (path && (depth >= path->size() || (*path)[depth].page != offset)) return false;
   const TTarget t{reinterpret_cast<const uint8_t*>(ansi.data()), ansi.size(), recno, false};
-  TVKNTXNode& node = pages_.Get(offset);
+  TNTXNode& node = pages_.Get(offset);
   ntx::NtxPage page = PageOf(node);
   const int n = page.Count();
   const int p = path ? (*path)[depth].pos : Position(page, t);
@@ -213,7 +213,7 @@ bool TVKNTXIndex::DeleteFrom(uint32_t offset, const std::string& ansi, uint32_t 
     }
     // An inner entry takes its predecessor's place; the predecessor leaves its leaf.
     const TItemCopy pred = RemoveRightmost(child, depth + 1);
-    TVKNTXNode& again = pages_.Get(offset);
+    TNTXNode& again = pages_.Get(offset);
     uint8_t* it = PageOf(again).Item(p);
     ntx::PutU32(it + ntx::kItemRecnoAt, pred.recno);
     std::memcpy(it + ntx::kItemKeyAt, pred.key.data(), header_.key_size);
@@ -229,15 +229,15 @@ bool TVKNTXIndex::DeleteFrom(uint32_t offset, const std::string& ansi, uint32_t 
 
 // Visits the entries equal to the key in index order, left subtrees first; stops at the
 // first entry after the key. The walk is bounded by the depth limit and the entry count.
-bool TVKNTXIndex::FindAmongEqual(const std::string& ansi, uint32_t recno, TPath& path) {
+bool TNTXIndex::FindAmongEqual(const std::string& ansi, uint32_t recno, TPath& path) {
   const TTarget t{reinterpret_cast<const uint8_t*>(ansi.data()), ansi.size(), 0, false};
   uint64_t budget = static_cast<uint64_t>(owner_.PhysicalRecordCount()) + 1024;
   int result = ScanEqual(header_.root, t, recno, path, budget);
   return result == 1;
 }
 
-int TVKNTXIndex::ScanEqual(uint32_t offset, const TTarget& t, uint32_t recno, TPath& path,
-                           uint64_t& budget) {
+int TNTXIndex::ScanEqual(uint32_t offset, const TTarget& t, uint32_t recno, TPath& path,
+                         uint64_t& budget) {
   CheckDepth(path.size(), offset);
   ntx::NtxPage page = PageOf(pages_.Get(offset));
   const int n = page.Count();
@@ -262,7 +262,7 @@ int TVKNTXIndex::ScanEqual(uint32_t offset, const TTarget& t, uint32_t recno, TP
 
 // dksApolloHalcyon: no rebalancing; a page below the root left with no item and no child
 // is freed and the pointer to it cleared (its parent may then be such a page in turn).
-void TVKNTXIndex::PruneEmpty(uint32_t parent, int pos) {
+void TNTXIndex::PruneEmpty(uint32_t parent, int pos) {
   const uint32_t child = PageOf(pages_.Get(parent)).Child(pos);
   if (child == 0) return;
   {
@@ -270,7 +270,7 @@ void TVKNTXIndex::PruneEmpty(uint32_t parent, int pos) {
     if (below.Count() != 0 || below.Child(0) != 0) return;
   }
   FreePage(child);
-  TVKNTXNode& pnode = pages_.Get(parent);
+  TNTXNode& pnode = pages_.Get(parent);
   ntx::NtxPage ppage = PageOf(pnode);
   if (pos == ppage.Count())
     ppage.SetRightmost(0);
@@ -279,7 +279,7 @@ void TVKNTXIndex::PruneEmpty(uint32_t parent, int pos) {
   pages_.MarkChanged(pnode);
 }
 
-void TVKNTXIndex::Rebalance(uint32_t parent, int pos) {
+void TNTXIndex::Rebalance(uint32_t parent, int pos) {
   if (DeleteKeyStyle == dksApolloHalcyon) return PruneEmpty(parent, pos);
   int n;
   uint32_t child;
@@ -331,7 +331,7 @@ void TVKNTXIndex::Rebalance(uint32_t parent, int pos) {
     all.resize(new_left);
     WriteItems(left, all, new_sep.child);
     WriteItems(right, upper, right_rm);
-    TVKNTXNode& again = pages_.Get(parent);
+    TNTXNode& again = pages_.Get(parent);
     ntx::NtxPage pp = PageOf(again);
     uint8_t* it = pp.Item(sep);
     ntx::PutU32(it + ntx::kItemRecnoAt, new_sep.recno);
@@ -340,7 +340,7 @@ void TVKNTXIndex::Rebalance(uint32_t parent, int pos) {
     return;
   }
   WriteItems(left, all, right_rm);
-  TVKNTXNode& again = pages_.Get(parent);
+  TNTXNode& again = pages_.Get(parent);
   ntx::NtxPage pp = PageOf(again);
   pp.RemoveAt(sep);
   pp.SetChild(sep, left);

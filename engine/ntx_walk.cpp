@@ -9,10 +9,10 @@
 #include "engine/ntx_index.h"
 #include "platform/exception.h"
 
-void NtxWalkRecNos(TVKNTXIndex& index, const std::function<bool(uint32_t recno)>& visit) {
+void NtxWalkRecNos(TNTXIndex& index, const std::function<bool(uint32_t recno)>& visit) {
   if (!index.IsOpen()) return;
   const ntx::NTX_HEADER& h = index.Header();
-  TVKNTXBuffers& pages = index.Pages();
+  TNTXBuffers& pages = index.Pages();
   // state 2k: descend into child k; state 2k+1: visit entry k; past 2n: page done.
   struct TStep {
     uint32_t page;
@@ -21,15 +21,15 @@ void NtxWalkRecNos(TVKNTXIndex& index, const std::function<bool(uint32_t recno)>
   std::vector<TStep> stack;
   std::unordered_set<uint32_t> seen;
   const auto enter = [&](uint32_t page) {
-    if (stack.size() >= static_cast<size_t>(TVKNTXIndex::kMaxDepth))
-      pages.Damaged(page, "the tree is deeper than " + std::to_string(TVKNTXIndex::kMaxDepth));
+    if (stack.size() >= static_cast<size_t>(TNTXIndex::kMaxDepth))
+      pages.Damaged(page, "the tree is deeper than " + std::to_string(TNTXIndex::kMaxDepth));
     if (!seen.insert(page).second) pages.Damaged(page, "a page is reached twice");
     stack.push_back({page, 0});
   };
   enter(h.root);
   while (!stack.empty()) {
     TStep& top = stack.back();
-    TVKNTXNode& node = pages.Get(top.page);
+    TNTXNode& node = pages.Get(top.page);
     const ntx::NtxPage page(node.data, h.max_item, h.item_size);
     const int n = page.Count();
     const int state = top.state++;

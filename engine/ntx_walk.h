@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <functional>
 
-class TVKNTXIndex;
+class TNTXIndex;
 
 // Calls visit(recno) for every entry in index order until it returns false. A page
-// reached twice or a tree deeper than TVKNTXIndex::kMaxDepth raises Exception (a damaged
+// reached twice or a tree deeper than TNTXIndex::kMaxDepth raises Exception (a damaged
 // file), so the walk always ends. The index must be open and not in the middle of a build.
-void NtxWalkRecNos(TVKNTXIndex& index, const std::function<bool(uint32_t recno)>& visit);
+void NtxWalkRecNos(TNTXIndex& index, const std::function<bool(uint32_t recno)>& visit);

@@ -1,4 +1,4 @@
-// TVKSmartDBF: opening a table, the read window, field access and record writes.
+// TDbfTable: opening a table, the read window, field access and record writes.
 #include "engine/smart_dbf.h"
 
 #include <algorithm>
@@ -19,10 +19,10 @@ std::string Quoted(const std::string& name) {
 
 // ---- crypt hook ------------------------------------------------------------------
 
-void TVKDBFCrypt::SetActive(bool on) {
+void TDBFCrypt::SetActive(bool on) {
   if (on == active_) return;
   if (on && (CryptMethod == cmGost || CryptMethod == cmGost1))
-    throw Exception("TVKDBFCrypt: the GOST record ciphers are not available");
+    throw Exception("TDBFCrypt: the GOST record ciphers are not available");
   active_ = on;
   if (owner_) {
     if (on && OnCryptActivate) OnCryptActivate(*owner_);
@@ -30,7 +30,7 @@ void TVKDBFCrypt::SetActive(bool on) {
   }
 }
 
-void TVKDBFCrypt::Encrypt(uint32_t context, uint8_t* buff, int size) {
+void TDBFCrypt::Encrypt(uint32_t context, uint8_t* buff, int size) {
   if (!active_) return;
   if (CryptMethod == cmCustomer) {
     if (OnEncrypt && owner_) OnEncrypt(*owner_, context, buff, size);
@@ -41,7 +41,7 @@ void TVKDBFCrypt::Encrypt(uint32_t context, uint8_t* buff, int size) {
   }
 }
 
-void TVKDBFCrypt::Decrypt(uint32_t context, uint8_t* buff, int size) {
+void TDBFCrypt::Decrypt(uint32_t context, uint8_t* buff, int size) {
   if (!active_) return;
   if (CryptMethod == cmCustomer) {
     if (OnDecrypt && owner_) OnDecrypt(*owner_, context, buff, size);
@@ -52,11 +52,11 @@ void TVKDBFCrypt::Decrypt(uint32_t context, uint8_t* buff, int size) {
 
 // ---- construction and properties -------------------------------------------------
 
-TVKSmartDBF::TVKSmartDBF() {
+TDbfTable::TDbfTable() {
   Crypt.owner_ = this;
 }
 
-TVKSmartDBF::~TVKSmartDBF() {
+TDbfTable::~TDbfTable() {
   try {
     Close();
   } catch (const Exception&) {
@@ -64,39 +64,39 @@ TVKSmartDBF::~TVKSmartDBF() {
   }
 }
 
-void TVKSmartDBF::SetDbfVersion(xBaseVersion v) {
+void TDbfTable::SetDbfVersion(xBaseVersion v) {
   dbf_version_ = v;
   DBFFieldDefs.Dialect = v;
 }
 
-void TVKSmartDBF::SetOEM(bool on) {
+void TDbfTable::SetOEM(bool on) {
   if (oem_ == on) return;
   oem_ = on;
   if (Active()) DataEvent(TDataEvent::deDataSetChange);
 }
 
-void TVKSmartDBF::SetSetDeleted(bool on) {
+void TDbfTable::SetSetDeleted(bool on) {
   if (set_deleted_ == on) return;
   if (Active()) CheckBrowseMode();
   set_deleted_ = on;
   if (Active()) Refresh();
 }
 
-void TVKSmartDBF::SetLockProtocol(LockProtocolType p) {
+void TDbfTable::SetLockProtocol(LockProtocolType p) {
   if (Active())
     throw Exception(
-        "TVKSmartDBF.SetLockProtocol: Can't change lock protocol while dataset is active!");
+        "TDbfTable.SetLockProtocol: Can't change lock protocol while dataset is active!");
   lock_protocol_ = p;
 }
 
-void TVKSmartDBF::SetLobLockProtocol(LockProtocolType p) {
+void TDbfTable::SetLobLockProtocol(LockProtocolType p) {
   if (Active())
     throw Exception(
-        "TVKSmartDBF.SetLobLockProtocol: Can't change lock protocol while dataset is active!");
+        "TDbfTable.SetLobLockProtocol: Can't change lock protocol while dataset is active!");
   lob_lock_protocol_ = p;
 }
 
-TCodecContext TVKSmartDBF::Codec() const {
+TCodecContext TDbfTable::Codec() const {
   TCodecContext c;
   c.dialect = dbf_version_;
   c.oem = oem_;
@@ -109,12 +109,12 @@ TCodecContext TVKSmartDBF::Codec() const {
 
 // ---- opening ---------------------------------------------------------------------
 
-void TVKSmartDBF::ReadHeader() {
+void TDbfTable::ReadHeader() {
   dbf::DBF_HEAD h;
   if (handle_.ReadAt(0, h.raw.data(), dbf::kHeaderSize) == dbf::kHeaderSize) header_ = h;
 }
 
-void TVKSmartDBF::WriteHeader() {
+void TDbfTable::WriteHeader() {
   try {
     handle_.WriteAt(0, header_.raw.data(), dbf::kHeaderSize);
   } catch (const Exception&) {
@@ -122,23 +122,23 @@ void TVKSmartDBF::WriteHeader() {
   }
 }
 
-void TVKSmartDBF::RaiseWriteError() const {
-  throw Exception("TVKSmartDBF: " + LastSystemErrorMessage());
+void TDbfTable::RaiseWriteError() const {
+  throw Exception("TDbfTable: " + LastSystemErrorMessage());
 }
 
-void TVKSmartDBF::ReadStructure() {
+void TDbfTable::ReadStructure() {
   const std::string& name = DBFFileName;
   auto damaged = [&name](const std::string& why) {
-    return Exception("TVKSmartDBF.InternalOpen: File " + Quoted(name) + " is damaged: " + why);
+    return Exception("TDbfTable.InternalOpen: File " + Quoted(name) + " is damaged: " + why);
   };
   const uint64_t file_size = handle_.Size();
   dbf::DBF_HEAD h;
   if (handle_.ReadAt(0, h.raw.data(), dbf::kHeaderSize) != dbf::kHeaderSize)
-    throw Exception("TVKSmartDBF.InternalOpen: File " + Quoted(name) + " is not DBF file");
+    throw Exception("TDbfTable.InternalOpen: File " + Quoted(name) + " is not DBF file");
   xBaseVersion dialect;
   int memo_kind;
   if (!dbf::DialectOfVersionByte(h.Version(), h.TableFlags(), dialect, memo_kind))
-    throw Exception("TVKSmartDBF.InternalOpen: File " + Quoted(name) + " is not DBF file");
+    throw Exception("TDbfTable.InternalOpen: File " + Quoted(name) + " is not DBF file");
   header_ = h;
   SetDbfVersion(dialect);
   memo_kind_ = memo_kind;
@@ -170,7 +170,7 @@ void TVKSmartDBF::ReadStructure() {
       throw damaged("the field list has no terminator");
     if (handle_.ReadAt(pos, desc, desc_size) != desc_size)
       throw damaged("the field list has no terminator");
-    TVKDBFFieldDef& def = DBFFieldDefs.Add();
+    TDBFFieldDef& def = DBFFieldDefs.Add();
     const size_t name_size = long_form ? dbf::longdesc::kNameSize : dbf::shortdesc::kNameSize;
     const size_t max_name = long_form ? dbf::longdesc::kMaxName : dbf::shortdesc::kMaxName;
     std::string fname(reinterpret_cast<const char*>(desc), std::min(name_size, max_name + 1));
@@ -233,29 +233,29 @@ void TVKSmartDBF::ReadStructure() {
   CheckTypesForDialect();
 }
 
-void TVKSmartDBF::CheckTypesForDialect() {
+void TDbfTable::CheckTypesForDialect() {
   const xBaseVersion v = dbf_version_;
   for (const auto& def : DBFFieldDefs) {
     const char t = def.field_type;
     if ((t == 'I' || t == '+' || t == 'O' || t == '@') && v != xBaseVII && v != xVisualFoxPro)
       throw Exception(
-          "TVKSmartDBF.HiddenInitFieldDefs: DBF Version must be greater then xBaseV for field "
+          "TDbfTable.HiddenInitFieldDefs: DBF Version must be greater then xBaseV for field "
           "type \"+\", \"I\", \"O\" and \"@\"!");
     if ((t == 'B' || t == 'G') && v < xBaseIV)
       throw Exception(
-          "TVKSmartDBF.HiddenInitFieldDefs: DBF Version must be greater then xBaseIII for field "
+          "TDbfTable.HiddenInitFieldDefs: DBF Version must be greater then xBaseIII for field "
           "type \"B\" and \"G\"!");
     if (t == 'P' && v < xFoxPro)
       throw Exception(
-          "TVKSmartDBF.HiddenInitFieldDefs: DBF Version must be xFoxPro or greater for field "
+          "TDbfTable.HiddenInitFieldDefs: DBF Version must be xFoxPro or greater for field "
           "type \"P\"!");
     if (t == 'T' && v < xVisualFoxPro)
       throw Exception(
-          "TVKSmartDBF.HiddenInitFieldDefs: DBF Version must be xVisualFoxPro or greater for "
+          "TDbfTable.HiddenInitFieldDefs: DBF Version must be xVisualFoxPro or greater for "
           "field type \"T\"!");
     if (t == 'Y' && v < xVisualFoxPro)
       throw Exception(
-          "TVKSmartDBF.HiddenInitFieldDefs: DBF Version must be xVisualFoxPro or greater for "
+          "TDbfTable.HiddenInitFieldDefs: DBF Version must be xVisualFoxPro or greater for "
           "field type \"Y\"!");
   }
   for (const auto& def : DBFFieldDefs)
@@ -263,7 +263,7 @@ void TVKSmartDBF::CheckTypesForDialect() {
       throw EDatabaseError("Field '" + def.Name + "' is of an unknown type");
 }
 
-void TVKSmartDBF::InternalOpen() {
+void TDbfTable::InternalOpen() {
   locked_.clear();
   header_locked_ = table_locked_ = lob_header_locked_ = false;
   CloseMemoFile();
@@ -271,7 +271,7 @@ void TVKSmartDBF::InternalOpen() {
     if (AccessMode.Writable())
       RecoverInterruptedPack(DBFFileName);
     else if (FileExists(DBFFileName + ".pack-journal"))
-      throw Exception("TVKSmartDBF.InternalOpen: File \"" + DBFFileName +
+      throw Exception("TDbfTable.InternalOpen: File \"" + DBFFileName +
                       "\" has an unfinished pack; open it for writing to complete it");
   }
   handle_.FileName = DBFFileName;
@@ -280,12 +280,11 @@ void TVKSmartDBF::InternalOpen() {
   handle_.OuterStream = OuterStream;
   handle_.OnOuterStreamLock = OnOuterStreamLock;
   handle_.OnOuterStreamUnlock = OnOuterStreamUnlock;
-  if (!handle_.Open())
-    throw Exception("TVKSmartDBF.InternalOpen: Open error " + Quoted(DBFFileName));
+  if (!handle_.Open()) throw Exception("TDbfTable.InternalOpen: Open error " + Quoted(DBFFileName));
   try {
     ReadStructure();
     window_capacity_ = BufferSize > 0 ? BufferSize / record_length_ : 0;
-    if (window_capacity_ == 0) throw Exception("TVKSmartDBF.InternalOpen: BufferSize too small!");
+    if (window_capacity_ == 0) throw Exception("TDbfTable.InternalOpen: BufferSize too small!");
     window_.assign(static_cast<size_t>(BufferSize) + 10, 0);
     window_recnos_.assign(static_cast<size_t>(window_capacity_), 0);
     window_filled_ = 0;
@@ -318,7 +317,7 @@ void TVKSmartDBF::InternalOpen() {
   }
 }
 
-void TVKSmartDBF::CreateFields() {
+void TDbfTable::CreateFields() {
   TDataSet::CreateFields();
   int fi = 0;
   for (auto& def : DBFFieldDefs) {
@@ -331,7 +330,7 @@ void TVKSmartDBF::CreateFields() {
   FilterChanged();
 }
 
-void TVKSmartDBF::InternalClose() {
+void TDbfTable::InternalClose() {
   std::exception_ptr failure;
   auto attempt = [&failure](auto&& step) {
     try {
@@ -369,7 +368,7 @@ void TVKSmartDBF::InternalClose() {
 
 // ---- read window -----------------------------------------------------------------
 
-uint32_t TVKSmartDBF::PhysicalRecordCount() {
+uint32_t TDbfTable::PhysicalRecordCount() {
   const uint64_t size = handle_.Size();
   if (size <= static_cast<uint64_t>(header_length_) || record_length_ == 0) return 0;
   const uint64_t n =
@@ -377,7 +376,7 @@ uint32_t TVKSmartDBF::PhysicalRecordCount() {
   return n > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(n);
 }
 
-int TVKSmartDBF::RecordCount() {
+int TDbfTable::RecordCount() {
   if (!IsCursorOpen()) return 0;
   const uint32_t n = PhysicalRecordCount();
   header_.SetRecordCount(n);
@@ -385,7 +384,7 @@ int TVKSmartDBF::RecordCount() {
   return n > INT32_MAX ? INT32_MAX : static_cast<int>(n);
 }
 
-void TVKSmartDBF::LoadWindowAt(uint32_t first, bool from_back) {
+void TDbfTable::LoadWindowAt(uint32_t first, bool from_back) {
   window_filled_ = 0;
   const uint32_t count = cached_count_ = PhysicalRecordCount();
   if (count == 0) return;
@@ -411,26 +410,26 @@ void TVKSmartDBF::LoadWindowAt(uint32_t first, bool from_back) {
   window_filled_ = static_cast<int>(whole);
 }
 
-void TVKSmartDBF::LoadWindowCentred(uint32_t recno) {
+void TDbfTable::LoadWindowCentred(uint32_t recno) {
   const uint32_t half = static_cast<uint32_t>(window_capacity_ / 2);
   LoadWindowAt(recno > half ? recno - half : 1, false);
 }
 
-const uint8_t* TVKSmartDBF::WindowRecord(uint32_t recno) {
+const uint8_t* TDbfTable::WindowRecord(uint32_t recno) {
   if (window_filled_ == 0 || recno < window_recnos_[0] ||
       recno > window_recnos_[static_cast<size_t>(window_filled_ - 1)])
     return nullptr;
   return window_.data() + static_cast<size_t>(recno - window_recnos_[0]) * record_length_;
 }
 
-void TVKSmartDBF::RefreshWindow() {
+void TDbfTable::RefreshWindow() {
   if (cursor_ >= 1 && cursor_ <= cached_count_ + 1)
     LoadWindowCentred(cursor_);
   else
     window_filled_ = 0;
 }
 
-bool TVKSmartDBF::ReadRecord(uint32_t recno, uint8_t* out) {
+bool TDbfTable::ReadRecord(uint32_t recno, uint8_t* out) {
   if (recno == 0) return false;
   const uint64_t at = static_cast<uint64_t>(header_length_) +
                       static_cast<uint64_t>(recno - 1) * static_cast<uint64_t>(record_length_);
@@ -441,7 +440,7 @@ bool TVKSmartDBF::ReadRecord(uint32_t recno, uint8_t* out) {
   return true;
 }
 
-void TVKSmartDBF::WriteRecord(uint32_t recno, const uint8_t* record) {
+void TDbfTable::WriteRecord(uint32_t recno, const uint8_t* record) {
   const uint64_t at = static_cast<uint64_t>(header_length_) +
                       static_cast<uint64_t>(recno - 1) * static_cast<uint64_t>(record_length_);
   try {
@@ -460,7 +459,7 @@ void TVKSmartDBF::WriteRecord(uint32_t recno, const uint8_t* record) {
     std::memcpy(slot, record, static_cast<size_t>(record_length_));
 }
 
-bool TVKSmartDBF::RecordVisible(const uint8_t* record, uint32_t recno) {
+bool TDbfTable::RecordVisible(const uint8_t* record, uint32_t recno) {
   if (set_deleted_ && record[0] == dbf::kDeletedMark) return false;
   if (!Filtered() || (!OnFilterRecord && !filter_expr_)) return true;
   auto& fb = Buf(*filter_buffer_);
@@ -470,19 +469,19 @@ bool TVKSmartDBF::RecordVisible(const uint8_t* record, uint32_t recno) {
   return FilterExpressionAccepts();
 }
 
-bool TVKSmartDBF::FilterExpressionAccepts() {
+bool TDbfTable::FilterExpressionAccepts() {
   if (!filter_expr_) return true;
   TTempState temp(*this, TDataSetState::dsFilter, filter_buffer_.get());
   TUntrimmedScope untrimmed(*this);
   return filter_expr_->ExecuteBoolean();
 }
 
-void TVKSmartDBF::FilterChanged() {
+void TDbfTable::FilterChanged() {
   if (!Filtered() || Filter.find_first_not_of(' ') == std::string::npos || !IsCursorOpen()) {
     filter_expr_.reset();
     return;
   }
-  auto expr = std::make_unique<TVKDBFExprParser>(*this);
+  auto expr = std::make_unique<TDBFExprParser>(*this);
   expr->SetExprParams1(Filter, FilterOptions);
   if (expr->ResultType() != TExprData::edBoolean)
     throw EDatabaseError("Incorrectly formed filter expression");
@@ -497,18 +496,18 @@ void TVKSmartDBF::FilterChanged() {
 
 // ---- cursor hooks ----------------------------------------------------------------
 
-std::unique_ptr<TRecordBuffer> TVKSmartDBF::AllocRecordBuffer() {
+std::unique_ptr<TRecordBuffer> TDbfTable::AllocRecordBuffer() {
   auto b = std::make_unique<TDbfBuffer>();
   b->data.assign(static_cast<size_t>(std::max(record_length_, 1)), ' ');
   return b;
 }
 
-void TVKSmartDBF::InternalFirst() {
+void TDbfTable::InternalFirst() {
   cursor_ = 0;
   LoadWindowAt(1, false);
 }
 
-void TVKSmartDBF::InternalLast() {
+void TDbfTable::InternalLast() {
   cached_count_ = PhysicalRecordCount();
   if (OrderActive()) {
     cursor_ = kAfterLast;
@@ -518,7 +517,7 @@ void TVKSmartDBF::InternalLast() {
   LoadWindowAt(cached_count_, true);
 }
 
-TGetResult TVKSmartDBF::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
+TGetResult TDbfTable::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
   auto fill = [&](const uint8_t* p, uint32_t r) {
     auto& b = Buf(buffer);
     b.data.assign(p, p + record_length_);
@@ -596,7 +595,7 @@ TGetResult TVKSmartDBF::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
   return TGetResult::grError;
 }
 
-TGetResult TVKSmartDBF::OrderedGet(TRecordBuffer& buffer, bool forward) {
+TGetResult TDbfTable::OrderedGet(TRecordBuffer& buffer, bool forward) {
   auto& b = Buf(buffer);
   std::vector<uint8_t>& rec = order_record_;
   rec.resize(static_cast<size_t>(record_length_));
@@ -629,7 +628,7 @@ TGetResult TVKSmartDBF::OrderedGet(TRecordBuffer& buffer, bool forward) {
 }
 
 template <class Evaluate>
-auto TVKSmartDBF::WithRecord(const uint8_t* record, uint32_t recno, Evaluate evaluate) {
+auto TDbfTable::WithRecord(const uint8_t* record, uint32_t recno, Evaluate evaluate) {
   if (!eval_buffer_) eval_buffer_ = AllocRecordBuffer();
   auto& b = Buf(*eval_buffer_);
   b.data.assign(record, record + record_length_);
@@ -639,17 +638,16 @@ auto TVKSmartDBF::WithRecord(const uint8_t* record, uint32_t recno, Evaluate eva
   return evaluate();
 }
 
-TValue TVKSmartDBF::EvaluateOn(TVKDBFExprParser& expr, const uint8_t* record, uint32_t recno) {
+TValue TDbfTable::EvaluateOn(TDBFExprParser& expr, const uint8_t* record, uint32_t recno) {
   return WithRecord(record, recno, [&] { return expr.Execute(); });
 }
 
-std::string TVKSmartDBF::EvaluateKeyOn(TVKDBFExprParser& expr, const uint8_t* record,
-                                       uint32_t recno) {
+std::string TDbfTable::EvaluateKeyOn(TDBFExprParser& expr, const uint8_t* record, uint32_t recno) {
   return WithRecord(record, recno, [&] { return expr.EvaluteKey(); });
 }
 
-void TVKSmartDBF::ForEachChunk(int per_read,
-                               const std::function<bool(uint8_t*, uint32_t, uint32_t)>& visit) {
+void TDbfTable::ForEachChunk(int per_read,
+                             const std::function<bool(uint8_t*, uint32_t, uint32_t)>& visit) {
   std::vector<uint8_t> chunk(static_cast<size_t>(per_read) * record_length_);
   const uint32_t count = PhysicalRecordCount();
   for (uint32_t first = 1; first <= count;) {
@@ -663,12 +661,12 @@ void TVKSmartDBF::ForEachChunk(int per_read,
   }
 }
 
-void TVKSmartDBF::ReindexAll() {
+void TDbfTable::ReindexAll() {
   CheckBrowseMode();
-  if (!LockHeader()) throw Exception("TVKSmartDBF.ReindexAll: Can not lock DBF header.");
+  if (!LockHeader()) throw Exception("TDbfTable.ReindexAll: Can not lock DBF header.");
   try {
     const int k = BufferSize / record_length_;
-    if (k <= 0) throw Exception("TVKSmartDBF.ReindexAll: Record size too large");
+    if (k <= 0) throw Exception("TDbfTable.ReindexAll: Record size too large");
     IndexesBeginRebuild();
     ForEachChunk(std::max(k, (1 << 18) / record_length_),
                  [this](uint8_t* chunk, uint32_t first, uint32_t count) {
@@ -688,42 +686,42 @@ void TVKSmartDBF::ReindexAll() {
   First();
 }
 
-void TVKSmartDBF::InternalSetToRecord(const TRecordBuffer& buffer) {
+void TDbfTable::InternalSetToRecord(const TRecordBuffer& buffer) {
   const auto& b = Buf(buffer);
   if (b.flag != TBookmarkFlag::bfInserted && b.recno != 0) cursor_ = b.recno;
 }
 
-TBookmark TVKSmartDBF::RecNoBookmark(uint32_t recno) {
+TBookmark TDbfTable::RecNoBookmark(uint32_t recno) {
   TBookmark b(4);
   dbf::PutU32(b.data(), recno);
   return b;
 }
 
-uint32_t TVKSmartDBF::BookmarkRecNo(const TBookmark& bookmark) {
+uint32_t TDbfTable::BookmarkRecNo(const TBookmark& bookmark) {
   return bookmark.size() == 4 ? dbf::GetU32(bookmark.data()) : 0;
 }
 
-TBookmark TVKSmartDBF::GetBookmarkData(const TRecordBuffer& buffer) const {
+TBookmark TDbfTable::GetBookmarkData(const TRecordBuffer& buffer) const {
   return RecNoBookmark(Buf(buffer).recno);
 }
 
-TBookmarkFlag TVKSmartDBF::GetBookmarkFlag(const TRecordBuffer& buffer) const {
+TBookmarkFlag TDbfTable::GetBookmarkFlag(const TRecordBuffer& buffer) const {
   return Buf(buffer).flag;
 }
 
-void TVKSmartDBF::InternalGotoBookmark(const TBookmark& bookmark) {
+void TDbfTable::InternalGotoBookmark(const TBookmark& bookmark) {
   const uint32_t r = BookmarkRecNo(bookmark);
   if (r == 0) throw EDatabaseError("Record not found");
   cursor_ = r;
   if (!WindowRecord(r)) LoadWindowCentred(r);
 }
 
-bool TVKSmartDBF::BookmarkValid(const TBookmark& bookmark) {
+bool TDbfTable::BookmarkValid(const TBookmark& bookmark) {
   const uint32_t r = BookmarkRecNo(bookmark);
   return r != 0 && IsCursorOpen() && r <= PhysicalRecordCount();
 }
 
-int TVKSmartDBF::CompareBookmarks(const TBookmark& a, const TBookmark& b) const {
+int TDbfTable::CompareBookmarks(const TBookmark& a, const TBookmark& b) const {
   const bool ma = a.size() != 4, mb = b.size() != 4;
   if (ma && mb) return 0;
   if (ma) return -1;
@@ -732,19 +730,19 @@ int TVKSmartDBF::CompareBookmarks(const TBookmark& a, const TBookmark& b) const 
   return ra < rb ? -1 : (ra > rb ? 1 : 0);
 }
 
-uint32_t TVKSmartDBF::BufferRecNo() const {
+uint32_t TDbfTable::BufferRecNo() const {
   if (!Active() || !IsCursorOpen()) return 0;
   return Buf(ActiveBuffer()).recno;
 }
 
-int TVKSmartDBF::RecNo() const {
+int TDbfTable::RecNo() const {
   if (!Active() || IsEmpty()) return -1;
   if (State() == TDataSetState::dsInsert) return -1;
   const uint32_t r = Buf(ActiveBuffer()).recno;
   return r == 0 ? -1 : static_cast<int>(r);
 }
 
-void TVKSmartDBF::SetRecNo(int value) {
+void TDbfTable::SetRecNo(int value) {
   if (!Active() || value < 1) return;
   const uint32_t r = static_cast<uint32_t>(value);
   if (r > PhysicalRecordCount()) return;
@@ -753,16 +751,16 @@ void TVKSmartDBF::SetRecNo(int value) {
   GotoBookmark(RecNoBookmark(r));
 }
 
-void TVKSmartDBF::InternalRefresh() {
+void TDbfTable::InternalRefresh() {
   cached_count_ = PhysicalRecordCount();
   window_filled_ = 0;
 }
 
 // ---- field access ----------------------------------------------------------------
 
-bool TVKSmartDBF::GetFieldData(const TField& field, const TRecordBuffer& buffer,
-                               TValue& value) const {
-  const auto* def = static_cast<const TVKDBFFieldDef*>(field.Tag);
+bool TDbfTable::GetFieldData(const TField& field, const TRecordBuffer& buffer,
+                             TValue& value) const {
+  const auto* def = static_cast<const TDBFFieldDef*>(field.Tag);
   if (!def) return false;
   const auto& b = Buf(buffer);
   if (def->Offset + def->Width > static_cast<int>(b.data.size())) return false;
@@ -775,8 +773,8 @@ bool TVKSmartDBF::GetFieldData(const TField& field, const TRecordBuffer& buffer,
   return DecodeField(*def, b.data.data(), Codec(), value);
 }
 
-void TVKSmartDBF::SetFieldData(TField& field, TRecordBuffer& buffer, const TValue& value) {
-  auto* def = static_cast<TVKDBFFieldDef*>(field.Tag);
+void TDbfTable::SetFieldData(TField& field, TRecordBuffer& buffer, const TValue& value) {
+  auto* def = static_cast<TDBFFieldDef*>(field.Tag);
   if (!def) return;
   auto& b = Buf(buffer);
   if (def->Offset + def->Width > static_cast<int>(b.data.size())) return;
@@ -789,7 +787,7 @@ void TVKSmartDBF::SetFieldData(TField& field, TRecordBuffer& buffer, const TValu
 
 // ---- editing ---------------------------------------------------------------------
 
-void TVKSmartDBF::InternalInitRecord(TRecordBuffer& buffer) {
+void TDbfTable::InternalInitRecord(TRecordBuffer& buffer) {
   auto& b = Buf(buffer);
   b.data.assign(static_cast<size_t>(record_length_), ' ');
   InitBlankRecord(DBFFieldDefs, b.data.data(), record_length_, dbf_version_);
@@ -797,12 +795,12 @@ void TVKSmartDBF::InternalInitRecord(TRecordBuffer& buffer) {
   b.flag = TBookmarkFlag::bfInserted;
 }
 
-void TVKSmartDBF::InternalEdit() {
+void TDbfTable::InternalEdit() {
   const auto& b = Buf(ActiveBuffer());
   IndexesBeforeEdit(b.data.data(), b.recno);
 }
 
-void TVKSmartDBF::InternalPost() {
+void TDbfTable::InternalPost() {
   if (State() == TDataSetState::dsInsert) {
     InternalAddRecord();
     return;
@@ -810,7 +808,7 @@ void TVKSmartDBF::InternalPost() {
   auto& b = Buf(ActiveBuffer());
   const uint32_t r = b.recno;
   const bool had_lock = locked_.count(r) > 0;
-  if (!LockRecordNoReload(r)) throw Exception("TVKSmartDBF.InternalPost: Can not lock DBF record.");
+  if (!LockRecordNoReload(r)) throw Exception("TDbfTable.InternalPost: Can not lock DBF record.");
   try {
     WriteRecord(r, b.data.data());
     ApplyPendingFrees();
@@ -824,7 +822,7 @@ void TVKSmartDBF::InternalPost() {
   if (!had_lock) RUnLock(r);
 }
 
-void TVKSmartDBF::AssignAutoIncrements(uint8_t* record) {
+void TDbfTable::AssignAutoIncrements(uint8_t* record) {
   for (auto& def : DBFFieldDefs) {
     const bool autoinc = def.field_type == '+' || (dbf_version_ == xVisualFoxPro &&
                                                    def.field_type == 'I' && def.AutoIncrement());
@@ -838,8 +836,8 @@ void TVKSmartDBF::AssignAutoIncrements(uint8_t* record) {
   }
 }
 
-void TVKSmartDBF::InternalAddRecord() {
-  if (!LockHeader()) throw Exception("TVKSmartDBF.InternalAddRecord: Can not lock DBF header.");
+void TDbfTable::InternalAddRecord() {
+  if (!LockHeader()) throw Exception("TDbfTable.InternalAddRecord: Can not lock DBF header.");
   auto& b = Buf(ActiveBuffer());
   try {
     if (has_autoinc_) AssignAutoIncrements(b.data.data());
@@ -854,11 +852,11 @@ void TVKSmartDBF::InternalAddRecord() {
       return;
     }
     const uint32_t count = PhysicalRecordCount();
-    if (count == UINT32_MAX) throw Exception("TVKSmartDBF.InternalAddRecord: the table is full");
+    if (count == UINT32_MAX) throw Exception("TDbfTable.InternalAddRecord: the table is full");
     const uint32_t r = count + 1;
     const bool had_lock = locked_.count(r) > 0;
     if (!LockRecordNoReload(r))
-      throw Exception("TVKSmartDBF.InternalAddRecord: Can not lock DBF record.");
+      throw Exception("TDbfTable.InternalAddRecord: Can not lock DBF record.");
     try {
       WriteRecord(r, b.data.data());
       ApplyPendingFrees();
@@ -882,7 +880,7 @@ void TVKSmartDBF::InternalAddRecord() {
   UnlockHeader();
 }
 
-void TVKSmartDBF::BeginAddBuffered(int count) {
+void TDbfTable::BeginAddBuffered(int count) {
   if (add_buffered_) return;
   add_buffered_ = true;
   add_capacity_ = std::max(count, 1);
@@ -890,7 +888,7 @@ void TVKSmartDBF::BeginAddBuffered(int count) {
   add_count_ = 0;
 }
 
-void TVKSmartDBF::EndAddBuffered() {
+void TDbfTable::EndAddBuffered() {
   if (!add_buffered_) return;
   if (add_count_ > 0) FlushAddBuffer();
   add_buffered_ = false;
@@ -898,9 +896,9 @@ void TVKSmartDBF::EndAddBuffered() {
   add_buffer_.shrink_to_fit();
 }
 
-void TVKSmartDBF::FlushAddBuffer() {
+void TDbfTable::FlushAddBuffer() {
   if (add_count_ == 0) return;
-  if (!LockHeader()) throw Exception("TVKSmartDBF.FlushAddBuffer: Can not lock DBF header.");
+  if (!LockHeader()) throw Exception("TDbfTable.FlushAddBuffer: Can not lock DBF header.");
   try {
     const uint32_t count = PhysicalRecordCount();
     const uint64_t at = static_cast<uint64_t>(header_length_) +
@@ -934,7 +932,7 @@ void TVKSmartDBF::FlushAddBuffer() {
 
 // ---- deletion --------------------------------------------------------------------
 
-bool TVKSmartDBF::GetDeleted() const {
+bool TDbfTable::GetDeleted() const {
   if (!Active()) return false;
   const TRecordBuffer* cur = CurrentBuffer();
   if (!cur) return false;
@@ -942,7 +940,7 @@ bool TVKSmartDBF::GetDeleted() const {
   return !b.data.empty() && b.data[0] == dbf::kDeletedMark;
 }
 
-void TVKSmartDBF::SetDeletedFlag(bool deleted) {
+void TDbfTable::SetDeletedFlag(bool deleted) {
   if (State() == TDataSetState::dsBrowse) Edit();
   auto& b = Buf(ActiveBuffer());
   b.data[0] = deleted ? dbf::kDeletedMark : dbf::kLiveMark;
@@ -950,14 +948,14 @@ void TVKSmartDBF::SetDeletedFlag(bool deleted) {
   DataEvent(TDataEvent::deRecordChange);
 }
 
-void TVKSmartDBF::DeleteRecallRecord(bool deleted) {
+void TDbfTable::DeleteRecallRecord(bool deleted) {
   CheckActive();
   if (IsEmpty()) throw EDatabaseError("Cannot perform this operation on an empty dataset");
   CheckBrowseMode();
   auto& b = Buf(ActiveBuffer());
   const uint32_t r = b.recno;
   const bool had_lock = locked_.count(r) > 0;
-  if (!LockRecordNoReload(r)) throw Exception("TVKSmartDBF.InternalPost: Can not lock DBF record.");
+  if (!LockRecordNoReload(r)) throw Exception("TDbfTable.InternalPost: Can not lock DBF record.");
   try {
     b.data[0] = deleted ? dbf::kDeletedMark : dbf::kLiveMark;
     WriteRecord(r, b.data.data());
@@ -975,11 +973,11 @@ void TVKSmartDBF::DeleteRecallRecord(bool deleted) {
   }
 }
 
-void TVKSmartDBF::InternalDelete() {
+void TDbfTable::InternalDelete() {
   auto& b = Buf(ActiveBuffer());
   const uint32_t r = b.recno;
   const bool had_lock = locked_.count(r) > 0;
-  if (!LockRecordNoReload(r)) throw Exception("TVKSmartDBF.InternalPost: Can not lock DBF record.");
+  if (!LockRecordNoReload(r)) throw Exception("TDbfTable.InternalPost: Can not lock DBF record.");
   try {
     b.data[0] = dbf::kDeletedMark;
     WriteRecord(r, b.data.data());

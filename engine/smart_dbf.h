@@ -1,4 +1,4 @@
-// TVKSmartDBF: the table dataset over one DBF file.
+// TDbfTable: the table dataset over one DBF file.
 //
 // Records are read through a read window of BufferSize bytes (whole records). The record
 // count always comes from the file size. Lock policy: with ShareExclusive or ShareDenyWrite
@@ -28,15 +28,15 @@ enum LockProtocolType { lpNone, lpDB4Lock, lpClipperLock, lpFoxLock, lpClipperFo
 
 enum TCryptMethod { cmNone, cmXOR, cmGost, cmGost1, cmCustomer };
 
-class TVKSmartDBF;
+class TDbfTable;
 
 enum class TBlobStreamMode { bmRead, bmWrite, bmReadWrite };
 
 // The value of one memo field held in memory. Writing, resizing or clearing marks it
 // changed; Save() stores a changed value through the dataset's SaveToDBT.
-class TVKDBTStream : public TMemoryStream {
+class TDBTStream : public TMemoryStream {
  public:
-  TVKDBTStream(TVKSmartDBF& dataset, TField& field) : dataset_(dataset), field_(field) {}
+  TDBTStream(TDbfTable& dataset, TField& field) : dataset_(dataset), field_(field) {}
   void WriteAt(uint64_t offset, const void* buffer, size_t n) override {
     TMemoryStream::WriteAt(offset, buffer, n);
     Changed = true;
@@ -51,35 +51,35 @@ class TVKDBTStream : public TMemoryStream {
   TField& Field() const { return field_; }
 
  private:
-  TVKSmartDBF& dataset_;
+  TDbfTable& dataset_;
   TField& field_;
 };
 
 // The record cipher hook: records pass Encrypt before they are written and Decrypt after
 // they are read, with the record number as context.
-class TVKDBFCrypt {
+class TDBFCrypt {
  public:
-  using TCryptEvent = std::function<void(TVKSmartDBF&, uint32_t context, uint8_t* buff, int size)>;
+  using TCryptEvent = std::function<void(TDbfTable&, uint32_t context, uint8_t* buff, int size)>;
   bool Active() const { return active_; }
   void SetActive(bool on);
   TCryptMethod CryptMethod = cmNone;
   std::string Password;
   TCryptEvent OnEncrypt, OnDecrypt;
-  std::function<void(TVKSmartDBF&)> OnCryptActivate, OnCryptDeActivate;
+  std::function<void(TDbfTable&)> OnCryptActivate, OnCryptDeActivate;
 
   void Encrypt(uint32_t context, uint8_t* buff, int size);
   void Decrypt(uint32_t context, uint8_t* buff, int size);
 
  private:
-  friend class TVKSmartDBF;
-  TVKSmartDBF* owner_ = nullptr;
+  friend class TDbfTable;
+  TDbfTable* owner_ = nullptr;
   bool active_ = false;
 };
 
-class TVKSmartDBF : public TDataSet {
+class TDbfTable : public TDataSet {
  public:
-  TVKSmartDBF();
-  ~TVKSmartDBF() override;
+  TDbfTable();
+  ~TDbfTable() override;
 
   // ---- properties (take effect at the next open unless said otherwise) ----
   std::string DBFFileName;
@@ -106,13 +106,13 @@ class TVKSmartDBF : public TDataSet {
   LockProtocolType LobLockProtocol() const { return lob_lock_protocol_; }
   void SetLobLockProtocol(LockProtocolType p);
   uint8_t FoxTableFlag = 0;
-  TVKDBFCrypt Crypt;
-  TVKDBFFieldDefs DBFFieldDefs;
+  TDBFCrypt Crypt;
+  TDBFFieldDefs DBFFieldDefs;
   // The ANSI/OEM pair used when OEM is on; chosen from the code page byte at open.
   TCodePagePair CodePages;
 
   // ---- events ----
-  std::function<void(TVKSmartDBF&, uint32_t nRecNo, int& ExitCode)> OnDBEval;
+  std::function<void(TDbfTable&, uint32_t nRecNo, int& ExitCode)> OnDBEval;
   TProxyStream::TLockHandler OnOuterStreamLock, OnOuterStreamUnlock;
 
   // ---- state of the open table ----
@@ -186,12 +186,12 @@ class TVKSmartDBF : public TDataSet {
   uint32_t BufferRecNo() const;
 
   // ---- memo values ----
-  TVKLobHandler* GetLobHandler() const { return lob_ && lob_->IsOpen() ? lob_.get() : nullptr; }
-  std::unique_ptr<TVKDBTStream> CreateBlobStream(TField& field, TBlobStreamMode mode);
-  void SaveToDBT(TVKDBTStream& stream, TField& field);
-  void SaveOnTheSamePlaceToDBT(TVKDBTStream& stream, TField& field);
+  TLobHandler* GetLobHandler() const { return lob_ && lob_->IsOpen() ? lob_.get() : nullptr; }
+  std::unique_ptr<TDBTStream> CreateBlobStream(TField& field, TBlobStreamMode mode);
+  void SaveToDBT(TDBTStream& stream, TField& field);
+  void SaveOnTheSamePlaceToDBT(TDBTStream& stream, TField& field);
   // Text memo (converted under OEM) or binary value.
-  bool IsTextMemo(const TVKDBFFieldDef& def) const;
+  bool IsTextMemo(const TDBFFieldDef& def) const;
 
   // ---- creation and maintenance ----
   // Creates the table files described by DBFFileName, DbfVersion, DBFFieldDefs, FoxTableFlag
@@ -238,8 +238,8 @@ class TVKSmartDBF : public TDataSet {
   // Memo file.
   virtual void OpenMemoFile();
   virtual void CloseMemoFile();
-  virtual bool GetMemoValue(const TVKDBFFieldDef& def, const uint8_t* record, TValue& value) const;
-  virtual void SetMemoValue(const TVKDBFFieldDef& def, uint8_t* record, const TValue& value);
+  virtual bool GetMemoValue(const TDBFFieldDef& def, const uint8_t* record, TValue& value) const;
+  virtual void SetMemoValue(const TDBFFieldDef& def, uint8_t* record, const TValue& value);
   void InternalCancel() override { pending_frees_.clear(); }
   void ApplyPendingFrees();
   // Record order of the active index (the index layer overrides these). Next and prior get
@@ -250,8 +250,8 @@ class TVKSmartDBF : public TDataSet {
   virtual uint32_t OrderNext(uint32_t /*recno*/, const uint8_t* /*record*/) { return 0; }
   virtual uint32_t OrderPrior(uint32_t /*recno*/, const uint8_t* /*record*/) { return 0; }
   // Evaluates an expression with `record` as the current record.
-  TValue EvaluateOn(TVKDBFExprParser& expr, const uint8_t* record, uint32_t recno);
-  std::string EvaluateKeyOn(TVKDBFExprParser& expr, const uint8_t* record, uint32_t recno);
+  TValue EvaluateOn(TDBFExprParser& expr, const uint8_t* record, uint32_t recno);
+  std::string EvaluateKeyOn(TDBFExprParser& expr, const uint8_t* record, uint32_t recno);
   // A record an index finds for Locate/Lookup (0: none found, or no index covers the
   // fields); the dataset checks it and scans when it does not match.
   virtual uint32_t IndexedLocate(const std::string& /*fields*/,
@@ -283,7 +283,7 @@ class TVKSmartDBF : public TDataSet {
   // Expressions see C fields untrimmed: TrimCType is suspended for the scope.
   class TUntrimmedScope {
    public:
-    explicit TUntrimmedScope(TVKSmartDBF& ds) : ds_(ds), saved_(ds.TrimCType) {
+    explicit TUntrimmedScope(TDbfTable& ds) : ds_(ds), saved_(ds.TrimCType) {
       ds.TrimCType = false;
     }
     ~TUntrimmedScope() { ds_.TrimCType = saved_; }
@@ -291,7 +291,7 @@ class TVKSmartDBF : public TDataSet {
     TUntrimmedScope& operator=(const TUntrimmedScope&) = delete;
 
    private:
-    TVKSmartDBF& ds_;
+    TDbfTable& ds_;
     bool saved_;
   };
 
@@ -327,21 +327,21 @@ class TVKSmartDBF : public TDataSet {
   bool LobHeaderRegion(uint64_t& offset, uint64_t& length) const;
   bool LockRecordNoReload(uint32_t recno);
   // Reads or writes the descriptor of a field from/to the file under the header lock.
-  TVKDBFFieldDef* AutoIncField(const std::string& field);
-  void ReloadDescriptor(TVKDBFFieldDef& def);
-  void SaveDescriptor(const TVKDBFFieldDef& def);
+  TDBFFieldDef* AutoIncField(const std::string& field);
+  void ReloadDescriptor(TDBFFieldDef& def);
+  void SaveDescriptor(const TDBFFieldDef& def);
   bool RecordMatches(uint32_t recno, const std::vector<TField*>& keys,
                      const std::vector<TValue>& values, TLocateOptions options);
   bool ScanForMatch(const std::vector<TField*>& keys, const std::vector<TValue>& values,
                     TLocateOptions options, uint32_t& found);
 
   void CheckCreateDefinitions();
-  void WriteMemoValueRaw(const TVKDBFFieldDef& def, uint8_t* record, std::string bytes,
+  void WriteMemoValueRaw(const TDBFFieldDef& def, uint8_t* record, std::string bytes,
                          bool in_place);
   std::string ReadMemoBytes(uint32_t block) const;
 
-  std::unique_ptr<TVKDBFExprParser> filter_expr_;
-  std::unique_ptr<TVKLobHandler> lob_;
+  std::unique_ptr<TDBFExprParser> filter_expr_;
+  std::unique_ptr<TLobHandler> lob_;
   std::vector<uint32_t> pending_frees_;
   xBaseVersion dbf_version_ = xBaseIII;
   bool oem_ = false;

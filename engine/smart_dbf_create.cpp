@@ -1,4 +1,4 @@
-// TVKSmartDBF: creating a table, packing it and emptying it.
+// TDbfTable: creating a table, packing it and emptying it.
 //
 // A table rewritten as a whole is written to temporary files beside it and renamed into
 // place only when complete. Table and memo are two renames; a journal file written between
@@ -42,11 +42,10 @@ std::string JournalPath(const std::string& table) {
 
 // ---- CreateTable -----------------------------------------------------------------
 
-void TVKSmartDBF::CheckCreateDefinitions() {
+void TDbfTable::CheckCreateDefinitions() {
   const xBaseVersion v = dbf_version_;
   if (DBFFieldDefs.Count() == 0)
-    throw Exception(
-        "TVKSmartDBF.CreateTable: You should define one field at least to create table!");
+    throw Exception("TDbfTable.CreateTable: You should define one field at least to create table!");
   const bool long_form = v == xBaseV || v == xBaseVII;
   const size_t max_name = long_form ? dbf::longdesc::kMaxName : dbf::shortdesc::kMaxName;
   std::vector<std::string> seen;
@@ -54,36 +53,36 @@ void TVKSmartDBF::CheckCreateDefinitions() {
   for (auto& def : DBFFieldDefs) {
     const char t = def.field_type;
     if (t == '0') continue;  // added by the engine
-    if (def.Name.empty()) throw Exception("TVKSmartDBF.CreateTable: A field has no name!");
+    if (def.Name.empty()) throw Exception("TDbfTable.CreateTable: A field has no name!");
     for (size_t i = 0; i < def.Name.size(); ++i)
       if (!ValidNameByte(static_cast<unsigned char>(def.Name[i]), i == 0))
-        throw Exception("TVKSmartDBF.CreateTable: Field name \"" + def.Name +
+        throw Exception("TDbfTable.CreateTable: Field name \"" + def.Name +
                         "\" has a character that is not allowed!");
     std::string key = def.Name.substr(0, max_name);
     for (auto& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (std::find(seen.begin(), seen.end(), key) != seen.end())
-      throw Exception("TVKSmartDBF.CreateTable: Field name \"" + key + "\" is used twice!");
+      throw Exception("TDbfTable.CreateTable: Field name \"" + key + "\" is used twice!");
     seen.push_back(key);
     if (t == 'Y' && v < xFoxPro)
       throw Exception(
-          "TVKSmartDBF.CreateTable: DBF Version must be xFoxPro or greater for field type \"Y\"!");
+          "TDbfTable.CreateTable: DBF Version must be xFoxPro or greater for field type \"Y\"!");
     if (t == 'T' && v < xFoxPro)
       throw Exception(
-          "TVKSmartDBF.CreateTable: DBF Version must be xFoxPro or greater for field type \"T\"!");
+          "TDbfTable.CreateTable: DBF Version must be xFoxPro or greater for field type \"T\"!");
     if (t == 'P' && v < xFoxPro)
       throw Exception(
-          "TVKSmartDBF.CreateTable: DBF Version must be xFoxPro or greater for field type \"P\"!");
+          "TDbfTable.CreateTable: DBF Version must be xFoxPro or greater for field type \"P\"!");
     if (t == 'F' && (v == xUnknown || v == xClipper))
       throw Exception(
-          "TVKSmartDBF.CreateTable: DBF Version must be greater then xBaseIII for field type "
+          "TDbfTable.CreateTable: DBF Version must be greater then xBaseIII for field type "
           "\"F\"!");
     if ((t == 'B' || t == 'G') && v < xBaseIV)
       throw Exception(
-          "TVKSmartDBF.CreateTable: DBF Version must be greater then xBaseIV for field type \"B\" "
+          "TDbfTable.CreateTable: DBF Version must be greater then xBaseIV for field type \"B\" "
           "or \"G\"!");
     if ((t == 'I' || t == '+' || t == 'O' || t == '@') && v < xBaseVII)
       throw Exception(
-          "TVKSmartDBF.CreateTable: DBF Version must be greater then xBaseVII for fields \"I\", "
+          "TDbfTable.CreateTable: DBF Version must be greater then xBaseVII for fields \"I\", "
           "\"+\", \"O\", \"@\"!");
     if (t == 'E') {
       const uint8_t sub = def.extend_type & 0x7F;
@@ -94,14 +93,14 @@ void TVKSmartDBF::CheckCreateDefinitions() {
     if (std::string("CNFDLMBGPI+O@TYE").find(t) == std::string::npos)
       throw Exception("Field_type incarect!");
     if ((t == 'C' || t == 'N' || t == 'F') && FieldWidth(def, v) == 0)
-      throw Exception("TVKSmartDBF.CreateTable: Field \"" + def.Name + "\" has length 0!");
+      throw Exception("TDbfTable.CreateTable: Field \"" + def.Name + "\" has length 0!");
     if ((t == 'N' || t == 'F') && def.dec > 0 && def.dec >= def.len)
-      throw Exception("TVKSmartDBF.CreateTable: Field \"" + def.Name +
+      throw Exception("TDbfTable.CreateTable: Field \"" + def.Name +
                       "\" has more decimals than its length allows!");
     // Length and decimals are one descriptor byte each (for C, the two halves of the length).
     if ((t == 'C' || t == 'N' || t == 'F' || t == 'E') &&
         (def.len < 0 || def.len > 255 || def.dec < 0 || def.dec > 255))
-      throw Exception("TVKSmartDBF.CreateTable: Field \"" + def.Name + "\" is too long!");
+      throw Exception("TDbfTable.CreateTable: Field \"" + def.Name + "\" is too long!");
     record_length += static_cast<uint64_t>(FieldWidth(def, v));
   }
   int nullable = 0;
@@ -116,21 +115,21 @@ void TVKSmartDBF::CheckCreateDefinitions() {
                                  : v == xVisualFoxPro ? 32 + 32 * n + 2 + dbf::kVfpFooterSize
                                                       : 32 + 32 * n + 2;
   if (record_length > 65535)
-    throw Exception("TVKSmartDBF.CreateTable: The record length " + std::to_string(record_length) +
+    throw Exception("TDbfTable.CreateTable: The record length " + std::to_string(record_length) +
                     " exceeds 65535 bytes!");
   if (header_length > 65535)
-    throw Exception("TVKSmartDBF.CreateTable: Too many fields: the header exceeds 65535 bytes!");
+    throw Exception("TDbfTable.CreateTable: Too many fields: the header exceeds 65535 bytes!");
 }
 
-void TVKSmartDBF::CreateTable() {
+void TDbfTable::CreateTable() {
   if (Active())
-    throw Exception("TVKSmartDBF.CreateTable: Can not create table while dataset is open");
+    throw Exception("TDbfTable.CreateTable: Can not create table while dataset is open");
   const xBaseVersion v = dbf_version_;
   DBFFieldDefs.Dialect = v;
   // A _NULLFLAGS left from an earlier creation is rebuilt from the flags.
   auto& items = DBFFieldDefs.Items();
   items.erase(std::remove_if(items.begin(), items.end(),
-                             [](const TVKDBFFieldDef& d) { return d.field_type == '0'; }),
+                             [](const TDBFFieldDef& d) { return d.field_type == '0'; }),
               items.end());
   CheckCreateDefinitions();
   const bool long_form = v == xBaseV || v == xBaseVII;
@@ -139,7 +138,7 @@ void TVKSmartDBF::CreateTable() {
     for (const auto& def : DBFFieldDefs)
       if (def.CanStoreNull()) ++nullable;
     if (nullable > 0) {
-      TVKDBFFieldDef& nf = DBFFieldDefs.Add();
+      TDBFFieldDef& nf = DBFFieldDefs.Add();
       nf.Name = "_NULLFLAGS";
       nf.field_type = '0';
       nf.extend_type = dbftUndefined;
@@ -271,7 +270,7 @@ void TVKSmartDBF::CreateTable() {
     s.WriteAt(0, file.data(), file.size());
     handle_ = std::move(s);
     if (memo_kind) {
-      lob_ = std::make_unique<TVKLobHandler>();
+      lob_ = std::make_unique<TLobHandler>();
       lob_->Create(memo_path, memo_kind, lob_block_size_, AccessMode, StorageType);
     }
     return;
@@ -282,7 +281,7 @@ void TVKSmartDBF::CreateTable() {
     tmp_table = MakeTempFile(std::filesystem::path(DBFFileName).parent_path().string().empty()
                                  ? "."
                                  : std::filesystem::path(DBFFileName).parent_path().string(),
-                             "VKT", ".tmp");
+                             "DBT", ".tmp");
     {
       auto f = FileStream::Create(tmp_table);
       f->WriteAt(0, file.data(), file.size());
@@ -290,8 +289,8 @@ void TVKSmartDBF::CreateTable() {
     }
     if (memo_kind) {
       tmp_memo =
-          MakeTempFile(std::filesystem::path(tmp_table).parent_path().string(), "VKT", ".tmp");
-      TVKLobHandler lob;
+          MakeTempFile(std::filesystem::path(tmp_table).parent_path().string(), "DBT", ".tmp");
+      TLobHandler lob;
       TAccessMode rw(TAccessMode::OpenReadWrite | TAccessMode::ShareExclusive);
       lob.Create(tmp_memo, memo_kind, lob_block_size_, rw, pstFile);
       lob.Stream().Flush();
@@ -303,7 +302,7 @@ void TVKSmartDBF::CreateTable() {
   } catch (...) {
     if (!tmp_table.empty()) DeleteFileIfExists(tmp_table);
     if (!tmp_memo.empty()) DeleteFileIfExists(tmp_memo);
-    throw Exception("TVKSmartDBF.CreateTable: Create error");
+    throw Exception("TDbfTable.CreateTable: Create error");
   }
   SyncFolderOf(DBFFileName);
   CreateDefinedIndexes();
@@ -311,7 +310,7 @@ void TVKSmartDBF::CreateTable() {
 
 // ---- Pack ------------------------------------------------------------------------
 
-void TVKSmartDBF::RecoverInterruptedPack(const std::string& table_path) {
+void TDbfTable::RecoverInterruptedPack(const std::string& table_path) {
   const std::string journal = JournalPath(table_path);
   if (!FileExists(journal)) return;
   std::ifstream in(journal);
@@ -336,13 +335,13 @@ void TVKSmartDBF::RecoverInterruptedPack(const std::string& table_path) {
   DeleteFileIfExists(journal);
 }
 
-void TVKSmartDBF::Pack(bool /*temp_in_table_folder*/) {
+void TDbfTable::Pack(bool /*temp_in_table_folder*/) {
   CheckBrowseMode();
-  if (!LockHeader()) throw Exception("TVKSmartDBF.Pack: Can not lock DBF header.");
+  if (!LockHeader()) throw Exception("TDbfTable.Pack: Can not lock DBF header.");
   const int k = BufferSize / record_length_;
   if (k <= 0) {
     UnlockHeader();
-    throw Exception("TVKSmartDBF.Pack: Record size too large");
+    throw Exception("TDbfTable.Pack: Record size too large");
   }
   int write_number = 0;
   auto before_write = [&] {
@@ -355,24 +354,24 @@ void TVKSmartDBF::Pack(bool /*temp_in_table_folder*/) {
   const bool files = StorageType == pstFile;
   std::string tmp_table, tmp_memo;
   std::unique_ptr<TStream> out_table;
-  std::unique_ptr<TVKLobHandler> new_lob;
-  TVKLobHandler* old_lob = GetLobHandler();
-  std::vector<const TVKDBFFieldDef*> memo_fields;
+  std::unique_ptr<TLobHandler> new_lob;
+  TLobHandler* old_lob = GetLobHandler();
+  std::vector<const TDBFFieldDef*> memo_fields;
   for (const auto& def : DBFFieldDefs)
     if (IsMemoPointerField(def, dbf_version_)) memo_fields.push_back(&def);
   uint32_t survivors = 0;
   try {
     TAccessMode rw(TAccessMode::OpenReadWrite | TAccessMode::ShareExclusive);
     if (files) {
-      tmp_table = MakeTempFile(folder, "VKT", ".tmp");
+      tmp_table = MakeTempFile(folder, "DBT", ".tmp");
       out_table = FileStream::Create(tmp_table);
     } else {
       out_table = std::make_unique<TMemoryStream>();
     }
     if (old_lob) {
-      new_lob = std::make_unique<TVKLobHandler>();
+      new_lob = std::make_unique<TLobHandler>();
       if (files) {
-        tmp_memo = MakeTempFile(folder, "VKT", ".tmp");
+        tmp_memo = MakeTempFile(folder, "DBT", ".tmp");
         new_lob->Create(tmp_memo, old_lob->MemoKind(), old_lob->BlockSize(), rw, pstFile);
       } else {
         new_lob->Create(old_lob->FileName(), old_lob->MemoKind(), old_lob->BlockSize(), rw,
@@ -381,7 +380,7 @@ void TVKSmartDBF::Pack(bool /*temp_in_table_folder*/) {
     }
     std::vector<uint8_t> head(static_cast<size_t>(header_length_));
     if (handle_.ReadAt(0, head.data(), head.size()) != head.size())
-      throw Exception("TVKSmartDBF.Pack: Can not read the header");
+      throw Exception("TDbfTable.Pack: Can not read the header");
     const uint32_t count = PhysicalRecordCount();
     const int per_read = std::max(k, (1 << 18) / record_length_);
     std::vector<uint8_t> chunk(static_cast<size_t>(per_read) * record_length_);
@@ -463,7 +462,7 @@ void TVKSmartDBF::Pack(bool /*temp_in_table_folder*/) {
         DeleteFileIfExists(tmp_table);
         DeleteFileIfExists(tmp_memo);
         UnlockHeader();
-        throw Exception("TVKSmartDBF.Pack: Can not write \"" + journal + "\"");
+        throw Exception("TDbfTable.Pack: Can not write \"" + journal + "\"");
       }
       SyncFolderOf(journal);
     }
@@ -474,7 +473,7 @@ void TVKSmartDBF::Pack(bool /*temp_in_table_folder*/) {
       try {
         RenameOver(tmp_memo, memo_path);
       } catch (const Exception& e) {
-        throw Exception("TVKSmartDBF.PackLobHandlerClose: Can not rename file \"" + tmp_memo +
+        throw Exception("TDbfTable.PackLobHandlerClose: Can not rename file \"" + tmp_memo +
                         "\" to \"" + memo_path + "\" !\n####> OS info\n" + e.Message());
       }
     }
@@ -482,7 +481,7 @@ void TVKSmartDBF::Pack(bool /*temp_in_table_folder*/) {
     SyncFolderOf(DBFFileName);
     DeleteFileIfExists(journal);
     if (!handle_.Open())
-      throw Exception("TVKSmartDBF.InternalOpen: Open error \"" + DBFFileName + "\"");
+      throw Exception("TDbfTable.InternalOpen: Open error \"" + DBFFileName + "\"");
     if (memo_kind) OpenMemoFile();
   } else {
     // In memory: copy the packed content over the stream.
@@ -505,14 +504,14 @@ void TVKSmartDBF::Pack(bool /*temp_in_table_folder*/) {
 
 // ---- Truncate --------------------------------------------------------------------
 
-void TVKSmartDBF::Truncate() {
+void TDbfTable::Truncate() {
   CheckBrowseMode();
-  if (!LockHeader()) throw Exception("TVKSmartDBF.Truncate: Can not lock DBF header.");
+  if (!LockHeader()) throw Exception("TDbfTable.Truncate: Can not lock DBF header.");
   try {
     header_.SetRecordCount(0);
     WriteHeader();
     handle_.SetSize(static_cast<uint64_t>(header_length_));
-    if (TVKLobHandler* lob = GetLobHandler()) lob->Reset();
+    if (TLobHandler* lob = GetLobHandler()) lob->Reset();
     IndexesBeginRebuild();
     IndexesEndRebuild();
   } catch (const Exception&) {

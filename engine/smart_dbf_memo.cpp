@@ -1,4 +1,4 @@
-// TVKSmartDBF: the memo file of a table and the values of its memo fields.
+// TDbfTable: the memo file of a table and the values of its memo fields.
 #include <cstring>
 
 #include "engine/dbf_record_buffer.h"
@@ -14,7 +14,7 @@ const char* MemoExtension(int kind) {
 
 }  // namespace
 
-bool TVKSmartDBF::IsTextMemo(const TVKDBFFieldDef& def) const {
+bool TDbfTable::IsTextMemo(const TDBFFieldDef& def) const {
   if (def.field_type == 'M') return !(dbf_version_ == xVisualFoxPro && def.BinaryColumn());
   if (def.field_type == 'E') {
     const uint8_t t = def.extend_type & 0x7F;
@@ -23,7 +23,7 @@ bool TVKSmartDBF::IsTextMemo(const TVKDBFFieldDef& def) const {
   return false;
 }
 
-void TVKSmartDBF::OpenMemoFile() {
+void TDbfTable::OpenMemoFile() {
   CloseMemoFile();
   int kind = memo_kind_;
   // Some writers leave the memo flag of a Visual FoxPro table unset although it has memo
@@ -43,30 +43,29 @@ void TVKSmartDBF::OpenMemoFile() {
   } else {
     path = ReplaceExtension(DBFFileName, MemoExtension(kind));
   }
-  auto lob = std::make_unique<TVKLobHandler>();
+  auto lob = std::make_unique<TLobHandler>();
   if (!lob->Open(path, kind, AccessMode, StorageType)) return;
   memo_kind_ = kind;
   if (kind == 2) lob_block_size_ = 512;
   lob_ = std::move(lob);
 }
 
-void TVKSmartDBF::CloseMemoFile() {
+void TDbfTable::CloseMemoFile() {
   if (lob_) lob_->Close();
   lob_.reset();
   pending_frees_.clear();
 }
 
-std::string TVKSmartDBF::ReadMemoBytes(uint32_t block) const {
+std::string TDbfTable::ReadMemoBytes(uint32_t block) const {
   std::string bytes = lob_->Read(block);
   if (Crypt.Active() && !bytes.empty())
-    const_cast<TVKDBFCrypt&>(Crypt).Decrypt(static_cast<uint32_t>(lob_->BlockOffset(block)),
-                                            reinterpret_cast<uint8_t*>(bytes.data()),
-                                            static_cast<int>(bytes.size()));
+    const_cast<TDBFCrypt&>(Crypt).Decrypt(static_cast<uint32_t>(lob_->BlockOffset(block)),
+                                          reinterpret_cast<uint8_t*>(bytes.data()),
+                                          static_cast<int>(bytes.size()));
   return bytes;
 }
 
-bool TVKSmartDBF::GetMemoValue(const TVKDBFFieldDef& def, const uint8_t* record,
-                               TValue& value) const {
+bool TDbfTable::GetMemoValue(const TDBFFieldDef& def, const uint8_t* record, TValue& value) const {
   if (!GetLobHandler()) return false;
   const uint32_t block = GetMemoPointer(def, record, dbf_version_);
   if (block == 0) return false;
@@ -80,8 +79,8 @@ bool TVKSmartDBF::GetMemoValue(const TVKDBFFieldDef& def, const uint8_t* record,
   return true;
 }
 
-void TVKSmartDBF::WriteMemoValueRaw(const TVKDBFFieldDef& def, uint8_t* record, std::string bytes,
-                                    bool in_place) {
+void TDbfTable::WriteMemoValueRaw(const TDBFFieldDef& def, uint8_t* record, std::string bytes,
+                                  bool in_place) {
   if (!GetLobHandler()) return;  // no memo file: the pointer stays as it was
   if (!LockLobHeader()) return;
   try {
@@ -116,7 +115,7 @@ void TVKSmartDBF::WriteMemoValueRaw(const TVKDBFFieldDef& def, uint8_t* record, 
   UnlockLobHeader();
 }
 
-void TVKSmartDBF::SetMemoValue(const TVKDBFFieldDef& def, uint8_t* record, const TValue& value) {
+void TDbfTable::SetMemoValue(const TDBFFieldDef& def, uint8_t* record, const TValue& value) {
   if (value.IsNull()) {
     const uint32_t old = GetMemoPointer(def, record, dbf_version_);
     ClearField(def, record, Codec());
@@ -127,7 +126,7 @@ void TVKSmartDBF::SetMemoValue(const TVKDBFFieldDef& def, uint8_t* record, const
   WriteMemoValueRaw(def, record, value.AsString(), false);
 }
 
-void TVKSmartDBF::ApplyPendingFrees() {
+void TDbfTable::ApplyPendingFrees() {
   // Runs freed by an edit are returned only once the record no longer points to them.
   if (lob_ && lob_->IsOpen() && !pending_frees_.empty() && LockLobHeader()) {
     for (uint32_t block : pending_frees_) lob_->Free(block);
@@ -136,11 +135,11 @@ void TVKSmartDBF::ApplyPendingFrees() {
   pending_frees_.clear();
 }
 
-std::unique_ptr<TVKDBTStream> TVKSmartDBF::CreateBlobStream(TField& field, TBlobStreamMode mode) {
-  const auto* def = static_cast<const TVKDBFFieldDef*>(field.Tag);
+std::unique_ptr<TDBTStream> TDbfTable::CreateBlobStream(TField& field, TBlobStreamMode mode) {
+  const auto* def = static_cast<const TDBFFieldDef*>(field.Tag);
   if (!def || !IsMemoPointerField(*def, dbf_version_))
-    throw Exception("TVKSmartDBF: Lob stream create error!");
-  auto stream = std::make_unique<TVKDBTStream>(*this, field);
+    throw Exception("TDbfTable: Lob stream create error!");
+  auto stream = std::make_unique<TDBTStream>(*this, field);
   if (mode == TBlobStreamMode::bmWrite) {
     stream->Changed = true;
     return stream;
@@ -154,19 +153,19 @@ std::unique_ptr<TVKDBTStream> TVKSmartDBF::CreateBlobStream(TField& field, TBlob
   return stream;
 }
 
-void TVKSmartDBF::SaveToDBT(TVKDBTStream& stream, TField& field) {
-  const auto* def = static_cast<const TVKDBFFieldDef*>(field.Tag);
+void TDbfTable::SaveToDBT(TDBTStream& stream, TField& field) {
+  const auto* def = static_cast<const TDBFFieldDef*>(field.Tag);
   if (!def || !IsMemoPointerField(*def, dbf_version_))
-    throw Exception("TVKSmartDBF: Lob stream save error!");
+    throw Exception("TDbfTable: Lob stream save error!");
   field.SetValue(IsTextMemo(*def) ? TValue::FromString(stream.Text())
                                   : TValue::FromBlob(stream.Text()));
   stream.Changed = false;
 }
 
-void TVKSmartDBF::SaveOnTheSamePlaceToDBT(TVKDBTStream& stream, TField& field) {
-  const auto* def = static_cast<const TVKDBFFieldDef*>(field.Tag);
+void TDbfTable::SaveOnTheSamePlaceToDBT(TDBTStream& stream, TField& field) {
+  const auto* def = static_cast<const TDBFFieldDef*>(field.Tag);
   if (!def || !IsMemoPointerField(*def, dbf_version_))
-    throw Exception("TVKSmartDBF: Lob stream save error!");
+    throw Exception("TDbfTable: Lob stream save error!");
   if (State() != TDataSetState::dsEdit && State() != TDataSetState::dsInsert)
     throw EDatabaseError("Dataset not in edit or insert mode");
   const TRecordBuffer* cur = CurrentBuffer();
@@ -176,6 +175,6 @@ void TVKSmartDBF::SaveOnTheSamePlaceToDBT(TVKDBTStream& stream, TField& field) {
   SetModified(true);
 }
 
-void TVKDBTStream::Save() {
+void TDBTStream::Save() {
   if (Changed) dataset_.SaveToDBT(*this, field_);
 }

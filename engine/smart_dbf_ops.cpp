@@ -1,4 +1,4 @@
-// TVKSmartDBF: locks, autoincrement counters, DBEval, Locate and Lookup.
+// TDbfTable: locks, autoincrement counters, DBEval, Locate and Lookup.
 #include "engine/smart_dbf.h"
 
 #include <algorithm>
@@ -11,7 +11,7 @@
 
 // ---- lock regions ----------------------------------------------------------------
 
-bool TVKSmartDBF::RecordRegion(uint32_t r, uint64_t& offset, uint64_t& length) const {
+bool TDbfTable::RecordRegion(uint32_t r, uint64_t& offset, uint64_t& length) const {
   length = 1;
   switch (lock_protocol_) {
     case lpNone:
@@ -32,7 +32,7 @@ bool TVKSmartDBF::RecordRegion(uint32_t r, uint64_t& offset, uint64_t& length) c
   return false;
 }
 
-bool TVKSmartDBF::HeaderRegion(LockProtocolType p, uint64_t& offset, uint64_t& length) const {
+bool TDbfTable::HeaderRegion(LockProtocolType p, uint64_t& offset, uint64_t& length) const {
   length = 1;
   switch (p) {
     case lpNone:
@@ -53,7 +53,7 @@ bool TVKSmartDBF::HeaderRegion(LockProtocolType p, uint64_t& offset, uint64_t& l
   return false;
 }
 
-bool TVKSmartDBF::LobHeaderRegion(uint64_t& offset, uint64_t& length) const {
+bool TDbfTable::LobHeaderRegion(uint64_t& offset, uint64_t& length) const {
   if (lob_lock_protocol_ == lpFoxLock) {
     offset = 0x40000000ull;
     length = 1;
@@ -62,7 +62,7 @@ bool TVKSmartDBF::LobHeaderRegion(uint64_t& offset, uint64_t& length) const {
   return HeaderRegion(lob_lock_protocol_, offset, length);
 }
 
-bool TVKSmartDBF::TableRegion(uint64_t& offset, uint64_t& length) const {
+bool TDbfTable::TableRegion(uint64_t& offset, uint64_t& length) const {
   switch (lock_protocol_) {
     case lpNone:
       return false;
@@ -86,7 +86,7 @@ bool TVKSmartDBF::TableRegion(uint64_t& offset, uint64_t& length) const {
   return false;
 }
 
-bool TVKSmartDBF::LockRegion(TProxyStream& stream, uint64_t offset, uint64_t length) {
+bool TDbfTable::LockRegion(TProxyStream& stream, uint64_t offset, uint64_t length) {
   const int attempts = std::max(WaitBusyRes, 1);
   for (int i = 0; i < attempts; ++i) {
     if (stream.Lock(offset, length)) return true;
@@ -95,13 +95,13 @@ bool TVKSmartDBF::LockRegion(TProxyStream& stream, uint64_t offset, uint64_t len
   return false;
 }
 
-bool TVKSmartDBF::UnlockRegion(TProxyStream& stream, uint64_t offset, uint64_t length) {
+bool TDbfTable::UnlockRegion(TProxyStream& stream, uint64_t offset, uint64_t length) {
   return stream.Unlock(offset, length);
 }
 
 // ---- record locks ----------------------------------------------------------------
 
-bool TVKSmartDBF::LockRecordNoReload(uint32_t r) {
+bool TDbfTable::LockRecordNoReload(uint32_t r) {
   std::lock_guard<std::mutex> guard(record_lock_mutex_);
   if (LocksSkipped() || table_locked_ || locked_.count(r)) return true;
   uint64_t off, len;
@@ -111,12 +111,12 @@ bool TVKSmartDBF::LockRecordNoReload(uint32_t r) {
   return true;
 }
 
-bool TVKSmartDBF::RLock() {
+bool TDbfTable::RLock() {
   if (!Active() || IsEmpty()) return false;
   return RLock(BufferRecNo());
 }
 
-bool TVKSmartDBF::RLock(uint32_t recno) {
+bool TDbfTable::RLock(uint32_t recno) {
   if (!LockRecordNoReload(recno)) return false;
   // The record may have changed while it was not locked.
   std::vector<uint8_t> fresh(static_cast<size_t>(record_length_));
@@ -130,12 +130,12 @@ bool TVKSmartDBF::RLock(uint32_t recno) {
   return true;
 }
 
-bool TVKSmartDBF::RUnLock() {
+bool TDbfTable::RUnLock() {
   if (!Active() || IsEmpty()) return false;
   return RUnLock(BufferRecNo());
 }
 
-bool TVKSmartDBF::RUnLock(uint32_t recno) {
+bool TDbfTable::RUnLock(uint32_t recno) {
   std::lock_guard<std::mutex> guard(record_unlock_mutex_);
   if (!locked_.count(recno)) return true;
   uint64_t off, len;
@@ -145,27 +145,27 @@ bool TVKSmartDBF::RUnLock(uint32_t recno) {
   return ok;
 }
 
-bool TVKSmartDBF::UnlockAllRecords() {
+bool TDbfTable::UnlockAllRecords() {
   const std::vector<uint32_t> held(locked_.begin(), locked_.end());
   bool ok = true;
   for (uint32_t r : held) ok = RUnLock(r) && ok;
   return ok;
 }
 
-bool TVKSmartDBF::IsRLock(uint32_t recno) {
+bool TDbfTable::IsRLock(uint32_t recno) {
   if (LocksSkipped() || locked_.count(recno) || table_locked_) return false;
   uint64_t off, len;
   if (!RecordRegion(recno, off, len)) return false;
   if (!handle_.Lock(off, len)) return true;
   if (!handle_.Unlock(off, len))
-    throw Exception("TVKSmartDBF.IsRLock: Can not Unlock checked lock record #" +
+    throw Exception("TDbfTable.IsRLock: Can not Unlock checked lock record #" +
                     std::to_string(recno));
   return false;
 }
 
 // ---- table and header locks ------------------------------------------------------
 
-bool TVKSmartDBF::FLock() {
+bool TDbfTable::FLock() {
   std::lock_guard<std::mutex> guard(table_lock_mutex_);
   if (table_locked_) return true;
   if (!UnlockAllRecords()) return false;
@@ -177,7 +177,7 @@ bool TVKSmartDBF::FLock() {
   return true;
 }
 
-bool TVKSmartDBF::UnLock() {
+bool TDbfTable::UnLock() {
   std::lock_guard<std::mutex> guard(table_unlock_mutex_);
   bool ok = UnlockAllRecords();
   if (table_locked_) {
@@ -188,7 +188,7 @@ bool TVKSmartDBF::UnLock() {
   return ok;
 }
 
-bool TVKSmartDBF::LockHeader() {
+bool TDbfTable::LockHeader() {
   std::lock_guard<std::mutex> guard(header_lock_mutex_);
   if (header_locked_) return true;
   uint64_t off, len;
@@ -199,7 +199,7 @@ bool TVKSmartDBF::LockHeader() {
   return true;
 }
 
-bool TVKSmartDBF::UnlockHeader() {
+bool TDbfTable::UnlockHeader() {
   std::lock_guard<std::mutex> guard(header_unlock_mutex_);
   if (!header_locked_) return true;
   uint64_t off, len;
@@ -210,7 +210,7 @@ bool TVKSmartDBF::UnlockHeader() {
   return ok;
 }
 
-bool TVKSmartDBF::LockLobHeader() {
+bool TDbfTable::LockLobHeader() {
   std::lock_guard<std::mutex> guard(lob_lock_mutex_);
   if (lob_header_locked_) return true;
   uint64_t off, len;
@@ -221,7 +221,7 @@ bool TVKSmartDBF::LockLobHeader() {
   return true;
 }
 
-bool TVKSmartDBF::UnlockLobHeader() {
+bool TDbfTable::UnlockLobHeader() {
   std::lock_guard<std::mutex> guard(lob_unlock_mutex_);
   if (!lob_header_locked_) return true;
   lob_header_locked_ = false;
@@ -233,7 +233,7 @@ bool TVKSmartDBF::UnlockLobHeader() {
 
 // ---- autoincrement ---------------------------------------------------------------
 
-TVKDBFFieldDef* TVKSmartDBF::AutoIncField(const std::string& field) {
+TDBFFieldDef* TDbfTable::AutoIncField(const std::string& field) {
   int i = DBFFieldDefs.IndexOf(field);
   if (i < 0 && !field.empty() && std::all_of(field.begin(), field.end(), ::isdigit)) {
     const int n = std::atoi(field.c_str());
@@ -242,7 +242,7 @@ TVKDBFFieldDef* TVKSmartDBF::AutoIncField(const std::string& field) {
   return i < 0 ? nullptr : &DBFFieldDefs[i];
 }
 
-void TVKSmartDBF::ReloadDescriptor(TVKDBFFieldDef& def) {
+void TDbfTable::ReloadDescriptor(TDBFFieldDef& def) {
   const bool long_form = dbf_version_ == xBaseV || dbf_version_ == xBaseVII;
   uint8_t d[dbf::kLongDescriptorSize];
   const size_t n = long_form ? dbf::kLongDescriptorSize : dbf::kShortDescriptorSize;
@@ -257,7 +257,7 @@ void TVKSmartDBF::ReloadDescriptor(TVKDBFFieldDef& def) {
   }
 }
 
-void TVKSmartDBF::SaveDescriptor(const TVKDBFFieldDef& def) {
+void TDbfTable::SaveDescriptor(const TDBFFieldDef& def) {
   const bool long_form = dbf_version_ == xBaseV || dbf_version_ == xBaseVII;
   uint8_t d[dbf::kLongDescriptorSize];
   const size_t n = long_form ? dbf::kLongDescriptorSize : dbf::kShortDescriptorSize;
@@ -280,8 +280,8 @@ void TVKSmartDBF::SaveDescriptor(const TVKDBFFieldDef& def) {
 namespace {
 // Runs `body` on the field's fresh descriptor under the header lock.
 template <class Body>
-auto WithDescriptor(TVKSmartDBF& ds, const char* op, bool ok, Body body) {
-  if (!ok) throw Exception(std::string("TVKSmartDBF.") + op + ": Can not lock DBF header.");
+auto WithDescriptor(TDbfTable& ds, const char* op, bool ok, Body body) {
+  if (!ok) throw Exception(std::string("TDbfTable.") + op + ": Can not lock DBF header.");
   try {
     auto r = body();
     ds.UnlockHeader();
@@ -293,8 +293,8 @@ auto WithDescriptor(TVKSmartDBF& ds, const char* op, bool ok, Body body) {
 }
 }  // namespace
 
-bool TVKSmartDBF::SetAutoInc(const std::string& field, uint32_t value) {
-  TVKDBFFieldDef* def = AutoIncField(field);
+bool TDbfTable::SetAutoInc(const std::string& field, uint32_t value) {
+  TDBFFieldDef* def = AutoIncField(field);
   if (!def) return false;
   return WithDescriptor(*this, "SetAutoInc", LockHeader(), [&] {
     ReloadDescriptor(*def);
@@ -304,8 +304,8 @@ bool TVKSmartDBF::SetAutoInc(const std::string& field, uint32_t value) {
   });
 }
 
-int64_t TVKSmartDBF::GetCurrentAutoInc(const std::string& field) {
-  TVKDBFFieldDef* def = AutoIncField(field);
+int64_t TDbfTable::GetCurrentAutoInc(const std::string& field) {
+  TDBFFieldDef* def = AutoIncField(field);
   if (!def) return -1;
   return WithDescriptor(*this, "GetCurrentAutoInc", LockHeader(), [&] {
     ReloadDescriptor(*def);
@@ -313,8 +313,8 @@ int64_t TVKSmartDBF::GetCurrentAutoInc(const std::string& field) {
   });
 }
 
-int64_t TVKSmartDBF::GetNextAutoInc(const std::string& field) {
-  TVKDBFFieldDef* def = AutoIncField(field);
+int64_t TDbfTable::GetNextAutoInc(const std::string& field) {
+  TDBFFieldDef* def = AutoIncField(field);
   if (!def) return -1;
   return WithDescriptor(*this, "GetNextAutoInc", LockHeader(), [&] {
     ReloadDescriptor(*def);
@@ -325,12 +325,12 @@ int64_t TVKSmartDBF::GetNextAutoInc(const std::string& field) {
   });
 }
 
-bool TVKSmartDBF::SetStepAutoInc(const std::string& field, uint8_t step) {
+bool TDbfTable::SetStepAutoInc(const std::string& field, uint8_t step) {
   return SetNativeStepAutoInc(field, step);
 }
 
-bool TVKSmartDBF::SetNativeAutoInc(const std::string& field, uint32_t value) {
-  TVKDBFFieldDef* def = AutoIncField(field);
+bool TDbfTable::SetNativeAutoInc(const std::string& field, uint32_t value) {
+  TDBFFieldDef* def = AutoIncField(field);
   if (!def) return false;
   return WithDescriptor(*this, "SetAutoInc", LockHeader(), [&] {
     ReloadDescriptor(*def);
@@ -340,8 +340,8 @@ bool TVKSmartDBF::SetNativeAutoInc(const std::string& field, uint32_t value) {
   });
 }
 
-int64_t TVKSmartDBF::GetCurrentNativeAutoInc(const std::string& field) {
-  TVKDBFFieldDef* def = AutoIncField(field);
+int64_t TDbfTable::GetCurrentNativeAutoInc(const std::string& field) {
+  TDBFFieldDef* def = AutoIncField(field);
   if (!def) return -1;
   return WithDescriptor(*this, "GetCurrentAutoInc", LockHeader(), [&] {
     ReloadDescriptor(*def);
@@ -349,8 +349,8 @@ int64_t TVKSmartDBF::GetCurrentNativeAutoInc(const std::string& field) {
   });
 }
 
-int64_t TVKSmartDBF::GetNextNativeAutoInc(const std::string& field) {
-  TVKDBFFieldDef* def = AutoIncField(field);
+int64_t TDbfTable::GetNextNativeAutoInc(const std::string& field) {
+  TDBFFieldDef* def = AutoIncField(field);
   if (!def) return -1;
   return WithDescriptor(*this, "GetNextAutoInc", LockHeader(), [&] {
     ReloadDescriptor(*def);
@@ -362,8 +362,8 @@ int64_t TVKSmartDBF::GetNextNativeAutoInc(const std::string& field) {
   });
 }
 
-bool TVKSmartDBF::SetNativeStepAutoInc(const std::string& field, uint8_t step) {
-  TVKDBFFieldDef* def = AutoIncField(field);
+bool TDbfTable::SetNativeStepAutoInc(const std::string& field, uint8_t step) {
+  TDBFFieldDef* def = AutoIncField(field);
   if (!def) return false;
   return WithDescriptor(*this, "SetAutoInc", LockHeader(), [&] {
     ReloadDescriptor(*def);
@@ -373,8 +373,8 @@ bool TVKSmartDBF::SetNativeStepAutoInc(const std::string& field, uint8_t step) {
   });
 }
 
-int64_t TVKSmartDBF::GetNativeStepAutoInc(const std::string& field) {
-  TVKDBFFieldDef* def = AutoIncField(field);
+int64_t TDbfTable::GetNativeStepAutoInc(const std::string& field) {
+  TDBFFieldDef* def = AutoIncField(field);
   if (!def) return -1;
   return WithDescriptor(*this, "GetCurrentAutoInc", LockHeader(), [&] {
     ReloadDescriptor(*def);
@@ -385,19 +385,19 @@ int64_t TVKSmartDBF::GetNativeStepAutoInc(const std::string& field) {
 
 // ---- DBEval ----------------------------------------------------------------------
 
-void TVKSmartDBF::DBEval() {
+void TDbfTable::DBEval() {
   CheckBrowseMode();
-  if (!LockHeader()) throw Exception("TVKSmartDBF.DBEval: Can not lock DBF header.");
+  if (!LockHeader()) throw Exception("TDbfTable.DBEval: Can not lock DBF header.");
   if (!FLock()) {
     UnlockHeader();
-    throw Exception("TVKSmartDBF.DBEval: Can not lock DBF table.");
+    throw Exception("TDbfTable.DBEval: Can not lock DBF table.");
   }
   const bool saved_fast = FastPostRecord;
   FastPostRecord = true;
   std::exception_ptr failure;
   try {
     const int k = BufferSize / record_length_;
-    if (k <= 0) throw Exception("TVKSmartDBF.DBEval: Record size too large");
+    if (k <= 0) throw Exception("TDbfTable.DBEval: Record size too large");
     TDbfBuffer scan;
     scan.data.resize(static_cast<size_t>(record_length_));
     TTempState temp(*this, State(), &scan);
@@ -428,10 +428,9 @@ void TVKSmartDBF::DBEval() {
 
 // ---- Locate and Lookup -----------------------------------------------------------
 
-bool TVKSmartDBF::ScanForMatch(const std::vector<TField*>& keys, const std::vector<TValue>& values,
-                               TLocateOptions options, uint32_t& found) {
-  if (record_length_ > BufferSize)
-    throw Exception("TVKSmartDBF.LocateRecord: Record size too large");
+bool TDbfTable::ScanForMatch(const std::vector<TField*>& keys, const std::vector<TValue>& values,
+                             TLocateOptions options, uint32_t& found) {
+  if (record_length_ > BufferSize) throw Exception("TDbfTable.LocateRecord: Record size too large");
   TDbfBuffer scan;
   scan.data.resize(static_cast<size_t>(record_length_));
   TTempState temp(*this, State(), &scan);
@@ -457,8 +456,8 @@ bool TVKSmartDBF::ScanForMatch(const std::vector<TField*>& keys, const std::vect
   return matched;
 }
 
-bool TVKSmartDBF::RecordMatches(uint32_t recno, const std::vector<TField*>& keys,
-                                const std::vector<TValue>& values, TLocateOptions options) {
+bool TDbfTable::RecordMatches(uint32_t recno, const std::vector<TField*>& keys,
+                              const std::vector<TValue>& values, TLocateOptions options) {
   TDbfBuffer scan;
   scan.data.resize(static_cast<size_t>(record_length_));
   if (!ReadRecord(recno, scan.data.data()) || !RecordVisible(scan.data.data(), recno)) return false;
@@ -469,8 +468,8 @@ bool TVKSmartDBF::RecordMatches(uint32_t recno, const std::vector<TField*>& keys
   return true;
 }
 
-bool TVKSmartDBF::Locate(const std::string& key_fields, const std::vector<TValue>& values,
-                         TLocateOptions options) {
+bool TDbfTable::Locate(const std::string& key_fields, const std::vector<TValue>& values,
+                       TLocateOptions options) {
   CheckBrowseMode();
   const auto names = SplitFieldList(key_fields);
   if (names.size() != values.size())
@@ -484,9 +483,9 @@ bool TVKSmartDBF::Locate(const std::string& key_fields, const std::vector<TValue
   return true;
 }
 
-std::vector<TValue> TVKSmartDBF::Lookup(const std::string& key_fields,
-                                        const std::vector<TValue>& values,
-                                        const std::string& result_fields) {
+std::vector<TValue> TDbfTable::Lookup(const std::string& key_fields,
+                                      const std::vector<TValue>& values,
+                                      const std::string& result_fields) {
   CheckBrowseMode();
   const auto names = SplitFieldList(key_fields);
   if (names.size() != values.size())
@@ -507,15 +506,15 @@ std::vector<TValue> TVKSmartDBF::Lookup(const std::string& key_fields,
   return out;
 }
 
-bool TVKSmartDBF::RecordShown(uint32_t recno) {
+bool TDbfTable::RecordShown(uint32_t recno) {
   CheckActive();
   if (recno == 0 || record_length_ <= 0) return false;
   std::vector<uint8_t> record(static_cast<size_t>(record_length_));
   return ReadRecord(recno, record.data()) && RecordVisible(record.data(), recno);
 }
 
-void TVKSmartDBF::ForEachVisibleRecord(const std::function<bool(uint32_t recno)>& visit,
-                                       const std::function<void(uint32_t done)>& chunk_done) {
+void TDbfTable::ForEachVisibleRecord(const std::function<bool(uint32_t recno)>& visit,
+                                     const std::function<void(uint32_t done)>& chunk_done) {
   CheckActive();
   const int length = record_length_;
   if (length <= 0) return;

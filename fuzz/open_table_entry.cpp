@@ -18,7 +18,7 @@ void ReadAllFields(TDataSet& ds) {
 }  // namespace
 
 void FuzzOpenTable(const uint8_t* data, size_t size) {
-  TVKSmartDBF ds;
+  TDbfTable ds;
   ds.StorageType = pstInnerStream;
   ds.AccessMode = TAccessMode(18);
   ds.Handle().StreamType = pstInnerStream;
@@ -40,7 +40,7 @@ void FuzzOpenTable(const uint8_t* data, size_t size) {
     }
     for (ds.Last(); !ds.Bof() && walked-- > 0; ds.Prior()) (void)ds.RecNo();
     ds.SetRecNo(count / 2 + 1);
-    ds.OnDBEval = [](TVKSmartDBF& d, uint32_t, int&) { ReadAllFields(d); };
+    ds.OnDBEval = [](TDbfTable& d, uint32_t, int&) { ReadAllFields(d); };
     ds.DBEval();
     ds.Append();
     ds.Post();

@@ -15,7 +15,7 @@ namespace {
 constexpr int kMemoPreviewBytes = 256;
 
 char TypeLetter(const TField* field) {
-  const auto* def = static_cast<const TVKDBFFieldDef*>(field->Tag);
+  const auto* def = static_cast<const TDBFFieldDef*>(field->Tag);
   return def ? def->field_type : 'C';
 }
 
@@ -46,7 +46,7 @@ QImage DecodePicture(const std::string& bytes) {
 // Puts the cursor back on the record it was on and enables the controls, on every path.
 class TCursorKeeper {
  public:
-  explicit TCursorKeeper(TVKSmartDBF& ds) : ds_(ds), mark_(ds.GetBookmark()) {
+  explicit TCursorKeeper(TDbfTable& ds) : ds_(ds), mark_(ds.GetBookmark()) {
     ds_.DisableControls();
   }
   ~TCursorKeeper() {
@@ -62,7 +62,7 @@ class TCursorKeeper {
   TCursorKeeper& operator=(const TCursorKeeper&) = delete;
 
  private:
-  TVKSmartDBF& ds_;
+  TDbfTable& ds_;
   TBookmark mark_;
 };
 
@@ -72,7 +72,7 @@ TTableModel::TTableModel(QObject* parent) : QAbstractTableModel(parent) {
   link_.SetDataSource(&source_);
 }
 
-void TTableModel::SetDataSet(TVKSmartDBF* dataset) {
+void TTableModel::SetDataSet(TDbfTable* dataset) {
   dataset_ = dataset;
   source_.SetDataSet(dataset);
   Reload();

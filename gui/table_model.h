@@ -30,7 +30,7 @@
 
 #include "dataset/data_source.h"
 
-class TVKSmartDBF;
+class TDbfTable;
 class TField;
 
 class TTableModel : public QAbstractTableModel {
@@ -55,8 +55,8 @@ class TTableModel : public QAbstractTableModel {
   explicit TTableModel(QObject* parent = nullptr);
 
   // The dataset shown (not owned); nullptr shows nothing.
-  void SetDataSet(TVKSmartDBF* dataset);
-  TVKSmartDBF* DataSet() const { return dataset_; }
+  void SetDataSet(TDbfTable* dataset);
+  TDbfTable* DataSet() const { return dataset_; }
   // Rebuilds columns and rows after the dataset opened, closed, was filtered or reordered.
   // `ordered` says an index order is active (the row map is then built by one pass).
   void Reload(bool ordered = false);
@@ -149,7 +149,7 @@ class TTableModel : public QAbstractTableModel {
   void ReadCurrentRow(TRow& out) const;
   QString EditText(int row, int column) const;
 
-  TVKSmartDBF* dataset_ = nullptr;
+  TDbfTable* dataset_ = nullptr;
   TDataSource source_;
   TModelLink link_{*this};
   std::vector<TField*> columns_;

@@ -14,7 +14,7 @@
 // A zero-length region is refused.
 //
 // I/O failures throw Exception(LastSystemErrorMessage()) with the bare system text; the
-// engine puts its own prefix ("TVKSmartDBF: ") in front.
+// engine puts its own prefix ("TDbfTable: ") in front.
 //
 // Share modes stand in for the Windows sharing flags with advisory flock(2) locks on the
 // whole file: ShareExclusive takes an exclusive flock, ShareDenyWrite a shared one,
@@ -64,5 +64,5 @@ class FileStream : public TStream {
   std::vector<std::pair<uint64_t, uint64_t>> locks_;  // (offset, length) held by this stream
 };
 
-// The system's text for the last error (errno), as shown after "TVKSmartDBF: ".
+// The system's text for the last error (errno), as shown after "TDbfTable: ".
 std::string LastSystemErrorMessage();

@@ -74,7 +74,7 @@ int32_t TDataSetFieldSource::AsInteger() const {
 }
 
 void TDataSetFieldResolver::AddDataSet(TDataSet* dataset, const std::string& alias) {
-  if (FindEntry(alias)) throw ExQueryError("Alias already exists");
+  if (FindEntry(alias)) throw ESqlQueryError("Alias already exists");
   auto e = std::make_unique<Entry>();
   e->alias = alias;
   e->dataset = dataset;

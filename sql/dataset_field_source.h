@@ -40,7 +40,7 @@ class TDataSetFieldSource : public TFieldSource {
 // (square brackets ignored).
 class TDataSetFieldResolver : public TFieldResolver {
  public:
-  // Raises ExQueryError "Alias already exists" for a second dataset under one alias.
+  // Raises ESqlQueryError "Alias already exists" for a second dataset under one alias.
   void AddDataSet(TDataSet* dataset, const std::string& alias);
   void ClearDatasets();
   TDataSet* FindDataSet(const std::string& alias) const;

@@ -73,8 +73,8 @@ class TExprParseRun {
 
   [[noreturn]] void ErrorAt(const std::string& message, int line, int column,
                             const std::string& token) {
-    throw ExQueryError(" " + text_ + ": " + message + " at line : " + std::to_string(line) +
-                       ", Column: " + std::to_string(column) + ", token: " + token);
+    throw ESqlQueryError(" " + text_ + ": " + message + " at line : " + std::to_string(line) +
+                         ", Column: " + std::to_string(column) + ", token: " + token);
   }
 
   [[noreturn]] void SyntaxError(const std::string& message) {

@@ -64,7 +64,7 @@ class TExprParser {
     udf_solve_ = solve;
   }
 
-  // Builds and keeps the tree; raises ExQueryError for syntax errors and EExpression for
+  // Builds and keeps the tree; raises ESqlQueryError for syntax errors and EExpression for
   // type and resolution errors.
   void ParseExpression(const std::string& text);
   TExpression* Expression() const { return expression_.get(); }

@@ -1,4 +1,4 @@
-// TCustomxQuery: opening runs the statement under the dataset guard (see query.h).
+// TCustomSqlQuery: opening runs the statement under the dataset guard (see query.h).
 #include "sql/query.h"
 
 #include <cctype>
@@ -7,7 +7,7 @@
 #include "sql/query_text.h"
 #include "sql/sql_errors.h"
 
-void TCustomxQuery::SetSQL(const std::string& text) {
+void TCustomSqlQuery::SetSQL(const std::string& text) {
   Close();
   sql_ = text;
   if (!ParamCheck) return;
@@ -37,22 +37,22 @@ void TCustomxQuery::SetSQL(const std::string& text) {
   }
 }
 
-bool TCustomxQuery::Parse(TSqlAnalizer& root) {
-  if (TrimBlanks(sql_).empty()) throw ExQueryError("SQL statement cannot be empty");
+bool TCustomSqlQuery::Parse(TSqlAnalizer& root) {
+  if (TrimBlanks(sql_).empty()) throw ESqlQueryError("SQL statement cannot be empty");
   TSqlParseOptions options;
   options.DateFormat = DateFormat;
   options.Now = Now;
   TSqlSyntaxError error;
   if (ParseSqlStatement(sql_, root, error, options)) return true;
-  if (error.IsConversionError) throw ExQueryError(error.ErrorMsg);
+  if (error.IsConversionError) throw ESqlQueryError(error.ErrorMsg);
   if (OnSyntaxError) {
     OnSyntaxError(*this, error);
     return false;
   }
-  throw ExQueryError(SyntaxErrorText(error));
+  throw ESqlQueryError(SyntaxErrorText(error));
 }
 
-TQueryEvents TCustomxQuery::Events() {
+TQueryEvents TCustomSqlQuery::Events() {
   TQueryEvents e;
   e.Params = &Params;
   e.UDFCheck = &OnUDFCheck;
@@ -65,11 +65,11 @@ TQueryEvents TCustomxQuery::Events() {
   return e;
 }
 
-void TCustomxQuery::InternalOpen() {
+void TCustomSqlQuery::InternalOpen() {
   TSqlAnalizer root;
   if (!Parse(root)) throw EQueryAborted();
   if (root.Statement != ssSelect && root.Statement != ssUnion)
-    throw ExQueryError(
+    throw ESqlQueryError(
         "You must use UPDATE, DELETE, INSERT or CREATE TABLE only with ExecSQL method !");
   if (OnBeforeQuery) OnBeforeQuery(*this);
   std::unique_ptr<TResultSet> rs;
@@ -85,14 +85,14 @@ void TCustomxQuery::InternalOpen() {
   TResultDataSet::InternalOpen();
 }
 
-void TCustomxQuery::InternalClose() {
+void TCustomSqlQuery::InternalClose() {
   TResultDataSet::InternalClose();
   result_.reset();
 }
 
-void TCustomxQuery::AppendInto(const TResultSet& rs, const std::string& table) {
+void TCustomSqlQuery::AppendInto(const TResultSet& rs, const std::string& table) {
   TDataSet* target = datasets_.Find(table);
-  if (!target) throw ExQueryError("The INTO table defined does not exists");
+  if (!target) throw ESqlQueryError("The INTO table defined does not exists");
   if (!target->Active()) target->Open();
   for (int row = 0; row < rs.RowCount(); ++row) {
     target->Append();
@@ -106,9 +106,9 @@ void TCustomxQuery::AppendInto(const TResultSet& rs, const std::string& table) {
   }
 }
 
-void TCustomxQuery::AppendRow(const TResultSet& rs, int row, TDataSet& target) {
+void TCustomSqlQuery::AppendRow(const TResultSet& rs, int row, TDataSet& target) {
   for (int col = 0; col < rs.ColumnCount(); ++col) {
-    const TxqField& f = rs.Fields[static_cast<size_t>(col)];
+    const TSqlField& f = rs.Fields[static_cast<size_t>(col)];
     if (!f.SourceField) continue;
     TField* to = target.FindField(f.SourceField->FieldName());
     if (!to || to->Calculated()) continue;

@@ -1,4 +1,4 @@
-// TxQuery (base TCustomxQuery): a read-only dataset whose records are the result of one
+// TSqlQuery (base TCustomSqlQuery): a read-only dataset whose records are the result of one
 // SQL statement run over datasets registered with it by alias. Open runs a SELECT,
 // TRANSFORM or UNION statement; the registered datasets are left as they were.
 #pragma once
@@ -15,14 +15,14 @@
 
 enum TOptimizeMethod { omNone, omSetFilter, omSetRange };
 
-class TCustomxQuery : public TResultDataSet {
+class TCustomSqlQuery : public TResultDataSet {
  public:
   // The statement; changing it closes the query and, with ParamCheck, lists its
   // parameters in Params (values already set are kept).
   void SetSQL(const std::string& text);
   const std::string& SQL() const { return sql_; }
 
-  TxDataSets& DataSets() { return datasets_; }
+  TSqlDataSets& DataSets() { return datasets_; }
   void AddDataSet(TDataSet* dataset, const std::string& alias) { datasets_.Add(dataset, alias); }
   void ClearDatasets() { datasets_.Clear(); }
 
@@ -35,12 +35,13 @@ class TCustomxQuery : public TResultDataSet {
   TOptimizeMethod WhereOptimizeMethod = omSetFilter;
   std::function<double()> Now;  // clock of NOW; empty: the system clock
 
-  std::function<void(TCustomxQuery&)> OnBeforeQuery, OnAfterQuery;
+  std::function<void(TCustomSqlQuery&)> OnBeforeQuery, OnAfterQuery;
   // Called for a statement that does not parse; the operation then ends without an
   // exception of its own (EQueryAborted).
-  std::function<void(TCustomxQuery&, const TSqlSyntaxError&)> OnSyntaxError;
-  std::function<void(TCustomxQuery&, TxProgressStatus, int min, int max, int position)> OnProgress;
-  std::function<void(TCustomxQuery&, bool& cancel)> OnCancelQuery;
+  std::function<void(TCustomSqlQuery&, const TSqlSyntaxError&)> OnSyntaxError;
+  std::function<void(TCustomSqlQuery&, TxProgressStatus, int min, int max, int position)>
+      OnProgress;
+  std::function<void(TCustomSqlQuery&, bool& cancel)> OnCancelQuery;
   TUDFCheckEvent OnUDFCheck;
   TUDFSolveEvent OnUDFSolve;
 
@@ -50,12 +51,12 @@ class TCustomxQuery : public TResultDataSet {
   // Records the last UPDATE, DELETE or INSERT changed.
   int RowsAffected() const { return rows_affected_; }
   // Table statements go to these hooks; without them the statements change nothing.
-  std::function<void(TCustomxQuery&, const TCreateTableItem&)> OnCreateTable, OnAlterTable;
-  std::function<void(TCustomxQuery&, bool unique, bool descending, const std::string& table,
+  std::function<void(TCustomSqlQuery&, const TCreateTableItem&)> OnCreateTable, OnAlterTable;
+  std::function<void(TCustomSqlQuery&, bool unique, bool descending, const std::string& table,
                      const std::string& index, const std::vector<std::string>& columns)>
       OnCreateIndex;
-  std::function<void(TCustomxQuery&, const std::string& table)> OnDropTable;
-  std::function<void(TCustomxQuery&, const std::string& table, const std::string& index)>
+  std::function<void(TCustomSqlQuery&, const std::string& table)> OnDropTable;
+  std::function<void(TCustomSqlQuery&, const std::string& table, const std::string& index)>
       OnDropIndex;
 
  protected:
@@ -73,11 +74,11 @@ class TCustomxQuery : public TResultDataSet {
   void AppendInto(const TResultSet& rs, const std::string& table);
   static void AppendRow(const TResultSet& rs, int row, TDataSet& target);
   std::string sql_;
-  TxDataSets datasets_;
+  TSqlDataSets datasets_;
   int rows_affected_ = 0;
 };
 
-class TxQuery : public TCustomxQuery {};
+class TSqlQuery : public TCustomSqlQuery {};
 
 // The silent end of an operation whose syntax error OnSyntaxError reported.
 class EQueryAborted : public Exception {

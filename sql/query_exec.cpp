@@ -75,7 +75,7 @@ std::string HexToBytes(const std::string& text, const std::string& field_name) {
     const int hi = HexDigit(text[i]);
     const int lo = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
     if (hi < 0 || lo < 0)
-      throw ExQueryError(
+      throw ESqlQueryError(
           SqlFormatMessage("INSERT: Field: %s takes hexadecimal digit pairs", field_name));
     bytes += static_cast<char>(hi * 16 + lo);
   }
@@ -102,14 +102,14 @@ void TQueryExec::Delete() {
   }
 }
 
-void TCustomxQuery::ExecSQL() {
+void TCustomSqlQuery::ExecSQL() {
   Close();
   TSqlAnalizer root;
   if (!Parse(root)) throw EQueryAborted();
   switch (root.Statement) {
     case ssSelect:
     case ssUnion:
-      throw ExQueryError("You must use SELECT only with Open method or Active property!");
+      throw ESqlQueryError("You must use SELECT only with Open method or Active property!");
     case ssCreateTable:
       for (const TCreateTableItem& item : root.CreateTableList)
         if (OnCreateTable) OnCreateTable(*this, item);

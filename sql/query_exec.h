@@ -20,7 +20,7 @@ struct TPreparedInsert;
 class TQueryExec {
  public:
   // `rows_affected` grows by one for each record changed, also when a later one fails.
-  TQueryExec(TSqlAnalizer& analizer, const TxDataSets& datasets, const TQueryEvents& events,
+  TQueryExec(TSqlAnalizer& analizer, const TSqlDataSets& datasets, const TQueryEvents& events,
              int& rows_affected)
       : a_(analizer), datasets_(datasets), events_(events), rows_affected_(rows_affected) {}
 
@@ -36,7 +36,7 @@ class TQueryExec {
   void InsertFromSubquery(TPreparedInsert& clause);
 
   TSqlAnalizer& a_;
-  const TxDataSets& datasets_;
+  const TSqlDataSets& datasets_;
   TQueryEvents events_;
   int& rows_affected_;
 };
@@ -61,5 +61,5 @@ void WriteRecord(TDataSet& ds, bool insert, Fill fill) {
 // currency, BCD and date-time fields as float, integer fields as integer (a float is
 // rounded), Boolean fields as Boolean, blob fields as their bytes.
 void WriteFieldValue(TField& field, const TExprValue& value);
-// Bytes from a text of hexadecimal digit pairs; raises ExQueryError on any other text.
+// Bytes from a text of hexadecimal digit pairs; raises ESqlQueryError on any other text.
 std::string HexToBytes(const std::string& text, const std::string& field_name);

@@ -1,13 +1,14 @@
 // Saving and restoring the registered datasets around a statement run (see query_guard.h).
 #include "sql/query_guard.h"
 
-#define VARNEL_EVENT_LIST(X)                                                                     \
-  X(BeforeOpen)                                                                                  \
-  X(AfterOpen)                                                                                   \
-  X(BeforeClose)                                                                                 \
-  X(AfterClose) X(BeforeInsert) X(AfterInsert) X(BeforeEdit) X(AfterEdit) X(BeforePost)          \
-      X(AfterPost) X(BeforeCancel) X(AfterCancel) X(BeforeDelete) X(AfterDelete) X(BeforeScroll) \
-          X(AfterScroll) X(OnNewRecord) X(OnCalcFields) X(BeforeRefresh) X(AfterRefresh)
+#define VARNEL_EVENT_LIST(X)                                                                       \
+  X(BeforeOpen)                                                                                    \
+  X(AfterOpen)                                                                                     \
+  X(BeforeClose)                                                                                   \
+  X(AfterClose)                                                                                    \
+  X(BeforeInsert) X(AfterInsert) X(BeforeEdit) X(AfterEdit) X(BeforePost) X(AfterPost)             \
+      X(BeforeCancel) X(AfterCancel) X(BeforeDelete) X(AfterDelete) X(BeforeScroll) X(AfterScroll) \
+          X(OnNewRecord) X(OnCalcFields) X(BeforeRefresh) X(AfterRefresh)
 
 void TQueryDataSetGuard::Detach(TDataSet& ds, TEvents& saved) {
 #define X(name)                    \
@@ -23,7 +24,7 @@ void TQueryDataSetGuard::Attach(TDataSet& ds, TEvents& saved) {
 #undef X
 }
 
-TQueryDataSetGuard::TQueryDataSetGuard(const TxDataSets& datasets, bool disable_controls,
+TQueryDataSetGuard::TQueryDataSetGuard(const TSqlDataSets& datasets, bool disable_controls,
                                        bool keep_events) {
   try {
     for (int i = 0; i < datasets.Count(); ++i) {

@@ -12,7 +12,7 @@
 
 class TQueryDataSetGuard {
  public:
-  TQueryDataSetGuard(const TxDataSets& datasets, bool disable_controls, bool keep_events);
+  TQueryDataSetGuard(const TSqlDataSets& datasets, bool disable_controls, bool keep_events);
   ~TQueryDataSetGuard();
   TQueryDataSetGuard(const TQueryDataSetGuard&) = delete;
   TQueryDataSetGuard& operator=(const TQueryDataSetGuard&) = delete;

@@ -34,12 +34,12 @@ void TQueryExec::Insert() {
     // A quoted file name would need a resolver for files, which this program has not.
     p.target = item.IsFullPath ? nullptr : datasets_.Find(item.TableName);
     if (!p.target)
-      throw ExQueryError(SqlFormatMessage("DataSet %s doesn't exists", item.TableName));
+      throw ESqlQueryError(SqlFormatMessage("DataSet %s doesn't exists", item.TableName));
     if (!p.target->Active()) {
       try {
         p.target->Open();
       } catch (const Exception&) {
-        throw ExQueryError(SqlFormatMessage("DataSet %s is not opened !", item.TableName));
+        throw ESqlQueryError(SqlFormatMessage("DataSet %s is not opened !", item.TableName));
       }
     }
     const bool all = item.FieldNames.size() == 1 && item.FieldNames[0] == "*";
@@ -50,7 +50,7 @@ void TQueryExec::Insert() {
       for (const std::string& name : item.FieldNames) {
         TField* f = p.target->FindField(Unbracket(name));
         if (!f)
-          throw ExQueryError(
+          throw ESqlQueryError(
               SqlFormatMessage("INSERT: Field: %s does not exist in the dataset", name));
         p.fields.push_back(f);
       }
@@ -103,7 +103,7 @@ void TQueryExec::InsertFromSubquery(TPreparedInsert& p) {
     // Blob targets copy the source record's field itself: the result holds only text.
     for (size_t k = 0; k < n; ++k) {
       copied[k] = false;
-      const TxqField& col = rs->Fields[k];
+      const TSqlField& col = rs->Fields[k];
       const bool null_text = k < p.item->ExprList.size() && IsNullMarker(p.item->ExprList[k]);
       if (!p.fields[k]->IsBlob() || !col.SourceField || !col.SourceIsBase || null_text) continue;
       TDataSet& source = *col.SourceField->DataSet();

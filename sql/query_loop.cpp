@@ -109,9 +109,9 @@ void TQueryRun::BuildSubqueries() {
           SqlFormatMessage("Unknown Identifier %s", "{Subquery " + std::to_string(index) + "}"));
     TSqlAnalizer& sub = *a_.SubqueryList[static_cast<size_t>(index)];
     if (sub.TableList.size() > 1)
-      throw ExQueryError("More than one table in FROM clause in subquery");
+      throw ESqlQueryError("More than one table in FROM clause in subquery");
     auto rs = RunSubquery(sub);
-    if (rs->ColumnCount() != 1) throw ExQueryError("Subquery with more than one column");
+    if (rs->ColumnCount() != 1) throw ESqlQueryError("Subquery with more than one column");
     const TSubqueryKind kind = static_cast<size_t>(index) < a_.SubqueryKindList.size()
                                    ? a_.SubqueryKindList[static_cast<size_t>(index)]
                                    : skAny;
@@ -120,7 +120,7 @@ void TQueryRun::BuildSubqueries() {
     where_subquery_order_.push_back(index);
   }
   if (any && all)
-    throw ExQueryError("In this version all subqueries must be ANY or ALL, but not both");
+    throw ESqlQueryError("In this version all subqueries must be ANY or ALL, but not both");
   where_kind_ = all ? skAll : skAny;
 }
 
@@ -129,7 +129,7 @@ void TQueryRun::BuildExplicitJoins() {
   for (size_t i = 0; i < a_.JoinList.size(); ++i) {
     const TJOINOnItem& item = a_.JoinList[i];
     const size_t k = i + 1;
-    if (k >= levels_.size()) throw ExQueryError("Invalid field or table name in join clause");
+    if (k >= levels_.size()) throw ESqlQueryError("Invalid field or table name in join clause");
     TJoinLevel& level = *levels_[k];
     switch (item.JoinAction) {
       case jkLeftOuterJoin:
@@ -147,7 +147,7 @@ void TQueryRun::BuildExplicitJoins() {
       BuildJoinLevel(level, k, text);
     } catch (const EExpression&) {
       // An ON condition naming a table or field that is not there.
-      throw ExQueryError("Invalid field or table name in join clause");
+      throw ESqlQueryError("Invalid field or table name in join clause");
     }
   }
 }
@@ -184,9 +184,9 @@ void TQueryRun::BuildJoinLevel(TJoinLevel& level, size_t k, const std::string& t
       p.ParseExpression(part);
       const std::vector<int> used = LevelsRead(p, resolver_);
       if (!used.empty() && used.back() > static_cast<int>(k))
-        throw ExQueryError("Invalid field or table name in join clause");
+        throw ESqlQueryError("Invalid field or table name in join clause");
       if (p.Expression()->GetExprType() != ttBoolean)
-        throw ExQueryError("Expresion is not of boolean type !");
+        throw ESqlQueryError("Expresion is not of boolean type !");
       level.on.push_back(p.TakeExpression());
     }
   }
@@ -226,7 +226,7 @@ void TQueryRun::BuildImplicitJoins(std::vector<std::string>& where_parts) {
   // Every table must be reached by some equality: a table no join reaches would
   // otherwise be read as if it were not there.
   for (size_t i = 1; i < n; ++i)
-    if (find(i) != find(0)) throw ExQueryError("More than one table but no JOINing defined");
+    if (find(i) != find(0)) throw ESqlQueryError("More than one table but no JOINing defined");
   where_parts.swap(rest);
 }
 
@@ -237,7 +237,7 @@ void TQueryRun::PlaceWhere(const std::vector<std::string>& parts) {
     p.SetUDFHooks(events_.UDFCheck, events_.UDFSolve);
     p.ParseExpression(part);
     if (p.Expression()->GetExprType() != ttBoolean)
-      throw ExQueryError("Expresion is not of boolean type !");
+      throw ESqlQueryError("Expresion is not of boolean type !");
     const std::vector<int> used = LevelsRead(p, resolver_);
     // With a right or full outer join the WHERE applies to finished rows only.
     size_t at = used.empty() ? 0 : static_cast<size_t>(used.back());
@@ -264,14 +264,14 @@ void TQueryRun::PrepareRowLoop() {
     if (!HasSubqueryPlaceholder(where)) {
       TExprPtr whole = Compile(where);
       if (whole->GetExprType() != ttBoolean)
-        throw ExQueryError("Expresion is not of boolean type !");
+        throw ESqlQueryError("Expresion is not of boolean type !");
     }
     parts = SplitConjuncts(where);
   }
   if (!a_.JoinList.empty()) {
     BuildExplicitJoins();
   } else if (levels_.size() > 1) {
-    if (parts.empty()) throw ExQueryError("More than one table but no JOINing defined");
+    if (parts.empty()) throw ESqlQueryError("More than one table but no JOINing defined");
     BuildImplicitJoins(parts);
   }
   // Parts holding subqueries are decided last, over every combination of subquery rows.
@@ -294,7 +294,7 @@ void TQueryRun::PrepareRowLoop() {
     }
     subquery_where_ = Compile(JoinConjuncts(with_subqueries), nullptr, &bindings);
     if (subquery_where_->GetExprType() != ttBoolean)
-      throw ExQueryError("Expresion is not of boolean type !");
+      throw ESqlQueryError("Expresion is not of boolean type !");
   }
 }
 

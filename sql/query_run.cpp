@@ -53,7 +53,7 @@ bool SingleMarker(const std::string& text, std::string& name) {
 // and size), and are no longer tied to a record of the base table.
 void DetachSubqueryFields(TResultSet& rs,
                           const std::vector<std::unique_ptr<TResultDataSet>>& views) {
-  for (TxqField& f : rs.Fields) {
+  for (TSqlField& f : rs.Fields) {
     if (!f.SourceField) continue;
     for (const auto& view : views) {
       if (f.SourceField->DataSet() != view.get()) continue;
@@ -130,7 +130,8 @@ TExprValue SourceValue(const TFieldSource& source) {
 
 // ---- TQueryRun
 
-TQueryRun::TQueryRun(TSqlAnalizer& analizer, const TxDataSets& datasets, const TQueryEvents& events)
+TQueryRun::TQueryRun(TSqlAnalizer& analizer, const TSqlDataSets& datasets,
+                     const TQueryEvents& events)
     : a_(analizer), datasets_(datasets), events_(events) {
   captures_ = std::make_unique<TCaptureResolver>(&resolver_);
 }
@@ -147,7 +148,7 @@ std::unique_ptr<TResultSet> TQueryRun::RunSubquery(TSqlAnalizer& sub) {
 }
 
 void TQueryRun::ResolveTables() {
-  if (a_.TableList.empty()) throw ExQueryError("No tables defined in FROM clause!");
+  if (a_.TableList.empty()) throw ESqlQueryError("No tables defined in FROM clause!");
   resolver_.Tables.clear();
   for (size_t i = 0; i < a_.TableList.size(); ++i) {
     const TTableItem& item = a_.TableList[i];
@@ -165,12 +166,12 @@ void TQueryRun::ResolveTables() {
       ds = datasets_.Find(item.TableName);
       if (!ds && !item.Alias.empty()) ds = datasets_.Find(item.Alias);
     }
-    if (!ds) throw ExQueryError(SqlFormatMessage("DataSet %s doesn't exists", item.TableName));
+    if (!ds) throw ESqlQueryError(SqlFormatMessage("DataSet %s doesn't exists", item.TableName));
     if (!ds->Active()) {
       try {
         ds->Open();
       } catch (const Exception&) {
-        throw ExQueryError(SqlFormatMessage("DataSet %s is not opened !", item.TableName));
+        throw ESqlQueryError(SqlFormatMessage("DataSet %s is not opened !", item.TableName));
       }
     }
     std::string alias = item.Alias.empty() ? item.TableName : item.Alias;
@@ -213,7 +214,7 @@ std::string TQueryRun::ResolveText(const std::string& text, bool aliases, int se
     }
     for (const auto& t : resolver_.Tables)
       if (t->DataSet->FindField(field)) return Qualified(t->Alias, field);
-    throw ExQueryError(SqlFormatMessage("Field %s was not found", field));
+    throw ESqlQueryError(SqlFormatMessage("Field %s was not found", field));
   });
 }
 
@@ -268,7 +269,7 @@ void TQueryRun::ExpandColumns() {
   }
   for (const std::string& name : a_.TableAllFields) {
     TQueryTable* t = resolver_.FindTable(name);
-    if (!t) throw ExQueryError(SqlFormatMessage("DataSet %s doesn't exists", name));
+    if (!t) throw ESqlQueryError(SqlFormatMessage("DataSet %s doesn't exists", name));
     const long star = name_position(name + ".*");
     size_t at = 0;
     for (size_t j = 0; j < column_positions.size(); ++j) {
@@ -297,7 +298,7 @@ void TQueryRun::PlanColumns() {
   for (size_t i = 0; i < a_.ColumnList.size(); ++i) {
     TColumnItem& c = a_.ColumnList[i];
     auto plan = std::make_unique<TColumnPlan>();
-    TxqField f;
+    TSqlField f;
     f.Caption = c.AsAlias;
     f.CaptionIsAlias = c.IsAsExplicit;
     f.CastType = c.CastType;
@@ -350,8 +351,8 @@ void TQueryRun::PlanColumns() {
       for (size_t k = 0; k < c.SubqueryList.size(); ++k) {
         auto sub = RunSubquery(*c.SubqueryList[k]);
         int visible = 0;
-        for (const TxqField& sf : sub->Fields) visible += sf.Hidden ? 0 : 1;
-        if (visible != 1) throw ExQueryError("Subquery with more than one column");
+        for (const TSqlField& sf : sub->Fields) visible += sf.Hidden ? 0 : 1;
+        if (visible != 1) throw ESqlQueryError("Subquery with more than one column");
         auto slot = std::make_unique<TExprValue>(TExprValue::Null(sub->Fields[0].StorageType()));
         bindings.BindSlot("Subquery " + std::to_string(k), slot.get());
         plan->subqueries.push_back(std::move(sub));
@@ -388,7 +389,7 @@ void TQueryRun::PlanColumns() {
     }
     if (f.DataType == ttString) f.MaxLen = plan->tree->GetMaxLen();
     if (f.Hidden && static_cast<int>(i) == a_.HavingCol && f.DataType != ttBoolean)
-      throw ExQueryError("Expresion is not of boolean type !");
+      throw ESqlQueryError("Expresion is not of boolean type !");
     plan->index = result_->AddField(std::move(f));
     columns_.push_back(std::move(plan));
   }
@@ -397,14 +398,14 @@ void TQueryRun::PlanColumns() {
 int TQueryRun::FindColumnByName(const std::string& name) const {
   const std::string key = QueryNameKey(name);
   for (size_t i = 0; i < result_->Fields.size(); ++i) {
-    const TxqField& f = result_->Fields[i];
+    const TSqlField& f = result_->Fields[i];
     if (!f.Hidden && QueryNameKey(f.Caption) == key) return static_cast<int>(i);
   }
   std::string table, field;
   SplitFieldName(name, table, field);
   TQueryTable* t = table.empty() ? nullptr : resolver_.FindTable(table);
   for (size_t i = 0; i < result_->Fields.size(); ++i) {
-    const TxqField& f = result_->Fields[i];
+    const TSqlField& f = result_->Fields[i];
     if (f.Hidden || !f.SourceField || !SameNameNoCase(f.SourceField->FieldName(), field)) continue;
     if (t && columns_[i]->source_table != t) continue;
     return static_cast<int>(i);
@@ -414,26 +415,26 @@ int TQueryRun::FindColumnByName(const std::string& name) const {
 
 void TQueryRun::ResolveGroupAndOrder() {
   int visible = 0;
-  for (const TxqField& f : result_->Fields) visible += f.Hidden ? 0 : 1;
+  for (const TSqlField& f : result_->Fields) visible += f.Hidden ? 0 : 1;
   if (static_cast<int>(a_.GroupByList.size()) > visible)
-    throw ExQueryError(a_.TransformColumnList.empty()
-                           ? "No. of fields in GROUP unmatched with SELECT"
-                           : "Number of columns in SELECT mismatch in GROUP BY");
+    throw ESqlQueryError(a_.TransformColumnList.empty()
+                             ? "No. of fields in GROUP unmatched with SELECT"
+                             : "Number of columns in SELECT mismatch in GROUP BY");
   for (const TOrderByItem& item : a_.GroupByList) {
     int col = item.ColIndex;
-    if (col >= visible) throw ExQueryError("Field index incorrect");
+    if (col >= visible) throw ESqlQueryError("Field index incorrect");
     if (col < 0) col = FindColumnByName(item.ColName);
-    if (col < 0) throw ExQueryError("Fields in GROUP BY must also exists in SELECT columns");
+    if (col < 0) throw ESqlQueryError("Fields in GROUP BY must also exists in SELECT columns");
     group_cols_.push_back(col);
   }
   const bool grouped = !group_cols_.empty() || !aggregates_.empty();
   for (const TOrderByItem& item : a_.OrderByList) {
     int col = item.ColIndex;
     if (col >= visible || (item.ColName.empty() && col < 0))
-      throw ExQueryError("Field index incorrect");
+      throw ESqlQueryError("Field index incorrect");
     if (col < 0) col = FindColumnByName(item.ColName);
     if (col < 0) {
-      if (grouped) throw ExQueryError(SqlFormatMessage("Field %s was not found", item.ColName));
+      if (grouped) throw ESqlQueryError(SqlFormatMessage("Field %s was not found", item.ColName));
       // Ordering by a field that is not shown: a hidden helper column.
       TColumnItem c;
       c.ColumnExpr = "\\f\"" + item.ColName + "\"";
@@ -442,7 +443,7 @@ void TQueryRun::ResolveGroupAndOrder() {
       a_.ColumnList.push_back(std::move(c));
       const TColumnItem& added = a_.ColumnList.back();
       auto plan = std::make_unique<TColumnPlan>();
-      TxqField f;
+      TSqlField f;
       f.Caption = added.AsAlias;
       f.Hidden = true;
       f.Expression = ResolveText(added.ColumnExpr);
@@ -458,7 +459,7 @@ void TQueryRun::ResolveGroupAndOrder() {
 
 std::unique_ptr<TResultSet> TQueryRun::Select() {
   if (a_.Statement != ssSelect && a_.Statement != ssUnion)
-    throw ExQueryError(
+    throw ESqlQueryError(
         "You must use UPDATE, DELETE, INSERT or CREATE TABLE only with ExecSQL method !");
   ResolveTables();
   ExpandColumns();

@@ -41,7 +41,7 @@ class TRowAction {
 
 class TQueryRun {
  public:
-  TQueryRun(TSqlAnalizer& analizer, const TxDataSets& datasets, const TQueryEvents& events);
+  TQueryRun(TSqlAnalizer& analizer, const TSqlDataSets& datasets, const TQueryEvents& events);
   ~TQueryRun();
   TQueryRun(const TQueryRun&) = delete;
   TQueryRun& operator=(const TQueryRun&) = delete;
@@ -105,7 +105,7 @@ class TQueryRun {
   void Transform(std::unique_ptr<TResultSet>& rs);
 
   TSqlAnalizer& a_;
-  const TxDataSets& datasets_;
+  const TSqlDataSets& datasets_;
   TQueryEvents events_;
   TQueryResolver resolver_;
   std::vector<std::unique_ptr<class TResultDataSet>> from_subqueries_;

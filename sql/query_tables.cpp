@@ -13,13 +13,13 @@ std::string QueryNameKey(const std::string& name) {
   return s;
 }
 
-void TxDataSets::Add(TDataSet* dataset, const std::string& alias) {
+void TSqlDataSets::Add(TDataSet* dataset, const std::string& alias) {
   const std::string name = alias.empty() && dataset ? dataset->Name : alias;
-  if (Find(name)) throw ExQueryError("Alias already exists");
+  if (Find(name)) throw ESqlQueryError("Alias already exists");
   items_.push_back({name, dataset});
 }
 
-TDataSet* TxDataSets::Find(const std::string& alias) const {
+TDataSet* TSqlDataSets::Find(const std::string& alias) const {
   const std::string key = QueryNameKey(alias);
   for (const auto& item : items_)
     if (QueryNameKey(item.Alias) == key) return item.DataSet;

@@ -1,5 +1,5 @@
 // The tables a statement reads: the datasets registered with a query by alias
-// (TxDataSets), the FROM tables of one run (TQueryTable) and the field sources and resolver
+// (TSqlDataSets), the FROM tables of one run (TQueryTable) and the field sources and resolver
 // the expression trees read them through.
 //
 // The base (first FROM) table is read through its dataset cursor. A joined table is read
@@ -15,23 +15,23 @@
 #include "dataset/dataset.h"
 #include "sql/field_source.h"
 
-struct TxDataSetItem {
+struct TSqlDataSetItem {
   std::string Alias;
   TDataSet* DataSet = nullptr;
 };
 
-class TxDataSets {
+class TSqlDataSets {
  public:
-  // Raises ExQueryError "Alias already exists"; an empty alias takes the dataset's name.
+  // Raises ESqlQueryError "Alias already exists"; an empty alias takes the dataset's name.
   void Add(TDataSet* dataset, const std::string& alias);
   void Clear() { items_.clear(); }
   int Count() const { return static_cast<int>(items_.size()); }
-  const TxDataSetItem& Item(int i) const { return items_.at(static_cast<size_t>(i)); }
+  const TSqlDataSetItem& Item(int i) const { return items_.at(static_cast<size_t>(i)); }
   // By alias, without regard to case, square brackets ignored; nullptr when absent.
   TDataSet* Find(const std::string& alias) const;
 
  private:
-  std::vector<TxDataSetItem> items_;
+  std::vector<TSqlDataSetItem> items_;
 };
 
 // Upper-case name without enclosing square brackets.

@@ -21,22 +21,22 @@ struct TCell {
 void TQueryRun::PlanTransform() {
   // The select part's GROUP BY and ORDER BY must list the select columns in order.
   int visible = 0;
-  for (const TxqField& f : result_->Fields) visible += f.Hidden ? 0 : 1;
+  for (const TSqlField& f : result_->Fields) visible += f.Hidden ? 0 : 1;
   if (static_cast<int>(group_cols_.size()) > visible)
-    throw ExQueryError("Number of columns in SELECT mismatch in GROUP BY");
+    throw ESqlQueryError("Number of columns in SELECT mismatch in GROUP BY");
   for (size_t k = 0; k < group_cols_.size(); ++k)
     if (group_cols_[k] != static_cast<int>(k))
-      throw ExQueryError("Column order in GROUP BY must match in SELECT");
+      throw ESqlQueryError("Column order in GROUP BY must match in SELECT");
   if (static_cast<int>(order_cols_.size()) > visible)
-    throw ExQueryError("Number of columns in SELECT mismatch in ORDER BY");
+    throw ESqlQueryError("Number of columns in SELECT mismatch in ORDER BY");
   for (size_t k = 0; k < order_cols_.size(); ++k)
     if (order_cols_[k].first != static_cast<int>(k))
-      throw ExQueryError("Column order in order BY must match in SELECT");
+      throw ESqlQueryError("Column order in order BY must match in SELECT");
   transform_headers_ = visible;
   // The pivot expression and each transform aggregate's argument become hidden columns.
   auto add_hidden = [&](const std::string& text, const std::string& caption) {
     auto plan = std::make_unique<TColumnPlan>();
-    TxqField f;
+    TSqlField f;
     f.Caption = caption;
     f.Hidden = true;
     f.Expression = ResolveText(text, true);
@@ -50,7 +50,7 @@ void TQueryRun::PlanTransform() {
   transform_pivot_col_ = add_hidden(a_.PivotStr, "PIVOT");
   transform_args_.clear();
   for (const TColumnItem& c : a_.TransformColumnList) {
-    if (c.AggregateList.empty()) throw ExQueryError("Expresion is not of boolean type !");
+    if (c.AggregateList.empty()) throw ESqlQueryError("Expresion is not of boolean type !");
     const TAggregateItem& ag = c.AggregateList.front();
     transform_args_.push_back({add_hidden(ag.AggregateStr, c.AsAlias), ag.Aggregate});
   }
@@ -81,7 +81,7 @@ void TQueryRun::Transform(std::unique_ptr<TResultSet>& rs) {
   for (const std::string& p : pivots) {
     for (const auto& [col, kind] : transform_args_) {
       (void)col;
-      TxqField f;
+      TSqlField f;
       f.Caption = p;
       f.DataType = kind == akCOUNT ? ttInteger : ttFloat;
       out->AddField(std::move(f));

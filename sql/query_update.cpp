@@ -14,7 +14,7 @@ void TQueryExec::Update() {
   std::vector<TField*> targets;
   for (const TUpdateItem& u : a_.UpdateColumnList) {
     TField* f = base.FindField(Unbracket(u.ColName));
-    if (!f) throw ExQueryError(SqlFormatMessage("Field Name %s not found", u.ColName));
+    if (!f) throw ESqlQueryError(SqlFormatMessage("Field Name %s not found", u.ColName));
     targets.push_back(f);
   }
   if (a_.IsWholeRowSubquery) {
@@ -33,7 +33,7 @@ void TQueryExec::Update() {
       if (index < 0 || static_cast<size_t>(index) >= a_.SubqueryList.size()) continue;
       TQueryRun sub(*a_.SubqueryList[static_cast<size_t>(index)], datasets_, events_);
       auto rs = sub.Select();
-      if (rs->ColumnCount() != 1) throw ExQueryError("Subquery with more than one column");
+      if (rs->ColumnCount() != 1) throw ESqlQueryError("Subquery with more than one column");
       slots.push_back(std::make_unique<TExprValue>(
           rs->RowCount() > 0 ? rs->Value(0, 0) : TExprValue::Null(rs->Fields[0].StorageType())));
       bindings.BindSlot("Subquery " + std::to_string(index), slots.back().get());
@@ -69,7 +69,7 @@ void TQueryExec::UpdateFromSubquery(TQueryRun& run, const std::vector<TField*>& 
   std::vector<TBookmark> marks;
   for (base.First(); !base.Eof(); base.Next()) marks.push_back(base.GetBookmark());
   for (size_t k = 0; k < marks.size(); ++k) {
-    if (static_cast<int>(k) >= rs->RowCount()) throw ExQueryError("Recno out of range");
+    if (static_cast<int>(k) >= rs->RowCount()) throw ESqlQueryError("Recno out of range");
     base.GotoBookmark(marks[k]);
     const int row = static_cast<int>(k);
     WriteRecord(base, false, [&] {

@@ -29,7 +29,7 @@ std::string StripBrackets(const std::string& caption) {
 
 // Field type and size of a result column.
 void ColumnType(const TResultSet& rs, int col, TFieldType& type, int& size) {
-  const TxqField& f = rs.Fields[static_cast<size_t>(col)];
+  const TSqlField& f = rs.Fields[static_cast<size_t>(col)];
   size = 0;
   if (f.SourceField && f.CastType == tkNone) {
     type = f.SourceField->DataType();
@@ -105,7 +105,7 @@ void TResultDataSet::InternalOpen() {
   FieldDefs.Clear();
   std::vector<std::string> names;
   for (int i = 0; i < result_->ColumnCount(); ++i) {
-    const TxqField& f = result_->Fields[static_cast<size_t>(i)];
+    const TSqlField& f = result_->Fields[static_cast<size_t>(i)];
     std::string name = StripBrackets(f.Caption);
     if (name.empty()) name = "NULL";
     if (OnQueryFieldName) OnQueryFieldName(i, name);
@@ -139,7 +139,7 @@ void TResultDataSet::CreateFields() {
   TDataSet::CreateFields();
   if (!result_) return;
   for (int i = 0; i < FieldCount() && i < result_->ColumnCount(); ++i) {
-    const TxqField& f = result_->Fields[static_cast<size_t>(i)];
+    const TSqlField& f = result_->Fields[static_cast<size_t>(i)];
     TField* field = Fields(i);
     field->ReadOnly = true;
     if (!f.SourceField) continue;

@@ -6,7 +6,7 @@
 #include "sql/sql_convert.h"
 #include "sql/sql_errors.h"
 
-TExprType TxqField::StorageType() const {
+TExprType TSqlField::StorageType() const {
   switch (CastType) {
     case tkChar:
       return ttString;
@@ -27,7 +27,7 @@ TExprType TxqField::StorageType() const {
   }
 }
 
-int TResultSet::AddField(TxqField field) {
+int TResultSet::AddField(TSqlField field) {
   Column c;
   c.is_string = field.StorageType() == ttString;
   c.null.assign(source_.size(), 1);
@@ -79,7 +79,7 @@ void TResultSet::SetNull(int col, int row) {
 
 void TResultSet::SetString(int col, int row, std::string value) {
   Column& c = cols_[static_cast<size_t>(col)];
-  const TxqField& f = Fields[static_cast<size_t>(col)];
+  const TSqlField& f = Fields[static_cast<size_t>(col)];
   if (f.CastType == tkChar && static_cast<int>(value.size()) > f.CastLen)
     value.resize(static_cast<size_t>(f.CastLen));
   if (static_cast<int>(value.size()) > c.longest) c.longest = static_cast<int>(value.size());

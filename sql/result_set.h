@@ -14,7 +14,7 @@
 #include "sql/sql_analizer.h"
 
 // One result column.
-struct TxqField {
+struct TSqlField {
   std::string Caption;
   bool CaptionIsAlias = false;  // written with AS
   std::string Expression;       // resolved expression text
@@ -31,9 +31,9 @@ struct TxqField {
 
 class TResultSet {
  public:
-  std::vector<TxqField> Fields;
+  std::vector<TSqlField> Fields;
 
-  int AddField(TxqField field);
+  int AddField(TSqlField field);
   int RowCount() const { return static_cast<int>(source_.size()); }
   int ColumnCount() const { return static_cast<int>(Fields.size()); }
   // Appends a row of null cells; returns its index (from 0).

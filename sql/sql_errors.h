@@ -1,4 +1,4 @@
-// Exception kinds of the SQL engine: ExQueryError for statement and parse failures,
+// Exception kinds of the SQL engine: ESqlQueryError for statement and parse failures,
 // EExpression for failures while building or evaluating an expression tree.
 #pragma once
 
@@ -6,9 +6,9 @@
 
 #include "platform/exception.h"
 
-class ExQueryError : public Exception {
+class ESqlQueryError : public Exception {
  public:
-  explicit ExQueryError(const std::string& message) : Exception(message) {}
+  explicit ESqlQueryError(const std::string& message) : Exception(message) {}
 };
 
 class EExpression : public Exception {

@@ -1,11 +1,11 @@
 /* The SQL grammar (LALR(1)). The actions re-emit every expression as text of the
-   expression language and record the clauses in the analyser through TxqParser. */
+   expression language and record the clauses in the analyser through TSqlParser. */
 %require "3.8"
-%define api.prefix {xq}
+%define api.prefix {sqlyy}
 %define api.pure full
 %define api.value.type {TSqlSem*}
 %define api.token.prefix {TK_}
-%param {TxqParser* P} {void* scanner}
+%param {TSqlParser* P} {void* scanner}
 
 /* No conflicts are left to the default resolution: precedence settles the operators and
    "SET a = b = (SELECT ...)", whose assignment ends before the second "=" as the rule
@@ -18,8 +18,8 @@
 
 %code {
 #include "sql/sql_errors.h"
-int xqlex(XQSTYPE* lval, TxqParser* P, void* scanner);
-static void xqerror(TxqParser* P, void*, const char* message) { ReportSqlSyntaxError(P, message); }
+int sqlyylex(SQLYYSTYPE* lval, TSqlParser* P, void* scanner);
+static void sqlyyerror(TSqlParser* P, void*, const char* message) { ReportSqlSyntaxError(P, message); }
 #define YYMAXDEPTH 1048
 #define YYINITDEPTH 200
 #define SEM(x) (x)
@@ -117,23 +117,23 @@ column_expr
   | substring_call
   | case_expr
   | subquery                          { $$ = P->AddSubqueryInSelect(); }
-  | column_expr '+' column_expr       { $$ = P->Binary($1, " + ", $3, TxqParser::kLevelAdd); }
-  | column_expr '-' column_expr       { $$ = P->Binary($1, " - ", $3, TxqParser::kLevelAdd); }
-  | column_expr '*' column_expr       { $$ = P->Binary($1, " * ", $3, TxqParser::kLevelMult); }
-  | column_expr '/' column_expr       { $$ = P->Binary($1, " / ", $3, TxqParser::kLevelMult); }
-  | column_expr MOD column_expr       { $$ = P->Binary($1, " MOD ", $3, TxqParser::kLevelMult); }
-  | column_expr DIV column_expr       { $$ = P->Binary($1, " DIV ", $3, TxqParser::kLevelMult); }
-  | column_expr SHL column_expr       { $$ = P->Binary($1, " SHL ", $3, TxqParser::kLevelMult); }
-  | column_expr SHR column_expr       { $$ = P->Binary($1, " SHR ", $3, TxqParser::kLevelMult); }
-  | column_expr '^' column_expr       { $$ = P->Binary($1, " ^ ", $3, TxqParser::kLevelPower, true); }
-  | column_expr '>' column_expr       { $$ = P->Binary($1, " > ", $3, TxqParser::kLevelCompare); }
-  | column_expr '<' column_expr       { $$ = P->Binary($1, " < ", $3, TxqParser::kLevelCompare); }
-  | column_expr NEQ column_expr       { $$ = P->Binary($1, " <> ", $3, TxqParser::kLevelCompare); }
-  | column_expr GE column_expr        { $$ = P->Binary($1, " >= ", $3, TxqParser::kLevelCompare); }
-  | column_expr LE column_expr        { $$ = P->Binary($1, " <= ", $3, TxqParser::kLevelCompare); }
-  | column_expr '=' column_expr       { $$ = P->Binary($1, " = ", $3, TxqParser::kLevelCompare); }
-  | column_expr AND column_expr       { $$ = P->Binary($1, " AND ", $3, TxqParser::kLevelLogic); }
-  | column_expr OR column_expr        { $$ = P->Binary($1, " OR ", $3, TxqParser::kLevelLogic); }
+  | column_expr '+' column_expr       { $$ = P->Binary($1, " + ", $3, TSqlParser::kLevelAdd); }
+  | column_expr '-' column_expr       { $$ = P->Binary($1, " - ", $3, TSqlParser::kLevelAdd); }
+  | column_expr '*' column_expr       { $$ = P->Binary($1, " * ", $3, TSqlParser::kLevelMult); }
+  | column_expr '/' column_expr       { $$ = P->Binary($1, " / ", $3, TSqlParser::kLevelMult); }
+  | column_expr MOD column_expr       { $$ = P->Binary($1, " MOD ", $3, TSqlParser::kLevelMult); }
+  | column_expr DIV column_expr       { $$ = P->Binary($1, " DIV ", $3, TSqlParser::kLevelMult); }
+  | column_expr SHL column_expr       { $$ = P->Binary($1, " SHL ", $3, TSqlParser::kLevelMult); }
+  | column_expr SHR column_expr       { $$ = P->Binary($1, " SHR ", $3, TSqlParser::kLevelMult); }
+  | column_expr '^' column_expr       { $$ = P->Binary($1, " ^ ", $3, TSqlParser::kLevelPower, true); }
+  | column_expr '>' column_expr       { $$ = P->Binary($1, " > ", $3, TSqlParser::kLevelCompare); }
+  | column_expr '<' column_expr       { $$ = P->Binary($1, " < ", $3, TSqlParser::kLevelCompare); }
+  | column_expr NEQ column_expr       { $$ = P->Binary($1, " <> ", $3, TSqlParser::kLevelCompare); }
+  | column_expr GE column_expr        { $$ = P->Binary($1, " >= ", $3, TSqlParser::kLevelCompare); }
+  | column_expr LE column_expr        { $$ = P->Binary($1, " <= ", $3, TSqlParser::kLevelCompare); }
+  | column_expr '=' column_expr       { $$ = P->Binary($1, " = ", $3, TSqlParser::kLevelCompare); }
+  | column_expr AND column_expr       { $$ = P->Binary($1, " AND ", $3, TSqlParser::kLevelLogic); }
+  | column_expr OR column_expr        { $$ = P->Binary($1, " OR ", $3, TSqlParser::kLevelLogic); }
   | '-' column_expr %prec UMINUS      { $$ = P->Unary("-", $2); }
   | '+' column_expr %prec UMINUS      { $$ = P->Unary("+", $2); }
   | '(' column_expr ')'               { $$ = P->Paren($2); }
@@ -275,11 +275,11 @@ join_condition
   | join_field '>' join_field         { $$ = P->JoinComparison($1, ">", $3); }
   | join_field '<' join_field         { $$ = P->JoinComparison($1, "<", $3); }
   | '(' join_condition ')'            { $$ = P->Paren($2); }
-  | join_condition AND join_condition { $$ = P->Binary($1, " AND ", $3, TxqParser::kLevelLogic); }
-  | join_condition OR join_condition  { $$ = P->Binary($1, " OR ", $3, TxqParser::kLevelLogic); }
-  | join_condition '+' join_condition { $$ = P->Binary($1, " + ", $3, TxqParser::kLevelAdd); }
-  | join_condition '*' join_condition { $$ = P->Binary($1, " * ", $3, TxqParser::kLevelMult); }
-  | join_condition '/' join_condition { $$ = P->Binary($1, " / ", $3, TxqParser::kLevelMult); }
+  | join_condition AND join_condition { $$ = P->Binary($1, " AND ", $3, TSqlParser::kLevelLogic); }
+  | join_condition OR join_condition  { $$ = P->Binary($1, " OR ", $3, TSqlParser::kLevelLogic); }
+  | join_condition '+' join_condition { $$ = P->Binary($1, " + ", $3, TSqlParser::kLevelAdd); }
+  | join_condition '*' join_condition { $$ = P->Binary($1, " * ", $3, TSqlParser::kLevelMult); }
+  | join_condition '/' join_condition { $$ = P->Binary($1, " / ", $3, TSqlParser::kLevelMult); }
   | '-' join_condition %prec UMINUS   { $$ = P->Unary("-", $2); }
   | '+' join_condition %prec UMINUS   { $$ = P->Unary("+", $2); }
   | join_condition LIKE STRING opt_escape          { $$ = P->Like($1, $3, $4, false); }
@@ -325,23 +325,23 @@ condition
   | condition NOT LIKE STRING opt_escape          { $$ = P->Like($1, $4, $5, true); }
   | '-' condition %prec UMINUS        { $$ = P->Unary("-", $2); }
   | '+' condition %prec UMINUS        { $$ = P->Unary("+", $2); }
-  | condition '+' condition           { $$ = P->Binary($1, " + ", $3, TxqParser::kLevelAdd); }
-  | condition '-' condition           { $$ = P->Binary($1, " - ", $3, TxqParser::kLevelAdd); }
-  | condition '*' condition           { $$ = P->Binary($1, " * ", $3, TxqParser::kLevelMult); }
-  | condition '/' condition           { $$ = P->Binary($1, " / ", $3, TxqParser::kLevelMult); }
-  | condition MOD condition           { $$ = P->Binary($1, " MOD ", $3, TxqParser::kLevelMult); }
-  | condition DIV condition           { $$ = P->Binary($1, " DIV ", $3, TxqParser::kLevelMult); }
-  | condition SHL condition           { $$ = P->Binary($1, " SHL ", $3, TxqParser::kLevelMult); }
-  | condition SHR condition           { $$ = P->Binary($1, " SHR ", $3, TxqParser::kLevelMult); }
-  | condition '^' condition           { $$ = P->Binary($1, " ^ ", $3, TxqParser::kLevelPower, true); }
+  | condition '+' condition           { $$ = P->Binary($1, " + ", $3, TSqlParser::kLevelAdd); }
+  | condition '-' condition           { $$ = P->Binary($1, " - ", $3, TSqlParser::kLevelAdd); }
+  | condition '*' condition           { $$ = P->Binary($1, " * ", $3, TSqlParser::kLevelMult); }
+  | condition '/' condition           { $$ = P->Binary($1, " / ", $3, TSqlParser::kLevelMult); }
+  | condition MOD condition           { $$ = P->Binary($1, " MOD ", $3, TSqlParser::kLevelMult); }
+  | condition DIV condition           { $$ = P->Binary($1, " DIV ", $3, TSqlParser::kLevelMult); }
+  | condition SHL condition           { $$ = P->Binary($1, " SHL ", $3, TSqlParser::kLevelMult); }
+  | condition SHR condition           { $$ = P->Binary($1, " SHR ", $3, TSqlParser::kLevelMult); }
+  | condition '^' condition           { $$ = P->Binary($1, " ^ ", $3, TSqlParser::kLevelPower, true); }
   | condition '=' condition           { $$ = P->Comparison($1, $2, $3, "="); }
   | condition GE condition            { $$ = P->Comparison($1, $2, $3, ">="); }
   | condition LE condition            { $$ = P->Comparison($1, $2, $3, "<="); }
   | condition '>' condition           { $$ = P->Comparison($1, $2, $3, ">"); }
   | condition '<' condition           { $$ = P->Comparison($1, $2, $3, "<"); }
   | condition NEQ condition           { $$ = P->Comparison($1, $2, $3, "<>"); }
-  | condition AND condition           { $$ = P->Binary($1, " AND ", $3, TxqParser::kLevelLogic); }
-  | condition OR condition            { $$ = P->Binary($1, " OR ", $3, TxqParser::kLevelLogic); }
+  | condition AND condition           { $$ = P->Binary($1, " AND ", $3, TSqlParser::kLevelLogic); }
+  | condition OR condition            { $$ = P->Binary($1, " OR ", $3, TSqlParser::kLevelLogic); }
   | NOT condition                     { $$ = P->Not($2); }
   | '(' condition ')'                 { $$ = P->Paren($2); }
   | subquery_predicate                { $$ = P->InSubquery(nullptr, false); }

@@ -12,7 +12,7 @@
 #include "sql_grammar.hpp"
 
 // The flex header needs the parser's value type under its generic name.
-#define YYSTYPE XQSTYPE
+#define YYSTYPE SQLYYSTYPE
 #include "sql_scanner.hpp"
 
 namespace {
@@ -209,7 +209,7 @@ bool TryStrToDateWithFormat(const std::string& text, const std::string& format, 
 
 // ---- scanner side
 
-void TxqLexer::Advance(const char* text, int length) {
+void TSqlLexer::Advance(const char* text, int length) {
   token_line = line;
   token_column = column;
   last_text.assign(text, static_cast<size_t>(length));
@@ -223,27 +223,27 @@ void TxqLexer::Advance(const char* text, int length) {
   }
 }
 
-TxqParser::TxqParser(TSqlAnalizer* root, const TSqlParseOptions& options)
+TSqlParser::TSqlParser(TSqlAnalizer* root, const TSqlParseOptions& options)
     : root_(root), current_(root), options_(options) {}
 
-TSqlSem* TxqParser::NewSem(std::string text, int level) {
+TSqlSem* TSqlParser::NewSem(std::string text, int level) {
   sems_.emplace_back();
   sems_.back().text = std::move(text);
   sems_.back().level = level;
   return &sems_.back();
 }
 
-int TxqParser::ScanToken(int token, const char* text, int length, TSqlSem** value) {
+int TSqlParser::ScanToken(int token, const char* text, int length, TSqlSem** value) {
   *value = NewSem(std::string(text, static_cast<size_t>(length)));
   (*value)->where_mode = lexer_.where_mode;
   return token;
 }
 
-double TxqParser::NowValue() const {
+double TSqlParser::NowValue() const {
   return options_.Now ? options_.Now() : SqlNowSerial();
 }
 
-int TxqParser::ScanWord(const char* text, int length, TSqlSem** value) {
+int TSqlParser::ScanWord(const char* text, int length, TSqlSem** value) {
   std::string word(text, static_cast<size_t>(length));
   std::string upper = Upper(word);
   if (upper == "NOW") {
@@ -258,7 +258,7 @@ int TxqParser::ScanWord(const char* text, int length, TSqlSem** value) {
   return ScanToken(token ? token : TK_IDENT, text, length, value);
 }
 
-int TxqParser::ScanHex(const char* text, int length, TSqlSem** value) {
+int TSqlParser::ScanHex(const char* text, int length, TSqlSem** value) {
   int32_t v;
   if (!SqlTryStrToInt(std::string(text, static_cast<size_t>(length)), v))
     return ScanToken(TK_ILLEGAL, text, length, value);
@@ -266,7 +266,7 @@ int TxqParser::ScanHex(const char* text, int length, TSqlSem** value) {
   return ScanToken(TK_NUMBER, number.data(), static_cast<int>(number.size()), value);
 }
 
-int TxqParser::ScanDate(const char* text, int length, TSqlSem** value) {
+int TSqlParser::ScanDate(const char* text, int length, TSqlSem** value) {
   if (length < 10) return 0;  // too short for a date: dropped
   std::string inner(text + 1, static_cast<size_t>(length - 2));
   double serial;
@@ -283,7 +283,7 @@ int TxqParser::ScanDate(const char* text, int length, TSqlSem** value) {
 
 // ---- emitted texts
 
-TSqlSem* TxqParser::Binary(TSqlSem* l, const char* op, TSqlSem* r, int level, bool right_assoc) {
+TSqlSem* TSqlParser::Binary(TSqlSem* l, const char* op, TSqlSem* r, int level, bool right_assoc) {
   // Parenthesize operands the expression language would otherwise group differently.
   bool paren_left = right_assoc ? l->level < kLevelPrimary : l->level < level;
   bool paren_right = right_assoc ? r->level < kLevelUnary : r->level <= level;
@@ -292,7 +292,7 @@ TSqlSem* TxqParser::Binary(TSqlSem* l, const char* op, TSqlSem* r, int level, bo
   return NewSem(lt + op + rt, level);
 }
 
-TSqlSem* TxqParser::Unary(const char* sign, TSqlSem* operand) {
+TSqlSem* TSqlParser::Unary(const char* sign, TSqlSem* operand) {
   const std::string& t = operand->text;
   bool starts_numeric =
       !t.empty() && (std::isdigit(static_cast<unsigned char>(t[0])) || t[0] == '.');
@@ -300,46 +300,46 @@ TSqlSem* TxqParser::Unary(const char* sign, TSqlSem* operand) {
   return NewSem(sign + (paren ? "(" + t + ")" : t), kLevelUnary);
 }
 
-TSqlSem* TxqParser::Not(TSqlSem* operand) {
+TSqlSem* TSqlParser::Not(TSqlSem* operand) {
   bool paren = operand->level < kLevelPrimary;
   return NewSem(" NOT " + (paren ? "(" + operand->text + ")" : operand->text), kLevelPrimary);
 }
 
-TSqlSem* TxqParser::Paren(TSqlSem* inner) {
+TSqlSem* TSqlParser::Paren(TSqlSem* inner) {
   return NewSem("(" + inner->text + ")");
 }
 
-void TxqParser::AddFieldName(const std::string& name) {
+void TSqlParser::AddFieldName(const std::string& name) {
   std::vector<std::string>& names = current_->FieldNames;
   for (const std::string& n : names)
     if (SameNoCase(n, name)) return;
   names.push_back(name);
 }
 
-TSqlSem* TxqParser::FieldRef(TSqlSem* table, TSqlSem* field) {
+TSqlSem* TSqlParser::FieldRef(TSqlSem* table, TSqlSem* field) {
   std::string name = table ? table->text + "." + field->text : field->text;
   AddFieldName(name);
   return NewSem("\\f\"" + name + "\"");
 }
 
-TSqlSem* TxqParser::Constant(TSqlSem* token) {
+TSqlSem* TSqlParser::Constant(TSqlSem* token) {
   std::string u = Upper(token->text);
   if (u == "TRUE") return NewSem("True");
   if (u == "FALSE") return NewSem("False");
   return NewSem(token->text);
 }
 
-TSqlSem* TxqParser::Parameter(TSqlSem* name) {
+TSqlSem* TSqlParser::Parameter(TSqlSem* name) {
   return NewSem(":" + name->text);
 }
 
-TSqlSem* TxqParser::Call(const std::string& name, const std::vector<std::string>& args) {
+TSqlSem* TSqlParser::Call(const std::string& name, const std::vector<std::string>& args) {
   std::string text = name + "(";
   for (size_t i = 0; i < args.size(); ++i) text += (i ? ", " : "") + args[i];
   return NewSem(text + ")");
 }
 
-TSqlSem* TxqParser::Comparison(TSqlSem* l, TSqlSem* op, TSqlSem* r, const char* text) {
+TSqlSem* TSqlParser::Comparison(TSqlSem* l, TSqlSem* op, TSqlSem* r, const char* text) {
   TSqlSem* result = Binary(l, (std::string(" ") + text + " ").c_str(), r, kLevelCompare);
   if (op->where_mode) {
     std::string o = text;
@@ -355,7 +355,7 @@ TSqlSem* TxqParser::Comparison(TSqlSem* l, TSqlSem* op, TSqlSem* r, const char* 
   return result;
 }
 
-TSqlSem* TxqParser::JoinField(TSqlSem* table, TSqlSem* field) {
+TSqlSem* TSqlParser::JoinField(TSqlSem* table, TSqlSem* field) {
   if (!table) {
     TSqlSem* s = NewSem("[dummy]." + field->text);
     s->list.push_back(s->text);
@@ -368,19 +368,19 @@ TSqlSem* TxqParser::JoinField(TSqlSem* table, TSqlSem* field) {
   return s;
 }
 
-TSqlSem* TxqParser::JoinComparison(TSqlSem* l, const char* op, TSqlSem* r) {
+TSqlSem* TSqlParser::JoinComparison(TSqlSem* l, const char* op, TSqlSem* r) {
   SetJoinTestTbls(l->list.empty() ? l->text : l->list[0], r->list.empty() ? r->text : r->list[0]);
   return NewSem(l->text + op + r->text, kLevelCompare);
 }
 
-TSqlSem* TxqParser::Between(TSqlSem* x, TSqlSem* a, TSqlSem* b, bool record) {
+TSqlSem* TSqlParser::Between(TSqlSem* x, TSqlSem* a, TSqlSem* b, bool record) {
   TSqlSem* low = Binary(x, " >= ", a, kLevelCompare);
   TSqlSem* high = Binary(x, " <= ", b, kLevelCompare);
   if (record) AddWhereOptimize(x->text, a->text, ropBETWEEN, b->text);
   return NewSem("(" + low->text + ") AND (" + high->text + ")", kLevelLogic);
 }
 
-TSqlSem* TxqParser::InList(TSqlSem* x, TSqlSem* constants, bool negated) {
+TSqlSem* TSqlParser::InList(TSqlSem* x, TSqlSem* constants, bool negated) {
   std::string terms;
   for (size_t i = 0; i < constants->list.size(); ++i) {
     TSqlSem c;
@@ -391,7 +391,7 @@ TSqlSem* TxqParser::InList(TSqlSem* x, TSqlSem* constants, bool negated) {
   return NewSem((negated ? "NOT ( " : "( ") + terms + " )");
 }
 
-TSqlSem* TxqParser::InSubquery(TSqlSem* x, bool negated) {
+TSqlSem* TSqlParser::InSubquery(TSqlSem* x, bool negated) {
   int index = static_cast<int>(current_->SubqueryList.size()) - 1;
   std::string placeholder = "{Subquery " + std::to_string(index) + "}";
   if (!x) return NewSem(placeholder);
@@ -402,30 +402,30 @@ TSqlSem* TxqParser::InSubquery(TSqlSem* x, bool negated) {
   return Binary(x, negated ? " <> " : " = ", &p, kLevelCompare);
 }
 
-TSqlSem* TxqParser::Like(TSqlSem* x, TSqlSem* pattern, TSqlSem* escape, bool negated) {
+TSqlSem* TSqlParser::Like(TSqlSem* x, TSqlSem* pattern, TSqlSem* escape, bool negated) {
   return NewSem(std::string(negated ? "SQLNOTLIKE(" : "SQLLIKE(") + x->text + ", " + pattern->text +
                 ", " + (escape ? escape->text : "''") + ")");
 }
 
-TSqlSem* TxqParser::IsNull(TSqlSem* field, bool negated) {
+TSqlSem* TSqlParser::IsNull(TSqlSem* field, bool negated) {
   return NewSem("ISNULL(" + field->text + (negated ? ",FALSE)" : ",TRUE)"));
 }
 
-TSqlSem* TxqParser::Trim(int kind, TSqlSem* chars, TSqlSem* x) {
+TSqlSem* TSqlParser::Trim(int kind, TSqlSem* chars, TSqlSem* x) {
   return NewSem("SQLTRIM(" + chars->text + ", " + x->text + ", " + std::to_string(kind) + ")");
 }
 
-TSqlSem* TxqParser::Extract(int part, TSqlSem* x) {
+TSqlSem* TSqlParser::Extract(int part, TSqlSem* x) {
   static const char* const kParts[] = {"YEAR", "MONTH", "DAY", "HOUR", "MIN", "SEC"};
   return NewSem(std::string(kParts[part]) + "(" + x->text + ")");
 }
 
-TSqlSem* TxqParser::Substring(TSqlSem* x, TSqlSem* from, TSqlSem* count) {
+TSqlSem* TSqlParser::Substring(TSqlSem* x, TSqlSem* from, TSqlSem* count) {
   if (count) return NewSem("COPY(" + x->text + "," + from->text + "," + count->text + ")");
   return NewSem("COPY(" + x->text + "," + from->text + ",LENGTH(" + x->text + "))");
 }
 
-TSqlSem* TxqParser::List(TSqlSem* list, TSqlSem* item) {
+TSqlSem* TSqlParser::List(TSqlSem* list, TSqlSem* item) {
   if (!list) list = NewSem("");
   list->list.push_back(item->text);
   return list;
@@ -445,7 +445,7 @@ int TopValue(TSqlSem* s) {
 }
 }  // namespace
 
-void TxqParser::SetTop(TSqlSem* before, TSqlSem* after, bool subquery) {
+void TSqlParser::SetTop(TSqlSem* before, TSqlSem* after, bool subquery) {
   if (subquery) {
     if (before) current_->TopNInSelect = TopValue(before);
     if (after) current_->TopNInGroupBy = TopValue(after);
@@ -455,22 +455,22 @@ void TxqParser::SetTop(TSqlSem* before, TSqlSem* after, bool subquery) {
   }
 }
 
-void TxqParser::SelectAll() {
+void TSqlParser::SelectAll() {
   current_->DoSelectAll = true;
   AddFieldName("*");
 }
 
-void TxqParser::AddQualifiedStar(TSqlSem* table) {
+void TSqlParser::AddQualifiedStar(TSqlSem* table) {
   current_->TableAllFields.push_back(table->text);
   AddFieldName(table->text + ".*");
 }
 
-void TxqParser::SetPendingCast(int type, TSqlSem* length) {
+void TSqlParser::SetPendingCast(int type, TSqlSem* length) {
   P().cast_type = static_cast<TSqlTypeKeyword>(type);
   P().cast_len = type == tkChar ? std::max(1, TopValue(length)) : 1;
 }
 
-std::string TxqParser::Caption(const TColumnItem& column) const {
+std::string TSqlParser::Caption(const TColumnItem& column) const {
   auto bare = [](const std::string& t) {
     return ReplaceFieldMarkers(t, [](const std::string& name) { return name; });
   };
@@ -483,7 +483,7 @@ std::string TxqParser::Caption(const TColumnItem& column) const {
   return bare(column.ColumnExpr);
 }
 
-void TxqParser::AddColumn(TSqlSem* expr, TSqlSem* alias, bool transform) {
+void TSqlParser::AddColumn(TSqlSem* expr, TSqlSem* alias, bool transform) {
   Pending& p = P();
   TColumnItem column;
   column.ColumnExpr = expr->text;
@@ -507,13 +507,13 @@ void TxqParser::AddColumn(TSqlSem* expr, TSqlSem* alias, bool transform) {
   (transform ? current_->TransformColumnList : current_->ColumnList).push_back(std::move(column));
 }
 
-TSqlSem* TxqParser::AddAggregate(TAggregateKind kind, TSqlSem* arg, bool distinct) {
+TSqlSem* TSqlParser::AddAggregate(TAggregateKind kind, TSqlSem* arg, bool distinct) {
   TAggregateList& list = P().aggregates;
   list.push_back({arg ? arg->text : "0", kind, distinct});
   return NewSem("{Aggregate " + std::to_string(list.size() - 1) + "}");
 }
 
-TSqlSem* TxqParser::AddSubqueryInSelect() {
+TSqlSem* TSqlParser::AddSubqueryInSelect() {
   // The subquery just closed moves from the statement's list to the column's.
   Pending& p = P();
   std::unique_ptr<TSqlAnalizer> sub = std::move(current_->SubqueryList.back());
@@ -523,14 +523,14 @@ TSqlSem* TxqParser::AddSubqueryInSelect() {
   return NewSem("{Subquery " + std::to_string(p.column_subqueries.size() - 1) + "}");
 }
 
-void TxqParser::AddGroupBy(TSqlSem* item) {
+void TSqlParser::AddGroupBy(TSqlSem* item) {
   TOrderByItem g;
   g.ColName = item->text;
   g.ColIndex = item->number ? TopValue(item) - 1 : -1;
   current_->GroupByList.push_back(g);
 }
 
-void TxqParser::AddOrderBy(TSqlSem* item, bool desc) {
+void TSqlParser::AddOrderBy(TSqlSem* item, bool desc) {
   TOrderByItem o;
   o.ColName = item->text;
   o.ColIndex = item->number ? TopValue(item) - 1 : -1;
@@ -538,7 +538,7 @@ void TxqParser::AddOrderBy(TSqlSem* item, bool desc) {
   current_->OrderByList.push_back(o);
 }
 
-void TxqParser::AddHavingColumn(TSqlSem* expr) {
+void TSqlParser::AddHavingColumn(TSqlSem* expr) {
   Pending& p = P();
   TColumnItem column;
   column.ColumnExpr = expr->text;
@@ -552,7 +552,7 @@ void TxqParser::AddHavingColumn(TSqlSem* expr) {
   current_->HavingCol = static_cast<int>(current_->ColumnList.size()) - 1;
 }
 
-void TxqParser::AddTable(TSqlSem* name, TSqlSem* alias, bool is_file) {
+void TSqlParser::AddTable(TSqlSem* name, TSqlSem* alias, bool is_file) {
   TTableItem t;
   t.IsFullPath = is_file;
   if (is_file) {
@@ -570,7 +570,7 @@ void TxqParser::AddTable(TSqlSem* name, TSqlSem* alias, bool is_file) {
   current_->TableList.push_back(t);
 }
 
-void TxqParser::AddSubqueryTable(TSqlSem* alias) {
+void TSqlParser::AddSubqueryTable(TSqlSem* alias) {
   TTableItem t;
   t.TableName = alias->text;
   t.Alias = alias->text;
@@ -578,7 +578,7 @@ void TxqParser::AddSubqueryTable(TSqlSem* alias) {
   current_->TableList.push_back(t);
 }
 
-void TxqParser::SetJoinTestTbls(const std::string& left, const std::string& right) {
+void TSqlParser::SetJoinTestTbls(const std::string& left, const std::string& right) {
   Pending& p = P();
   if (p.join_tested) return;
   p.join.LeftRefTest = left;
@@ -586,7 +586,7 @@ void TxqParser::SetJoinTestTbls(const std::string& left, const std::string& righ
   p.join_tested = true;
 }
 
-void TxqParser::AddJoin(int kind, TSqlSem* condition) {
+void TSqlParser::AddJoin(int kind, TSqlSem* condition) {
   Pending& p = P();
   p.join.JoinAction = static_cast<TJoinAction>(kind);
   p.join.JoinExpression = condition->text;
@@ -595,7 +595,7 @@ void TxqParser::AddJoin(int kind, TSqlSem* condition) {
   p.join_tested = false;
 }
 
-void TxqParser::AddJoinCandidate(const std::string& left, const std::string& right) {
+void TSqlParser::AddJoinCandidate(const std::string& left, const std::string& right) {
   current_->LJoinCandidateList.push_back(left);
   current_->RJoinCandidateList.push_back(right);
 }
@@ -608,8 +608,8 @@ std::string Unquote(const std::string& s) {
 }
 }  // namespace
 
-void TxqParser::AddWhereOptimize(const std::string& field, const std::string& value,
-                                 TRelationalOperator op, const std::string& end_value) {
+void TSqlParser::AddWhereOptimize(const std::string& field, const std::string& value,
+                                  TRelationalOperator op, const std::string& end_value) {
   TWhereOptimizeList& list = current_->WhereOptimizeList;
   if (!list.empty() && SameNoCase(list.back().FieldName, field)) {
     TWhereOptimizeItem& last = list.back();
@@ -635,7 +635,7 @@ void TxqParser::AddWhereOptimize(const std::string& field, const std::string& va
   list.push_back(item);
 }
 
-void TxqParser::SetUserRange(TSqlSem* fields, TSqlSem* starts, TSqlSem* ends, TSqlSem* index) {
+void TSqlParser::SetUserRange(TSqlSem* fields, TSqlSem* starts, TSqlSem* ends, TSqlSem* index) {
   TUserDefinedRange& r = current_->UserDefinedRange;
   r.UsingIndex = Unquote(index->text);
   r.ForFields.clear();
@@ -646,7 +646,7 @@ void TxqParser::SetUserRange(TSqlSem* fields, TSqlSem* starts, TSqlSem* ends, TS
   for (const std::string& v : ends->list) r.EndValues.push_back(Unquote(v));
 }
 
-void TxqParser::AddUpdateColumn(TSqlSem* column, TSqlSem* expr) {
+void TSqlParser::AddUpdateColumn(TSqlSem* column, TSqlSem* expr) {
   TUpdateItem u;
   u.ColName = column->text;
   if (expr) u.ColExpr = expr->text;
@@ -654,39 +654,39 @@ void TxqParser::AddUpdateColumn(TSqlSem* column, TSqlSem* expr) {
   current_->UpdateColumnList.push_back(u);
 }
 
-TInsertItem& TxqParser::CurrentInsertItem() {
+TInsertItem& TSqlParser::CurrentInsertItem() {
   TInsertList& list = root_->InsertList;
   while (list.size() <= insert_index_) list.emplace_back();
   return list[insert_index_];
 }
 
-void TxqParser::SetInsertTable(TSqlSem* name, bool is_file) {
+void TSqlParser::SetInsertTable(TSqlSem* name, bool is_file) {
   TInsertItem& item = CurrentInsertItem();
   item.TableName = is_file ? GetString(name->text) : name->text;
   item.IsFullPath = is_file;
 }
 
-TCreateTableItem& TxqParser::CurrentCreateTable() {
+TCreateTableItem& TSqlParser::CurrentCreateTable() {
   TCreateTableList& list = root_->CreateTableList;
   while (list.size() <= create_index_) list.emplace_back();
   return list[create_index_];
 }
 
-TCreateTableItem& TxqParser::CurrentAlterTable() {
+TCreateTableItem& TSqlParser::CurrentAlterTable() {
   TCreateTableList& list = root_->AlterTableList;
   while (list.size() <= alter_index_) list.emplace_back();
   return list[alter_index_];
 }
 
-void TxqParser::SetTableName(TSqlSem* name) {
+void TSqlParser::SetTableName(TSqlSem* name) {
   CurrentCreateTable().TableName = GetString(name->text);
 }
 
-void TxqParser::SetAlterTableName(TSqlSem* name) {
+void TSqlParser::SetAlterTableName(TSqlSem* name) {
   CurrentAlterTable().TableName = GetString(name->text);
 }
 
-bool TxqParser::SetFieldParams(int type, TSqlSem* a, TSqlSem* b) {
+bool TSqlParser::SetFieldParams(int type, TSqlSem* a, TSqlSem* b) {
   TCreateField f;
   f.FieldType = static_cast<TSqlTypeKeyword>(type);
   if (type == tkChar) f.Size = TopValue(a);
@@ -705,7 +705,7 @@ bool TxqParser::SetFieldParams(int type, TSqlSem* a, TSqlSem* b) {
   return true;
 }
 
-bool TxqParser::AddCreateField(TSqlSem* name) {
+bool TSqlParser::AddCreateField(TSqlSem* name) {
   TCreateTableItem& t = CurrentCreateTable();
   for (const TCreateField& f : t.Fields) {
     if (SameNoCase(f.FieldName, name->text)) {
@@ -720,7 +720,7 @@ bool TxqParser::AddCreateField(TSqlSem* name) {
   return true;
 }
 
-bool TxqParser::AddAlterField(TSqlSem* name, bool drop) {
+bool TSqlParser::AddAlterField(TSqlSem* name, bool drop) {
   TCreateTableItem& t = CurrentAlterTable();
   for (const TCreateField& f : t.Fields) {
     if (f.MustDrop == drop && SameNoCase(f.FieldName, name->text)) {
@@ -736,7 +736,7 @@ bool TxqParser::AddAlterField(TSqlSem* name, bool drop) {
   return true;
 }
 
-bool TxqParser::AddPrimaryKeyField(TSqlSem* name) {
+bool TSqlParser::AddPrimaryKeyField(TSqlSem* name) {
   TCreateTableItem& t = CurrentCreateTable();
   for (const TCreateField& f : t.Fields) {
     if (SameNoCase(f.FieldName, name->text)) {
@@ -748,8 +748,8 @@ bool TxqParser::AddPrimaryKeyField(TSqlSem* name) {
   return false;
 }
 
-void TxqParser::SetIndexData(bool unique, bool desc, TSqlSem* name, TSqlSem* table,
-                             TSqlSem* fields) {
+void TSqlParser::SetIndexData(bool unique, bool desc, TSqlSem* name, TSqlSem* table,
+                              TSqlSem* fields) {
   root_->IndexUnique = unique;
   root_->IndexDescending = desc;
   root_->IndexName = name->text;
@@ -757,20 +757,20 @@ void TxqParser::SetIndexData(bool unique, bool desc, TSqlSem* name, TSqlSem* tab
   root_->IndexColumnList = fields->list;
 }
 
-void TxqParser::SetDropTable(TSqlSem* table) {
+void TSqlParser::SetDropTable(TSqlSem* table) {
   root_->IndexTable = GetString(table->text);
 }
 
-void TxqParser::SetDropIndex(TSqlSem* table, TSqlSem* index) {
+void TSqlParser::SetDropIndex(TSqlSem* table, TSqlSem* index) {
   root_->IndexTable = GetString(table->text);
   root_->IndexName = index->text;
 }
 
-void TxqParser::SetPivotIn(TSqlSem* constants) {
+void TSqlParser::SetPivotIn(TSqlSem* constants) {
   for (const std::string& c : constants->list) root_->PivotInList.push_back(Unquote(c));
 }
 
-void TxqParser::CreateNewSubquery() {
+void TSqlParser::CreateNewSubquery() {
   auto sub = std::make_unique<TSqlAnalizer>(current_);
   TSqlAnalizer* raw = sub.get();
   current_->SubqueryList.push_back(std::move(sub));
@@ -778,27 +778,27 @@ void TxqParser::CreateNewSubquery() {
   current_ = raw;
 }
 
-void TxqParser::CloseSubquery() {
+void TSqlParser::CloseSubquery() {
   if (current_->ParentAnalizer) current_ = current_->ParentAnalizer;
 }
 
-void TxqParser::SetSubqueryKind(TSubqueryKind kind) {
+void TSqlParser::SetSubqueryKind(TSubqueryKind kind) {
   if (!current_->SubqueryKindList.empty()) current_->SubqueryKindList.back() = kind;
 }
 
-void TxqParser::StartUnion() {
+void TSqlParser::StartUnion() {
   auto partner = std::make_unique<TSqlAnalizer>(current_->ParentAnalizer);
   TSqlAnalizer* raw = partner.get();
   current_->UnionAnalizer = std::move(partner);
   current_ = raw;
 }
 
-std::string TxqParser::GetString(const std::string& s) {
+std::string TSqlParser::GetString(const std::string& s) {
   if (s.size() < 2) return "";
   return s.substr(1, s.size() - 2);
 }
 
-void TxqParser::yyerror(const char* message) {
+void TSqlParser::yyerror(const char* message) {
   if (!error_.ErrorMsg.empty()) return;  // keep the first (semantic) message
   std::string m = message;
   if (m == "memory exhausted") m = "yyparse stack overflow";
@@ -812,23 +812,24 @@ void TxqParser::yyerror(const char* message) {
 
 // ---- entry points
 
-void ReportSqlSyntaxError(TxqParser* parser, const char* message) {
+void ReportSqlSyntaxError(TSqlParser* parser, const char* message) {
   parser->yyerror(message);
 }
 
-int xqparse(TxqParser* P, void* scanner);
+int sqlyyparse(TSqlParser* P, void* scanner);
 
 bool ParseSqlStatement(const std::string& sql, TSqlAnalizer& root, TSqlSyntaxError& error,
                        const TSqlParseOptions& options) {
-  TxqParser parser(&root, options);
+  TSqlParser parser(&root, options);
   yyscan_t scanner;
-  if (xqlex_init_extra(&parser, &scanner) != 0) throw ExQueryError("Out of memory");
+  if (sqlyylex_init_extra(&parser, &scanner) != 0) throw ESqlQueryError("Out of memory");
   struct Destroy {
     yyscan_t s;
-    ~Destroy() { xqlex_destroy(s); }
+    ~Destroy() { sqlyylex_destroy(s); }
   } destroy{scanner};
-  xq_scan_bytes(sql.data(), static_cast<int>(std::min<size_t>(sql.size(), INT_MAX - 2)), scanner);
-  int result = xqparse(&parser, scanner);
+  sqlyy_scan_bytes(sql.data(), static_cast<int>(std::min<size_t>(sql.size(), INT_MAX - 2)),
+                   scanner);
+  int result = sqlyyparse(&parser, scanner);
   if (result == 0) return true;
   if (parser.Error().ErrorMsg.empty()) parser.yyerror("syntax error");
   error = parser.Error();
@@ -844,5 +845,5 @@ void ParseSqlStatement(const std::string& sql, TSqlAnalizer& root,
                        const TSqlParseOptions& options) {
   TSqlSyntaxError error;
   if (!ParseSqlStatement(sql, root, error, options))
-    throw ExQueryError(error.IsConversionError ? error.ErrorMsg : SyntaxErrorText(error));
+    throw ESqlQueryError(error.IsConversionError ? error.ErrorMsg : SyntaxErrorText(error));
 }

@@ -1,6 +1,6 @@
-// TxqParser and TxqLexer: the SQL scanner (flex, sql_scanner.l) and the LALR(1) grammar
+// TSqlParser and TSqlLexer: the SQL scanner (flex, sql_scanner.l) and the LALR(1) grammar
 // (GNU Bison, sql_grammar.y) that fill a TSqlAnalizer. The grammar actions call the
-// methods of TxqParser; ParseSqlStatement is the entry point for the query stage.
+// methods of TSqlParser; ParseSqlStatement is the entry point for the query stage.
 #pragma once
 
 #include <deque>
@@ -32,27 +32,27 @@ struct TSqlSyntaxError {
 // Parses one statement into `root`. False on failure, with `error` filled.
 bool ParseSqlStatement(const std::string& sql, TSqlAnalizer& root, TSqlSyntaxError& error,
                        const TSqlParseOptions& options = {});
-// The same, raising ExQueryError " %s at line : %d, Column: %d, token: %s".
+// The same, raising ESqlQueryError " %s at line : %d, Column: %d, token: %s".
 void ParseSqlStatement(const std::string& sql, TSqlAnalizer& root,
                        const TSqlParseOptions& options = {});
-// The text of a failed parse as ExQueryError reports it.
+// The text of a failed parse as ESqlQueryError reports it.
 std::string SyntaxErrorText(const TSqlSyntaxError& error);
 
-class TxqParser;
+class TSqlParser;
 // Stores a parser message (the generated parser's error hook).
-void ReportSqlSyntaxError(TxqParser* parser, const char* message);
+void ReportSqlSyntaxError(TSqlParser* parser, const char* message);
 
 // Semantic value of the grammar: a text with the precedence level of its top operator.
 struct TSqlSem {
   std::string text;
-  int level = 6;            // see TxqParser::kLevel*
+  int level = 6;            // see TSqlParser::kLevel*
   bool where_mode = false;  // the token was scanned in where-mode
   int number = 0;           // small values: join kinds, flags
   std::vector<std::string> list;
 };
 
 // Scanner state: position, where-mode, the last token.
-class TxqLexer {
+class TSqlLexer {
  public:
   int line = 1, column = 0;              // of the next character (column from 0)
   int token_line = 1, token_column = 0;  // where the last token starts
@@ -61,14 +61,14 @@ class TxqLexer {
   void Advance(const char* text, int length);
 };
 
-class TxqParser {
+class TSqlParser {
  public:
   // Precedence levels of emitted texts in the expression language.
   static constexpr int kLevelLogic = 0, kLevelCompare = 1, kLevelAdd = 2, kLevelMult = 3,
                        kLevelUnary = 4, kLevelPower = 5, kLevelPrimary = 6;
 
-  TxqParser(TSqlAnalizer* root, const TSqlParseOptions& options);
-  TxqLexer& Lexer() { return lexer_; }
+  TSqlParser(TSqlAnalizer* root, const TSqlParseOptions& options);
+  TSqlLexer& Lexer() { return lexer_; }
 
   TSqlAnalizer* GetRootAnalizer() { return root_; }
   TSqlAnalizer* GetCurrentAnalizer() { return current_; }
@@ -173,7 +173,7 @@ class TxqParser {
   TSqlAnalizer* root_;
   TSqlAnalizer* current_;
   TSqlParseOptions options_;
-  TxqLexer lexer_;
+  TSqlLexer lexer_;
   std::deque<TSqlSem> sems_;
   std::map<TSqlAnalizer*, Pending> pending_;
   TSqlSyntaxError error_;

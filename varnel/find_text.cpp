@@ -35,7 +35,7 @@ std::array<uint8_t, 256> FoldTable(int codepage) {
 
 }  // namespace
 
-TFindHit FindInGrid(TVKDBFNTX& ds, const TTableModel& model, const TFindRequest& req, int from_row,
+TFindHit FindInGrid(TNtxTable& ds, const TTableModel& model, const TFindRequest& req, int from_row,
                     const std::function<void(uint64_t, uint64_t)>& progress) {
   const int rows = model.rowCount();
   if (req.text.isEmpty() || rows == 0 || !ds.Active() || ds.RecordLength() <= 0) return {};
@@ -81,7 +81,7 @@ TFindHit FindInGrid(TVKDBFNTX& ds, const TTableModel& model, const TFindRequest&
     TField* f = model.FieldOfColumn(c);
     if (!f || f->IsBlob()) continue;
     if (number_type(f->DataType()) && !could_be_number) continue;
-    const auto* def = static_cast<const TVKDBFFieldDef*>(f->Tag);
+    const auto* def = static_cast<const TDBFFieldDef*>(f->Tag);
     const bool raw = def && def->field_type == 'C' && def->NullBit < 0 && def->Offset > 0 &&
                      def->Width > 0 && def->Offset + def->Width <= ds.RecordLength();
     columns.push_back(
@@ -127,7 +127,7 @@ TFindHit FindInGrid(TVKDBFNTX& ds, const TTableModel& model, const TFindRequest&
   const bool sequential =
       model.RecNoOfRow(0) == 1 && model.RecNoOfRow(rows - 1) == static_cast<uint32_t>(rows);
   TRecordReader reader(ds, sequential);
-  TVKDBFNTX::TKeyScope scope(ds);
+  TNtxTable::TKeyScope scope(ds);
   uint64_t done = 0;
   for (const auto& [a, b] : spans) {
     const int step = a <= b ? 1 : -1;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-class TVKDBFNTX;
+class TNtxTable;
 class TTableModel;
 
 struct TFindRequest {
@@ -29,5 +29,5 @@ struct TFindHit {
 // first row, or the last going up); fdAll goes down and wraps round to `from_row` itself.
 // Records are read from the file directly: the dataset's cursor does not move. A whole
 // field match ignores trailing blanks of the cell.
-TFindHit FindInGrid(TVKDBFNTX& dataset, const TTableModel& model, const TFindRequest& request,
+TFindHit FindInGrid(TNtxTable& dataset, const TTableModel& model, const TFindRequest& request,
                     int from_row, const std::function<void(uint64_t, uint64_t)>& progress = {});

@@ -84,7 +84,7 @@ void TGridTools::WriteCondition(TConditionJoin join) {
   if (!box || !ds_.Active() || !cur.isValid()) return;
   const TField* field = model_.FieldOfColumn(cur.column());
   if (!field) return;
-  const auto* def = static_cast<const TVKDBFFieldDef*>(field->Tag);
+  const auto* def = static_cast<const TDBFFieldDef*>(field->Tag);
   const char type = def ? def->field_type : 'C';
   const std::string condition = FieldCondition(field->FieldName(), type);
   std::string text = box->currentText().toStdString();

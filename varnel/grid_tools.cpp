@@ -27,7 +27,7 @@
 #include "varnel/snapshots.h"
 #include "varnel/sort_dialog.h"
 
-TGridTools::TGridTools(QWidget* window, TVKDBFNTX& dataset, TTableModel& model, QTableView& grid,
+TGridTools::TGridTools(QWidget* window, TNtxTable& dataset, TTableModel& model, QTableView& grid,
                        const TGridToolButtons& buttons, THost host)
     : QObject(window),
       window_(window),
@@ -60,7 +60,7 @@ TGridTools::TGridTools(QWidget* window, TVKDBFNTX& dataset, TTableModel& model, 
 
   // Rows in the order of the active index come from its pages, not from stepping the table.
   model_.SetOrderSource([this]() -> std::optional<std::vector<uint32_t>> {
-    TVKNTXIndex* index = ds_.Indexes.ActiveIndex();
+    TNTXIndex* index = ds_.Indexes.ActiveIndex();
     if (!index || !index->IsOpen()) return std::nullopt;
     std::vector<uint32_t> order;
     const uint64_t total = static_cast<uint64_t>(std::max(0, ds_.RecordCount()));

@@ -33,7 +33,7 @@ class TFormSort;
 class TGridHeader;
 class TLongWork;
 class TTableModel;
-class TVKDBFNTX;
+class TNtxTable;
 
 // The controls of the button bar the tools drive (made by the main window).
 struct TGridToolButtons {
@@ -59,7 +59,7 @@ class TGridTools : public QObject {
     std::function<void(const std::exception&)> handle_exception;
   };
 
-  TGridTools(QWidget* window, TVKDBFNTX& dataset, TTableModel& model, QTableView& grid,
+  TGridTools(QWidget* window, TNtxTable& dataset, TTableModel& model, QTableView& grid,
              const TGridToolButtons& buttons, THost host);
   ~TGridTools() override;
 
@@ -137,7 +137,7 @@ class TGridTools : public QObject {
   void Progress(uint64_t done, uint64_t total);
 
   QWidget* window_;
-  TVKDBFNTX& ds_;
+  TNtxTable& ds_;
   TTableModel& model_;
   QTableView& grid_;
   TGridToolButtons buttons_;

@@ -94,7 +94,7 @@ QString DialogFilter(const std::string& a, const std::string& b) {
 }
 
 // "N(10,2)", "C(20)": type letter, length, and decimals for N and F.
-QString FieldTypeText(const TVKDBFFieldDef& def) {
+QString FieldTypeText(const TDBFFieldDef& def) {
   const int len = def.field_type == 'C' ? def.len + 256 * def.dec : def.len;
   QString t = QString(QChar(def.field_type)) + "(" + QString::number(len);
   if (def.field_type == 'N' || def.field_type == 'F') t += "," + QString::number(def.dec);
@@ -136,7 +136,7 @@ std::string HeaderDateText(uint8_t year, uint8_t month, uint8_t day) {
 TForm1::TForm1(int lang_id, QWidget* parent)
     : QMainWindow(parent),
       lang_(lang_id),
-      dataset_(std::make_unique<TVKDBFNTX>()),
+      dataset_(std::make_unique<TNtxTable>()),
       model_(new TTableModel(this)),
       grid_(new QTableView(this)),
       codepage_dialog_(new TFormCodepage(this)),
@@ -612,7 +612,7 @@ void TForm1::AfterOpenSetup() {
   model_->Reload();
   ShowFieldType(0);
   // Count the records carrying the deletion mark in one sequential pass.
-  dataset_->OnDBEval = [this](TVKSmartDBF& ds, uint32_t, int&) {
+  dataset_->OnDBEval = [this](TDbfTable& ds, uint32_t, int&) {
     if (ds.GetDeleted()) ++deleted_count_;
   };
   dataset_->DBEval();
@@ -630,7 +630,7 @@ void TForm1::AfterOpenSetup() {
   const QFontMetrics fm(grid_->font());
   for (int c = 0; c < model_->columnCount(); ++c) {
     const TField* f = model_->FieldOfColumn(c);
-    const auto* def = static_cast<const TVKDBFFieldDef*>(f->Tag);
+    const auto* def = static_cast<const TDBFFieldDef*>(f->Tag);
     // Characters a value takes on screen: dates and date-times are shown in ISO form.
     int value_chars = def ? def->len : 10;
     if (def && def->field_type == 'D') value_chars = 10;
@@ -646,7 +646,7 @@ void TForm1::AfterOpenSetup() {
 
 void TForm1::ShowFieldType(int column) {
   const TField* f = model_->FieldOfColumn(column);
-  const auto* def = f ? static_cast<const TVKDBFFieldDef*>(f->Tag) : nullptr;
+  const auto* def = f ? static_cast<const TDBFFieldDef*>(f->Tag) : nullptr;
   if (def) SetPanel(3, FieldTypeText(*def));
 }
 

@@ -1,4 +1,4 @@
-// TForm1: the main window. It owns the one open table (VKDBFNTX1), shows it in the grid
+// TForm1: the main window. It owns the one open table (NtxTable1), shows it in the grid
 // through TTableModel, keeps the nine-panel status bar, the menus and the program-wide
 // state (current table path, language, counters, snapshot list).
 //
@@ -31,7 +31,7 @@ class QTableView;
 class QToolButton;
 class QComboBox;
 class TTableModel;
-class TVKDBFNTX;
+class TNtxTable;
 class TFormAbout;
 class TFormCodepage;
 class TMemoPanel;
@@ -81,7 +81,7 @@ class TForm1 : public QMainWindow {
   // ---- state other windows and the tests read ----
   int Language() const { return lang_; }
   const std::string& CurrentTablePath() const { return table_path_; }
-  TVKDBFNTX& DataSet() const { return *dataset_; }
+  TNtxTable& DataSet() const { return *dataset_; }
   TTableModel& Model() const { return *model_; }
   QTableView& Grid() const { return *grid_; }
   QString PanelText(int panel) const;
@@ -157,7 +157,7 @@ class TForm1 : public QMainWindow {
   TMemTable structure_;
   int remembered_column_ = 0;  // 1-based as the grid counts; 0: none yet
 
-  std::unique_ptr<TVKDBFNTX> dataset_;
+  std::unique_ptr<TNtxTable> dataset_;
   TTableModel* model_;
   QTableView* grid_;
   TFormCodepage* codepage_dialog_;

@@ -51,7 +51,7 @@ void TForm1::SetUpRecordEvents() {
     if (dataset_->DbfVersion() != xVisualFoxPro) return;
     for (int i = 0; i < dataset_->FieldCount(); ++i) {
       const TField* f = dataset_->Fields(i);
-      const auto* def = static_cast<const TVKDBFFieldDef*>(f->Tag);
+      const auto* def = static_cast<const TDBFFieldDef*>(f->Tag);
       if (!def || def->CanStoreNull() || def->AutoIncrement() || f->Calculated()) continue;
       if (f->IsNull() || f->AsString().empty()) throw EAbort();
     }
@@ -129,7 +129,7 @@ void TForm1::RestoreColumn() {
 
 void TForm1::FillStructure() {
   non_character_fields_.clear();
-  for (const TVKDBFFieldDef& def : dataset_->DBFFieldDefs)
+  for (const TDBFFieldDef& def : dataset_->DBFFieldDefs)
     if (def.field_type != 'C' && !def.IsNullFlagsField()) non_character_fields_.push_back(def.Name);
   FillStructureTable(structure_, *dataset_);
 }

@@ -167,7 +167,7 @@ TMemoPanel::~TMemoPanel() {
   link_.SetDataSource(nullptr);
 }
 
-void TMemoPanel::SetDataSet(TVKSmartDBF* dataset) {
+void TMemoPanel::SetDataSet(TDbfTable* dataset) {
   dataset_ = dataset;
   source_.SetDataSet(dataset);
 }

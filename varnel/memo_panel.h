@@ -20,7 +20,7 @@ class QMenu;
 class QPushButton;
 class QTextEdit;
 class TField;
-class TVKSmartDBF;
+class TDbfTable;
 
 // The text of an RTF document (groups of destinations such as font and colour tables
 // skipped, \par and \line as line breaks, \'hh bytes in `codepage`, \uN characters).
@@ -33,7 +33,7 @@ class TMemoPanel : public QGroupBox {
   explicit TMemoPanel(QWidget* parent = nullptr);
   ~TMemoPanel() override;
 
-  void SetDataSet(TVKSmartDBF* dataset);
+  void SetDataSet(TDbfTable* dataset);
   // Binds the editor to a field by name (writing any pending edit of the previous one).
   void Bind(const std::string& field_name);
   void Unbind();
@@ -91,7 +91,7 @@ class TMemoPanel : public QGroupBox {
   };
   void ShowPopup(const QPoint& pos);
 
-  TVKSmartDBF* dataset_ = nullptr;
+  TDbfTable* dataset_ = nullptr;
   TDataSource source_;
   TMemoLink link_{*this};
   std::string field_name_;

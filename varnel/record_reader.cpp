@@ -5,7 +5,7 @@
 
 #include "engine/dbf_ntx.h"
 
-TRecordReader::TRecordReader(TVKDBFNTX& ds, bool sequential)
+TRecordReader::TRecordReader(TNtxTable& ds, bool sequential)
     : ds_(ds),
       length_(static_cast<size_t>(std::max(0, ds.RecordLength()))),
       sequential_(sequential),

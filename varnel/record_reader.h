@@ -7,19 +7,19 @@
 #include <cstdint>
 #include <vector>
 
-class TVKDBFNTX;
+class TNtxTable;
 
 class TRecordReader {
  public:
   // `sequential`: the rows are the records 1, 2, 3, ... of the file.
-  TRecordReader(TVKDBFNTX& dataset, bool sequential);
+  TRecordReader(TNtxTable& dataset, bool sequential);
   // The bytes of record `recno` (record length), or nullptr when it cannot be read; valid
   // until the next call. `going_up` reads the chunk that ends at the record.
   const uint8_t* Get(uint32_t recno, bool going_up = false);
 
  private:
   static constexpr uint32_t kChunk = 4096;
-  TVKDBFNTX& ds_;
+  TNtxTable& ds_;
   size_t length_;
   bool sequential_;
   uint32_t total_;

@@ -34,14 +34,14 @@ void TSortIndex::DeleteFile() {
   made_.clear();
 }
 
-void TSortIndex::Build(TVKDBFNTX& dataset, const std::string& table_path,
+void TSortIndex::Build(TNtxTable& dataset, const std::string& table_path,
                        const std::string& expression, bool desc) {
   dataset.Indexes.Clear();
   const std::string name = NameFor(table_path);
   DeleteFile();
   made_ = name;  // from here on the file is ours, even when the build fails half-way
   try {
-    TVKNTXIndex& index = dataset.Indexes.Add();
+    TNTXIndex& index = dataset.Indexes.Add();
     index.SetNTXFileName(name);
     index.SetKeyExpresion(expression);
     index.SetDesc(desc);

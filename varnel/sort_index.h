@@ -7,7 +7,7 @@
 
 #include <string>
 
-class TVKDBFNTX;
+class TNtxTable;
 
 class TSortIndex {
  public:
@@ -19,7 +19,7 @@ class TSortIndex {
   // Clears the dataset's indexes, removes the previous sort index file, and builds the new
   // one by `expression` as the active order (descending with `desc`). A failure clears the
   // indexes again, deletes what was made and throws.
-  void Build(TVKDBFNTX& dataset, const std::string& table_path, const std::string& expression,
+  void Build(TNtxTable& dataset, const std::string& table_path, const std::string& expression,
              bool desc);
   // Deletes the sort index file this object made (the dataset must no longer use it).
   void DeleteFile();

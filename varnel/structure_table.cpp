@@ -28,11 +28,11 @@ void SQLMemTableClear(TMemTable& table) {
   table.Refresh();
 }
 
-void FillStructureTable(TMemTable& table, const TVKSmartDBF& dataset) {
+void FillStructureTable(TMemTable& table, const TDbfTable& dataset) {
   SQLMemTableClear(table);
   const bool vfp = dataset.DbfVersion() == xVisualFoxPro;
   int n = 0;
-  for (const TVKDBFFieldDef& def : dataset.DBFFieldDefs) {
+  for (const TDBFFieldDef& def : dataset.DBFFieldDefs) {
     if (def.IsNullFlagsField()) continue;  // never shown, never edited
     ++n;
     // Character fields keep the high byte of their length in the decimals byte.

@@ -7,7 +7,7 @@
 
 #include "dataset/mem_table.h"
 
-class TVKSmartDBF;
+class TDbfTable;
 
 // Field definitions of the structure table, in order; the table is left open and empty.
 void SetUpStructureTable(TMemTable& table);
@@ -16,7 +16,7 @@ void SQLMemTableClear(TMemTable& table);
 // Empties the table and adds one row per field of the open dataset (the hidden null-flags
 // field excepted); NULL is filled for Visual FoxPro tables only, DATA stays empty. The
 // cursor ends on the first row.
-void FillStructureTable(TMemTable& table, const TVKSmartDBF& dataset);
+void FillStructureTable(TMemTable& table, const TDbfTable& dataset);
 // Appends the row a user adds: N = largest N + 1 (1 when empty), NAME "F" + N, TYPE "C",
 // SIZE 10. The row is posted and current.
 void AppendNewStructureRow(TMemTable& table);

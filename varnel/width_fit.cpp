@@ -19,7 +19,7 @@ constexpr int kSlack = 4;  // kerning may make a text a little wider than its es
 
 }  // namespace
 
-std::vector<int> FitWidths(TVKDBFNTX& ds, const TTableModel& model, const QFontMetrics& fm,
+std::vector<int> FitWidths(TNtxTable& ds, const TTableModel& model, const QFontMetrics& fm,
                            const std::vector<TFitTitle>& titles,
                            const std::function<void(uint64_t, uint64_t)>& progress) {
   const int columns = model.columnCount();
@@ -48,7 +48,7 @@ std::vector<int> FitWidths(TVKDBFNTX& ds, const TTableModel& model, const QFontM
   const bool sequential =
       model.RecNoOfRow(0) == 1 && model.RecNoOfRow(rows - 1) == static_cast<uint32_t>(rows);
   TRecordReader reader(ds, sequential);
-  TVKDBFNTX::TKeyScope scope(ds);
+  TNtxTable::TKeyScope scope(ds);
   for (int row = 0; row < rows; ++row) {
     if (progress && (row & 0xFFFF) == 0)
       progress(static_cast<uint64_t>(row), static_cast<uint64_t>(rows));

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-class TVKDBFNTX;
+class TNtxTable;
 class TTableModel;
 
 struct TFitTitle {
@@ -21,6 +21,6 @@ struct TFitTitle {
 // record of the grid's rows: a field's text without trailing blanks, + 4, becomes its
 // column's width when wider than the width held and narrower than 256. Fields and columns
 // match by position. The cursor does not move.
-std::vector<int> FitWidths(TVKDBFNTX& dataset, const TTableModel& model, const QFontMetrics& fm,
+std::vector<int> FitWidths(TNtxTable& dataset, const TTableModel& model, const QFontMetrics& fm,
                            const std::vector<TFitTitle>& titles,
                            const std::function<void(uint64_t, uint64_t)>& progress = {});

@@ -57,7 +57,7 @@ TEST_F(TableTest, WalksThroughSmallWindows) {
   const std::string path = NumberedTable(dir, 300);
   for (int buffer : {14, 30, 70, 4096}) {  // 1, 2, 5 and 292 records per window
     SCOPED_TRACE(buffer);
-    TVKDBFNTX ds;
+    TNtxTable ds;
     ds.DBFFileName = path;
     ds.BufferSize = buffer;
     ds.Open();
@@ -131,8 +131,8 @@ TEST_F(TableTest, Bookmarks) {
   EXPECT_EQ(ds->CompareBookmarks({}, b1), -1);
   EXPECT_EQ(ds->CompareBookmarks({}, {}), 0);
   EXPECT_TRUE(ds->BookmarkValid(b256));
-  EXPECT_FALSE(ds->BookmarkValid(TVKSmartDBF::RecNoBookmark(0)));
-  EXPECT_FALSE(ds->BookmarkValid(TVKSmartDBF::RecNoBookmark(301)));
+  EXPECT_FALSE(ds->BookmarkValid(TDbfTable::RecNoBookmark(0)));
+  EXPECT_FALSE(ds->BookmarkValid(TDbfTable::RecNoBookmark(301)));
   ds->GotoBookmark(b256);
   EXPECT_EQ(Id(*ds), 256);
   ds->Next();
@@ -274,7 +274,7 @@ TEST_F(TableTest, AllDeletedIsEmptyUnderSetDeleted) {
   EXPECT_TRUE(ds->IsEmpty());
   ds.reset();
   // Opening with the switch already on.
-  TVKDBFNTX again;
+  TNtxTable again;
   again.DBFFileName = path;
   again.SetSetDeleted(true);
   again.AccessMode = TAccessMode(16);
@@ -285,7 +285,7 @@ TEST_F(TableTest, AllDeletedIsEmptyUnderSetDeleted) {
 // ---- DBEval, Locate, Lookup ------------------------------------------------------
 
 TEST_F(TableTest, DBEvalVisitsEveryRecordInFileOrder) {
-  TVKDBFNTX ds;
+  TNtxTable ds;
   ds.DBFFileName = NumberedTable(dir, 50, "t.dbf", {3, 7});
   ds.AccessMode = TAccessMode(18);
   ds.BufferSize = 60;  // four records per read
@@ -294,7 +294,7 @@ TEST_F(TableTest, DBEvalVisitsEveryRecordInFileOrder) {
   std::vector<uint32_t> seen;
   int deleted = 0;
   bool ids_match = true;
-  ds.OnDBEval = [&](TVKSmartDBF& d, uint32_t recno, int&) {
+  ds.OnDBEval = [&](TDbfTable& d, uint32_t recno, int&) {
     seen.push_back(recno);
     if (d.GetDeleted()) ++deleted;
     ids_match = ids_match && d.FieldByName("ID")->AsInteger() == static_cast<int>(recno);
@@ -314,7 +314,7 @@ TEST_F(TableTest, DBEvalVisitsEveryRecordInFileOrder) {
 TEST_F(TableTest, DBEvalStopsOnExitCode) {
   auto ds = OpenTable(NumberedTable(dir, 10));
   int calls = 0;
-  ds->OnDBEval = [&](TVKSmartDBF&, uint32_t, int& exit_code) {
+  ds->OnDBEval = [&](TDbfTable&, uint32_t, int& exit_code) {
     ++calls;
     exit_code = 1;
   };
@@ -328,7 +328,7 @@ TEST_F(TableTest, DBEvalPostsAPendingEdit) {
   ds->Edit();
   ds->FieldByName("NAME")->SetAsString("edited");
   std::string first;
-  ds->OnDBEval = [&](TVKSmartDBF& d, uint32_t recno, int&) {
+  ds->OnDBEval = [&](TDbfTable& d, uint32_t recno, int&) {
     if (recno == 1) first = d.FieldByName("NAME")->AsString();
   };
   ds->DBEval();
@@ -341,7 +341,7 @@ TEST_F(TableTest, LocateOptions) {
   b.Field("ID", 'N', 5).Field("NAME", 'C', 10);
   b.Values({"1", "Alpha"}).Values({"2", "  beta"}).Values({"3", "Gamma ray"});
   b.Values({"4", "ALPHA"}, true).Values({"5", "delta"});
-  TVKDBFNTX ds;
+  TNtxTable ds;
   ds.DBFFileName = b.WriteTo(dir.File("l.dbf"));
   ds.BufferSize = 30;
   ds.Open();
@@ -386,13 +386,13 @@ TEST_F(TableTest, LookupDoesNotMove) {
 TEST_F(TableTest, LocateRefusesRecordsLargerThanTheBuffer) {
   TDbfBuilder b(xBaseIII);
   b.Field("A", 'C', 99).Values({"x"});
-  TVKDBFNTX ds;
+  TNtxTable ds;
   ds.DBFFileName = b.WriteTo(dir.File("l.dbf"));
   ds.BufferSize = 100;
   ds.Open();
   ds.BufferSize = 50;
   EXPECT_EQ(ErrorOf([&] { ds.Locate("A", {TValue::FromString("x")}, 0); }),
-            "TVKSmartDBF.LocateRecord: Record size too large");
+            "TDbfTable.LocateRecord: Record size too large");
 }
 
 // ---- buffered append, autoincrement ----------------------------------------------
@@ -497,7 +497,7 @@ TEST_F(TableTest, OemSwitchConvertsText) {
     auto plain = OpenTable(path, 16);
     EXPECT_EQ(plain->FieldByName("T")->AsString(), oem);
   }
-  TVKDBFNTX ds;
+  TNtxTable ds;
   ds.DBFFileName = path;
   ds.AccessMode = TAccessMode(18);
   ds.SetOEM(true);
@@ -512,7 +512,7 @@ TEST_F(TableTest, OemSwitchConvertsText) {
 TEST_F(TableTest, TrimCType) {
   TDbfBuilder b(xBaseIII);
   b.Field("T", 'C', 5).Values({"ab"}).Values({""});
-  TVKDBFNTX ds;
+  TNtxTable ds;
   ds.DBFFileName = b.WriteTo(dir.File("trim.dbf"));
   ds.TrimCType = true;
   ds.Open();

@@ -32,8 +32,8 @@ class TTempDir {
 };
 
 // Opens a table file read-write exclusive (the main program's mode) unless told otherwise.
-inline std::unique_ptr<TVKDBFNTX> OpenTable(const std::string& path, uint32_t access = 18) {
-  auto ds = std::make_unique<TVKDBFNTX>();
+inline std::unique_ptr<TNtxTable> OpenTable(const std::string& path, uint32_t access = 18) {
+  auto ds = std::make_unique<TNtxTable>();
   ds->DBFFileName = path;
   ds->AccessMode = TAccessMode(access);
   ds->Open();

@@ -13,9 +13,9 @@
 
 namespace {
 
-TVKDBFFieldDef Def(xBaseVersion dialect, char type, int len, int dec = 0, uint8_t flags = 0,
-                   uint8_t ext = dbftUndefined) {
-  TVKDBFFieldDef d;
+TDBFFieldDef Def(xBaseVersion dialect, char type, int len, int dec = 0, uint8_t flags = 0,
+                 uint8_t ext = dbftUndefined) {
+  TDBFFieldDef d;
   d.Name = "F";
   d.field_type = type;
   d.len = len;
@@ -34,7 +34,7 @@ TCodecContext Ctx(xBaseVersion dialect) {
 }
 
 // The value read from `bytes` as text, nullopt for NULL.
-std::optional<std::string> Decode(const TVKDBFFieldDef& def, const std::string& bytes,
+std::optional<std::string> Decode(const TDBFFieldDef& def, const std::string& bytes,
                                   const TCodecContext& ctx) {
   std::string rec = " " + bytes;
   TValue v;
@@ -42,7 +42,7 @@ std::optional<std::string> Decode(const TVKDBFFieldDef& def, const std::string& 
   return v.AsString();
 }
 
-std::string Encode(const TVKDBFFieldDef& def, const TValue& value, const TCodecContext& ctx,
+std::string Encode(const TDBFFieldDef& def, const TValue& value, const TCodecContext& ctx,
                    char fill = '?') {
   std::string rec(static_cast<size_t>(1 + def.Width), fill);
   EncodeField(def, reinterpret_cast<uint8_t*>(rec.data()), ctx, value);
@@ -293,7 +293,7 @@ TEST(FieldCodec, ClearingFollowsTheDialect) {
 
 // Record: deletion byte, A C(3) nullable, B N(4) nullable, C I, _NULLFLAGS(1).
 TEST(FieldCodec, VisualFoxProNullBits) {
-  TVKDBFFieldDefs defs;
+  TDBFFieldDefs defs;
   defs.Dialect = xVisualFoxPro;
   auto add = [&](char type, int len, uint8_t flags, int offset, int bit) {
     auto& d = defs.Add();

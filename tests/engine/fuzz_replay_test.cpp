@@ -41,7 +41,7 @@ TEST(FuzzReplay, DamagedTablesNameTheFile) {
     const std::string path = dir.File("copy.dbf");
     const std::string bytes = ReadFile(fixture);
     WriteFile(path, bytes);
-    TVKDBFNTX ds;
+    TNtxTable ds;
     ds.DBFFileName = path;
     ds.AccessMode = TAccessMode(18);
     try {

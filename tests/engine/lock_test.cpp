@@ -142,12 +142,12 @@ TEST(Locks, RecordHeldByAnotherProcessMakesThePostFail) {
   ds->Edit();
   ds->FieldByName("NAME")->SetAsString("mine");
   const std::string before = ReadFile(path);
-  EXPECT_EQ(ErrorOf([&] { ds->Post(); }), "TVKSmartDBF.InternalPost: Can not lock DBF record.");
+  EXPECT_EQ(ErrorOf([&] { ds->Post(); }), "TDbfTable.InternalPost: Can not lock DBF record.");
   EXPECT_EQ(ReadFile(path), before);
   EXPECT_EQ(ds->State(), TDataSetState::dsEdit);
   ds->Cancel();
   EXPECT_EQ(ErrorOf([&] { ds->DeleteRecord(); }),
-            "TVKSmartDBF.InternalPost: Can not lock DBF record.");
+            "TDbfTable.InternalPost: Can not lock DBF record.");
   EXPECT_FALSE(ds->RLock(7));
 
   // Other records are free.
@@ -172,9 +172,9 @@ TEST(Locks, LockProtocolIsFixedWhileOpen) {
   TTempDir dir;
   auto ds = OpenTable(TenRecords(dir), 16);
   EXPECT_EQ(ErrorOf([&] { ds->SetLockProtocol(lpFoxLock); }),
-            "TVKSmartDBF.SetLockProtocol: Can't change lock protocol while dataset is active!");
+            "TDbfTable.SetLockProtocol: Can't change lock protocol while dataset is active!");
   EXPECT_EQ(ErrorOf([&] { ds->SetLobLockProtocol(lpFoxLock); }),
-            "TVKSmartDBF.SetLobLockProtocol: Can't change lock protocol while dataset is active!");
+            "TDbfTable.SetLobLockProtocol: Can't change lock protocol while dataset is active!");
 }
 
 }  // namespace

@@ -48,19 +48,19 @@ TEST(OpenTable, UnknownVersionByteIsNotDbf) {
   TTempDir dir;
   for (uint8_t v : {0x02, 0x00, 0xFF, 0x8D}) {
     const std::string path = OneCharField(xBaseIII).Version(v).WriteTo(dir.File("x.dbf"));
-    TVKDBFNTX ds;
+    TNtxTable ds;
     ds.DBFFileName = path;
     EXPECT_EQ(ErrorOf([&] { ds.Open(); }),
-              "TVKSmartDBF.InternalOpen: File \"" + path + "\" is not DBF file");
+              "TDbfTable.InternalOpen: File \"" + path + "\" is not DBF file");
     EXPECT_FALSE(ds.Active());
   }
 }
 
 TEST(OpenTable, MissingFileIsAnOpenError) {
-  TVKDBFNTX ds;
+  TNtxTable ds;
   ds.DBFFileName = "/nonexistent/t.dbf";
   EXPECT_EQ(ErrorOf([&] { ds.Open(); }),
-            "TVKSmartDBF.InternalOpen: Open error \"/nonexistent/t.dbf\"");
+            "TDbfTable.InternalOpen: Open error \"/nonexistent/t.dbf\"");
 }
 
 TEST(OpenTable, HeaderLengths) {
@@ -148,19 +148,19 @@ TEST(OpenTable, FieldNames) {
 
 TEST(OpenTable, TypesRefusedByDialect) {
   const std::string ibig =
-      "TVKSmartDBF.HiddenInitFieldDefs: DBF Version must be greater then xBaseV for field type "
+      "TDbfTable.HiddenInitFieldDefs: DBF Version must be greater then xBaseV for field type "
       "\"+\", \"I\", \"O\" and \"@\"!";
   const std::string bg =
-      "TVKSmartDBF.HiddenInitFieldDefs: DBF Version must be greater then xBaseIII for field "
+      "TDbfTable.HiddenInitFieldDefs: DBF Version must be greater then xBaseIII for field "
       "type \"B\" and \"G\"!";
   const std::string p =
-      "TVKSmartDBF.HiddenInitFieldDefs: DBF Version must be xFoxPro or greater for field type "
+      "TDbfTable.HiddenInitFieldDefs: DBF Version must be xFoxPro or greater for field type "
       "\"P\"!";
   const std::string t =
-      "TVKSmartDBF.HiddenInitFieldDefs: DBF Version must be xVisualFoxPro or greater for field "
+      "TDbfTable.HiddenInitFieldDefs: DBF Version must be xVisualFoxPro or greater for field "
       "type \"T\"!";
   const std::string y =
-      "TVKSmartDBF.HiddenInitFieldDefs: DBF Version must be xVisualFoxPro or greater for field "
+      "TDbfTable.HiddenInitFieldDefs: DBF Version must be xVisualFoxPro or greater for field "
       "type \"Y\"!";
   struct TCase {
     uint8_t version;
@@ -184,7 +184,7 @@ TEST(OpenTable, TypesRefusedByDialect) {
     TDbfBuilder b(c.version == 0x30 ? xVisualFoxPro : xBaseIII);
     b.Version(c.version).Field("X", c.type, c.len);
     const std::string path = b.WriteTo(dir.File("t.dbf"));
-    TVKDBFNTX ds;
+    TNtxTable ds;
     ds.DBFFileName = path;
     EXPECT_EQ(ErrorOf([&] { ds.Open(); }), c.message);
   }
@@ -199,9 +199,9 @@ TEST(OpenTable, BufferSizeTooSmall) {
   TDbfBuilder b(xBaseIII);
   b.Field("BIG", 'C', 4999).Values({"x"});
   ASSERT_EQ(b.RecordLength(), 5000);
-  TVKDBFNTX ds;
+  TNtxTable ds;
   ds.DBFFileName = b.WriteTo(dir.File("big.dbf"));
-  EXPECT_EQ(ErrorOf([&] { ds.Open(); }), "TVKSmartDBF.InternalOpen: BufferSize too small!");
+  EXPECT_EQ(ErrorOf([&] { ds.Open(); }), "TDbfTable.InternalOpen: BufferSize too small!");
   EXPECT_FALSE(ds.Active());
   ds.BufferSize = 5000;
   ds.Open();
@@ -246,10 +246,10 @@ TEST(OpenTable, DamagedFilesGiveClearErrors) {
     SCOPED_TRACE(c.label);
     const std::string path = dir.File("bad.dbf");
     WriteFile(path, c.bytes);
-    TVKDBFNTX ds;
+    TNtxTable ds;
     ds.DBFFileName = path;
     const std::string error = ErrorOf([&] { ds.Open(); });
-    EXPECT_NE(error.find("TVKSmartDBF.InternalOpen: File \"" + path + "\""), std::string::npos)
+    EXPECT_NE(error.find("TDbfTable.InternalOpen: File \"" + path + "\""), std::string::npos)
         << error;
     EXPECT_FALSE(ds.Active());
     EXPECT_EQ(ReadFile(path), c.bytes) << "a refused file is never written to";

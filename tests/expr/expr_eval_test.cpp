@@ -229,7 +229,7 @@ TEST_F(NullTable, NullEqualsOnlyNullAndSortsBelowEverything) {
     EXPECT_EQ(EvalText(t, c.text), c.result);
   }
   // A filter treats a NULL result as false.
-  TVKDBFExprParser p(t);
+  TDBFExprParser p(t);
   p.SetExprParams1("N > 1 AND N < 9", 0);
   EXPECT_FALSE(p.ExecuteBoolean());
 }

@@ -24,7 +24,7 @@ struct TKeyCase {
 void CheckKeys(TDataSet& ds, const std::vector<TKeyCase>& cases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    TVKDBFExprParser p(ds);
+    TDBFExprParser p(ds);
     p.SetExprParams1(c.text, 0);
     EXPECT_EQ(p.EvaluteKey(), c.key);
     EXPECT_EQ(p.GetDataLen(), c.length);
@@ -117,7 +117,7 @@ TEST_F(ExprKey, NumberKeysSortLikeTheirValues) {
   }
   for (const char* text : {"ID", "PRICE"}) {
     SCOPED_TRACE(text);
-    TVKDBFExprParser p(*t);
+    TDBFExprParser p(*t);
     p.SetExprParams1(text, 0);
     std::vector<std::pair<double, std::string>> keys;
     for (t->First(); !t->Eof(); t->Next())
@@ -135,7 +135,7 @@ TEST_F(ExprKey, NumberKeysSortLikeTheirValues) {
 }
 
 TEST_F(ExprKey, KeysFromValues) {
-  TVKDBFExprParser p(*people);
+  TDBFExprParser p(*people);
   p.SetExprParams1("STR(ID)+NAME", 0);
   EXPECT_EQ(p.EvaluteKey("ID;NAME", {Int(5), Str("Sm")}), "    5Sm        ");
   EXPECT_EQ(p.EvaluteKey("id;name", {Int(-12), Str("Jones")}), "  -12Jones     ");
@@ -154,7 +154,7 @@ TEST_F(ExprKey, KeysFromValues) {
 }
 
 TEST_F(ExprKey, FieldListsAndSizes) {
-  TVKDBFExprParser p(*people);
+  TDBFExprParser p(*people);
   p.SetExprParams1("STR(ID)+NAME", 0);
   EXPECT_EQ(p.GetFieldList(), (std::vector<std::string>{"ID", "NAME"}));
   const std::pair<const char*, int> suits[] = {

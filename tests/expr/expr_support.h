@@ -45,13 +45,13 @@ class TPeopleTable {
  public:
   explicit TPeopleTable(const std::vector<TPerson>& rows, const std::string& file = "people.dbf") {
     path_ = dir_.File(file);
-    table_ = std::make_unique<TVKDBFNTX>();
-    TVKDBFNTX& t = *table_;
+    table_ = std::make_unique<TNtxTable>();
+    TNtxTable& t = *table_;
     t.SetDbfVersion(xVisualFoxPro);
     t.DBFFileName = path_;
     t.AccessMode = TAccessMode(18);
     auto field = [&t](const char* name, char type, int len, int dec) {
-      TVKDBFFieldDef& d = t.DBFFieldDefs.Add();
+      TDBFFieldDef& d = t.DBFFieldDefs.Add();
       d.Name = name;
       d.field_type = type;
       d.len = len;
@@ -77,8 +77,8 @@ class TPeopleTable {
     }
     if (!rows.empty()) t.First();
   }
-  TVKDBFNTX& operator*() { return *table_; }
-  TVKDBFNTX* operator->() { return table_.get(); }
+  TNtxTable& operator*() { return *table_; }
+  TNtxTable* operator->() { return table_.get(); }
   const std::string& Path() const { return path_; }
   const TTempDir& Dir() const { return dir_; }
   // Moves to the record with this physical number.
@@ -90,7 +90,7 @@ class TPeopleTable {
  private:
   TTempDir dir_;
   std::string path_;
-  std::unique_ptr<TVKDBFNTX> table_;
+  std::unique_ptr<TNtxTable> table_;
 };
 
 // The record the examples use most: 7, "Smith", 12.50, 1990-05-17, true.
@@ -107,7 +107,7 @@ inline TPerson Smith() {
 // Compiles without the Boolean requirement and evaluates on the current record.
 inline TValue Eval(TDataSet& ds, const std::string& text, TFilterOptions fo = 0,
                    TParserOptions po = poExtSyntax) {
-  TVKDBFExprParser p(ds);
+  TDBFExprParser p(ds);
   p.SetExprParams1(text, fo, po);
   return p.Execute();
 }
@@ -123,13 +123,13 @@ inline std::string EvalText(TDataSet& ds, const std::string& text, TFilterOption
 
 // A filter's result on the current record (compiled as a filter, with its check).
 inline bool Accepts(TDataSet& ds, const std::string& text, TFilterOptions fo = 0) {
-  TVKDBFExprParser p(ds);
+  TDBFExprParser p(ds);
   p.SetExprParams(text, fo);
   return p.ExecuteBoolean();
 }
 
 inline std::string KeyOf(TDataSet& ds, const std::string& text) {
-  TVKDBFExprParser p(ds);
+  TDBFExprParser p(ds);
   p.SetExprParams1(text, 0);
   return p.EvaluteKey();
 }
@@ -138,13 +138,13 @@ inline std::string KeyOf(TDataSet& ds, const std::string& text) {
 inline std::string CompileError(TDataSet& ds, const std::string& text,
                                 TParserOptions po = poExtSyntax) {
   return ErrorOf([&] {
-    TVKDBFExprParser p(ds);
+    TDBFExprParser p(ds);
     p.SetExprParams1(text, 0, po);
   });
 }
 
 inline std::string EvalError(TDataSet& ds, const std::string& text) {
-  TVKDBFExprParser p(ds);
+  TDBFExprParser p(ds);
   p.SetExprParams1(text, 0);
   return ErrorOf([&] { p.Execute(); });
 }

@@ -74,7 +74,7 @@ TEST_F(ExprSyntax, TokensEvaluateOnTheFirstRecord) {
 
 TEST_F(ExprSyntax, StringLiteralsKeepAtMost256Characters) {
   const std::string long_text(300, 'x');
-  TVKDBFExprParser p(*people);
+  TDBFExprParser p(*people);
   p.SetExprParams1("'" + long_text + "'", 0);
   EXPECT_EQ(p.Execute().AsString(), std::string(256, 'x'));
   EXPECT_EQ(p.GetDataLen(), 256);
@@ -155,15 +155,15 @@ TEST_F(ExprSyntax, ErrorTexts) {
       {"COUNT(*) > 1", "Aggregate expressions not allowed in filters"},
       {"UPPER()", "Type mismatch in expression"},
       {"SUBSTR()", "Type mismatch in expression"},
-      {"SUBSTR(NAME)", "TVKDBFExprParser.Execute: Incorrect number of arguments in SUBSTR call."},
+      {"SUBSTR(NAME)", "TDBFExprParser.Execute: Incorrect number of arguments in SUBSTR call."},
       {"SUBSTRING(NAME,1,2,3)",
-       "TVKDBFExprParser.Execute: Incorrect number of arguments in SUBSTR call."},
-      {"STUFF(NAME, 1)", "TVKDBFExprParser.Execute: Incorrect number of arguments in STUFF call."},
+       "TDBFExprParser.Execute: Incorrect number of arguments in SUBSTR call."},
+      {"STUFF(NAME, 1)", "TDBFExprParser.Execute: Incorrect number of arguments in STUFF call."},
       {"STUFF(NAME,1,1,'a','b')",
-       "TVKDBFExprParser.Execute: Incorrect number of arguments in STUFF call."},
-      {"STRTRAN(NAME)", "TVKDBFExprParser.Execute: Incorrect number of arguments in STRTRAN call."},
+       "TDBFExprParser.Execute: Incorrect number of arguments in STUFF call."},
+      {"STRTRAN(NAME)", "TDBFExprParser.Execute: Incorrect number of arguments in STRTRAN call."},
       {"STRTRAN(NAME,'a','b',1,1,1)",
-       "TVKDBFExprParser.Execute: Incorrect number of arguments in STRTRAN call."},
+       "TDBFExprParser.Execute: Incorrect number of arguments in STRTRAN call."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -259,7 +259,7 @@ TEST_F(ExprSyntax, DateArithmetic) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    TVKDBFExprParser p(*people);
+    TDBFExprParser p(*people);
     p.SetExprParams1(c.text, 0);
     EXPECT_EQ(p.ResultType(), c.type);
     EXPECT_EQ(p.GetDataLen(), c.size);
@@ -274,7 +274,7 @@ TEST_F(ExprSyntax, DateArithmetic) {
 }
 
 TEST_F(ExprSyntax, FiltersMustBeBoolean) {
-  TVKDBFExprParser p(*people);
+  TDBFExprParser p(*people);
   for (const char* text : {"ID + 5", "NAME", "NULL", "BORN"}) {
     SCOPED_TRACE(text);
     EXPECT_EQ(ErrorOf([&] { p.SetExprParams(text, 0); }), "Incorrectly formed filter expression");

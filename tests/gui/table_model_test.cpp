@@ -41,7 +41,7 @@ class TableModelTest : public ::testing::Test {
     return b.WriteTo(dir_ + "/t.dbf");
   }
   void Open(const std::string& path) {
-    ds_ = std::make_unique<TVKDBFNTX>();
+    ds_ = std::make_unique<TNtxTable>();
     ds_->DBFFileName = path;
     ds_->AccessMode = TAccessMode(18);
     ds_->Open();
@@ -50,7 +50,7 @@ class TableModelTest : public ::testing::Test {
   QString Text(int row, int col) { return model_.data(model_.index(row, col)).toString(); }
 
   std::string dir_;
-  std::unique_ptr<TVKDBFNTX> ds_;
+  std::unique_ptr<TNtxTable> ds_;
   TTableModel model_;
 };
 
@@ -214,14 +214,14 @@ TEST_F(TableModelTest, OrderSourceAndFilterTogether) {
 }
 
 TEST_F(TableModelTest, MemoCellsShowTheirTextOnOneLineAndAreEditedElsewhere) {
-  TVKDBFNTX t;
+  TNtxTable t;
   t.DBFFileName = dir_ + "/m.dbf";
   t.SetDbfVersion(xBaseIII);
-  TVKDBFFieldDef& name = t.DBFFieldDefs.Add();
+  TDBFFieldDef& name = t.DBFFieldDefs.Add();
   name.Name = "NAME";
   name.field_type = 'C';
   name.len = 8;
-  TVKDBFFieldDef& note = t.DBFFieldDefs.Add();
+  TDBFFieldDef& note = t.DBFFieldDefs.Add();
   note.Name = "NOTE";
   note.field_type = 'M';
   note.len = 10;
@@ -250,10 +250,10 @@ TEST_F(TableModelTest, MemoCellsShowTheirTextOnOneLineAndAreEditedElsewhere) {
 // Blob and graphic cells: a Windows bitmap (at 0, or after an 8-byte prefix) or a JPEG
 // image is decoded for drawing; other bytes give no picture.
 TEST_F(TableModelTest, PictureCellsDecodeBitmapsAndJpegsOnly) {
-  TVKDBFNTX t;
+  TNtxTable t;
   t.DBFFileName = dir_ + "/p.dbf";
   t.SetDbfVersion(xFoxPro);
-  TVKDBFFieldDef& pic = t.DBFFieldDefs.Add();
+  TDBFFieldDef& pic = t.DBFFieldDefs.Add();
   pic.Name = "PIC";
   pic.field_type = 'G';
   pic.len = 10;

@@ -17,7 +17,7 @@ TEST(NtxApi, CustomCollationOrdersByItsWeights) {
   TTempDir dir;
   NameIdTable(dir.File("t.dbf"), Rows());
   auto t = OpenTable(dir.File("t.dbf"));
-  TVKNTXIndex& ix = t->Indexes.Add();
+  TNTXIndex& ix = t->Indexes.Add();
   ix.SetNTXFileName(dir.File("t.ntx"));
   ix.SetKeyExpresion("NAME");
   ix.Collation.CollationType = cltCustom;
@@ -36,24 +36,24 @@ TEST(NtxApi, CustomCollationOrdersByItsWeights) {
   t->Close();
   t->Indexes[0].Collation.CustomCollatingSequence = "1;2;3;";
   EXPECT_EQ(ErrorOf([&] { t->Open(); }),
-            "TVKNTXIndex: CustomCollatingSequence must hold 256 numbers, each followed by \";\"");
-  EXPECT_EQ(TVKCollation().CustomCollatingSequence.substr(0, 8), "0;1;2;3;");
+            "TNTXIndex: CustomCollatingSequence must hold 256 numbers, each followed by \";\"");
+  EXPECT_EQ(TCollation().CustomCollatingSequence.substr(0, 8), "0;1;2;3;");
 }
 
 TEST(NtxApi, ABagOnAProgramsStream) {
   TTempDir dir;
   NameIdTable(dir.File("t.dbf"), Rows());
   auto t = OpenTable(dir.File("t.dbf"));
-  TVKNTXBag& bag = t->DBFIndexDefs.Add();
+  TNTXBag& bag = t->DBFIndexDefs.Add();
   bag.Name = "mem";
   bag.StorageType = pstOuterStream;
-  TVKNTXIndex& ix = t->Indexes.Add();
+  TNTXIndex& ix = t->Indexes.Add();
   ix.SetNTXFileName(dir.File("mem.ntx"));
   ix.SetKeyExpresion("NAME");
   EXPECT_EQ(ErrorOf([&] { ix.CreateIndex(false); }),
-            "TVKNTXBag.CreateBag: StorageType = pstOuterStream but OuterStream = nil!");
+            "TNTXBag.CreateBag: StorageType = pstOuterStream but OuterStream = nil!");
   EXPECT_EQ(ErrorOf([&] { ix.Open(); }),
-            "TVKNTXBag.Open: StorageType = pstOuterStream but OuterStream = nil!");
+            "TNTXBag.Open: StorageType = pstOuterStream but OuterStream = nil!");
   TMemoryStream memory;
   bag.OuterStream = &memory;
   ix.CreateIndex(false);
@@ -69,7 +69,7 @@ TEST(NtxApi, CursorOperationsOfAnIndexThatIsNotActive) {
   TTempDir dir;
   NameIdTable(dir.File("t.dbf"), Rows());
   auto t = OpenTable(dir.File("t.dbf"));
-  TVKNTXIndex& ix = CreateIndex(*t, dir.File("t.ntx"), "NAME");
+  TNTXIndex& ix = CreateIndex(*t, dir.File("t.ntx"), "NAME");
   ix.First();
   EXPECT_EQ(t->RecNo(), 4);  // aa
   EXPECT_EQ(ix.GetCurrentRec(), 4u);
@@ -90,7 +90,7 @@ TEST(NtxApi, CursorOperationsOfAnIndexThatIsNotActive) {
   ix.Next();
   EXPECT_EQ(t->RecNo(), 1);
   // In a FOR index a record without an entry puts the cursor where its key would stand.
-  TVKNTXIndex& f = CreateIndex(*t, dir.File("f.ntx"), "NAME", "ID > 2");
+  TNTXIndex& f = CreateIndex(*t, dir.File("f.ntx"), "NAME", "ID > 2");
   t->SetRecNo(2);  // ab, ID 2: no entry
   f.SetToRecord();
   EXPECT_EQ(f.GetCurrentRec(), 3u);  // ba
@@ -101,7 +101,7 @@ TEST(NtxApi, CreateNowBuildsAndActivates) {
   TTempDir dir;
   NameIdTable(dir.File("t.dbf"), Rows());
   auto t = OpenTable(dir.File("t.dbf"));
-  TVKNTXIndex& ix = t->Indexes.Add();
+  TNTXIndex& ix = t->Indexes.Add();
   ix.SetNTXFileName(dir.File("t.ntx"));
   ix.SetKeyExpresion("NAME");
   ix.SetDesc(true);

@@ -22,7 +22,7 @@ TEST(NtxCache, AutoLimitFollowsTheRecordCountAndBoundsTheCache) {
   auto t = OpenTable(dir.File("t.dbf"));
   CreateIndex(*t, dir.File("t.ntx"), "NAME");
   t->Indexes.Clear();
-  TVKNTXIndex& ix = OpenIndex(*t, dir.File("t.ntx"));
+  TNTXIndex& ix = OpenIndex(*t, dir.File("t.ntx"));
   // Half page 25: 3 * round(log(103000) / log(26)) = 3 * round(3.54).
   EXPECT_EQ(ix.Header().half_page, 25);
   EXPECT_EQ(ix.LimitPages.LimitBuffers, 12);
@@ -38,7 +38,7 @@ TEST(NtxCache, UnlimitedKeepsEveryPage) {
   TTempDir dir;
   ManyNames(dir.File("t.dbf"), 3000);
   auto t = OpenTable(dir.File("t.dbf"));
-  TVKNTXIndex& ix = t->Indexes.Add();
+  TNTXIndex& ix = t->Indexes.Add();
   ix.SetNTXFileName(dir.File("t.ntx"));
   ix.SetKeyExpresion("NAME");
   ix.LimitPages.LimitPagesType = lbtUnlimited;
@@ -56,7 +56,7 @@ TEST(NtxCache, IndexesStaySoundUnderTheSmallestLimits) {
     TTempDir dir;
     ManyNames(dir.File("t.dbf"), 400);
     auto t = OpenTable(dir.File("t.dbf"));
-    TVKNTXIndex& ix = t->Indexes.Add();
+    TNTXIndex& ix = t->Indexes.Add();
     ix.SetNTXFileName(dir.File("t.ntx"));
     ix.SetKeyExpresion("STR(ID)+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME");
     ix.LimitPages = {lbtLimited, buffers, per_buffer};
@@ -92,11 +92,11 @@ TEST(NtxCache, TakesOverTheLeastRecentlyUsedBufferAcrossTheCounterWrap) {
   auto t = OpenTable(dir.File("t.dbf"));
   CreateIndex(*t, dir.File("t.ntx"), "NAME");
   t->Indexes.Clear();
-  TVKNTXIndex& again = t->Indexes.Add();
+  TNTXIndex& again = t->Indexes.Add();
   again.SetNTXFileName(dir.File("t.ntx"));
   again.LimitPages = {lbtLimited, 2, 1};
   again.Open();
-  TVKNTXBuffers& cache = again.Pages();
+  TNTXBuffers& cache = again.Pages();
   cache.SetUseCounter(0xFFFFFFFDu);
   cache.Get(1024);  // stamp 0xFFFFFFFE
   cache.Get(2048);  // the counter wraps: 1024 gets 5, 2048 gets 6
@@ -115,21 +115,21 @@ TEST(NtxCache, BusyBuffersAreNotTakenOver) {
   TTempDir dir;
   ManyNames(dir.File("t.dbf"), 3000);
   auto t = OpenTable(dir.File("t.dbf"));
-  TVKNTXIndex& ix = t->Indexes.Add();
+  TNTXIndex& ix = t->Indexes.Add();
   ix.SetNTXFileName(dir.File("t.ntx"));
   ix.SetKeyExpresion("NAME");
   ix.LimitPages = {lbtLimited, 2, 1};
   ix.CreateIndex(false);
-  TVKNTXBuffers& cache = ix.Pages();
+  TNTXBuffers& cache = ix.Pages();
   {
-    TVKNTXBuffers::TPin a(cache, 1024);
-    TVKNTXBuffers::TPin b(cache, 2048);
+    TNTXBuffers::TPin a(cache, 1024);
+    TNTXBuffers::TPin b(cache, 2048);
     try {
       cache.Get(3072);
       ADD_FAILURE() << "no error";
     } catch (const Exception& e) {
       EXPECT_EQ(e.Message(),
-                "TVKNTXBuffers.GetNTXBuffer: There is no enough free NTX page buffers! Increase "
+                "TNTXBuffers.GetNTXBuffer: There is no enough free NTX page buffers! Increase "
                 "LimitPages property.");
     }
   }

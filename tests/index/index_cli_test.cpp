@@ -69,7 +69,7 @@ TEST(NtxCli, CheckOfAFileChangedByApolloHalcyonDeletions) {
   const std::string ntx = dir.File("t.ntx");
   {
     auto t = OpenTable(table);
-    TVKNTXIndex& ix = CreateIndex(*t, ntx, "NAME");
+    TNTXIndex& ix = CreateIndex(*t, ntx, "NAME");
     ix.DeleteKeyStyle = dksApolloHalcyon;
     for (int i = 0; i < 200; i += 3) {
       t->SetRecNo(i + 1);

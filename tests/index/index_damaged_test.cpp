@@ -72,7 +72,7 @@ TEST(NtxDamaged, RefusedWithoutCrash) {
     const std::string path = dir.File("bad.ntx");
     WriteFile(path, bad);
     auto t = OpenTable(dir.File("t.dbf"));
-    TVKNTXIndex& ix = t->Indexes.Add();
+    TNTXIndex& ix = t->Indexes.Add();
     ix.SetNTXFileName(path);
     const std::string open_error = ErrorOf([&] { ix.Open(); });
     if (d.at_open) {
@@ -97,10 +97,10 @@ TEST(NtxDamaged, RefusedWithoutCrash) {
   std::string bad = good;
   Put16(bad, 0, 9);
   WriteFile(dir.File("bad.ntx"), bad);
-  TVKNTXIndex& ix = t->Indexes.Add();
+  TNTXIndex& ix = t->Indexes.Add();
   ix.SetNTXFileName(dir.File("bad.ntx"));
   EXPECT_EQ(ErrorOf([&] { ix.Open(); }),
-            "TVKNTXIndex.Open: File \"" + dir.File("bad.ntx") + "\" is not NTX file");
+            "TNTXIndex.Open: File \"" + dir.File("bad.ntx") + "\" is not NTX file");
 }
 
 }  // namespace
@@ -135,7 +135,7 @@ TEST(NtxDamaged, RandomCorruptionNeverCrashes) {
     }
     WriteFile(dir.File("bad.ntx"), bad);
     auto t = OpenTable(dir.File("t.dbf"));
-    TVKNTXIndex& ix = t->Indexes.Add();
+    TNTXIndex& ix = t->Indexes.Add();
     ix.SetNTXFileName(dir.File("bad.ntx"));
     const std::string error = ErrorOf([&] {
       ix.Open();

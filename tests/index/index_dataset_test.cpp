@@ -42,7 +42,7 @@ TEST(NtxDataset, ARecordWhoseKeyChangesMoves) {
   TTempDir dir;
   NameIdTable(dir.File("t.dbf"), Names());
   auto t = OpenTable(dir.File("t.dbf"));
-  TVKNTXIndex& ix = CreateIndex(*t, dir.File("t.ntx"), "NAME", "", false, false, true);
+  TNTXIndex& ix = CreateIndex(*t, dir.File("t.ntx"), "NAME", "", false, false, true);
   t->First();  // apple (2)
   t->Edit();
   t->FieldByName("NAME")->SetAsString("zucchini");
@@ -87,10 +87,10 @@ TEST(NtxDataset, ReopenedIndexFollowsAppendsAndTempIndexDeletesItsFile) {
     auto t = OpenTable(dir.File("t.dbf"));
     CreateIndex(*t, dir.File("t.ntx"), "NAME");
   }
-  auto t = std::make_unique<TVKDBFNTX>();
+  auto t = std::make_unique<TNtxTable>();
   t->DBFFileName = dir.File("t.dbf");
   t->AccessMode = TAccessMode(18);
-  TVKNTXIndex& ix = t->Indexes.Add();
+  TNTXIndex& ix = t->Indexes.Add();
   ix.SetNTXFileName(dir.File("t.ntx"));
   t->IndexName = "t";
   t->Open();
@@ -98,7 +98,7 @@ TEST(NtxDataset, ReopenedIndexFollowsAppendsAndTempIndexDeletesItsFile) {
   t->FieldByName("NAME")->SetAsString("banana");
   t->Post();
   EXPECT_EQ(DatasetOrder(*t), (std::vector<uint32_t>{2, 7, 5, 3, 4, 6, 1}));
-  TVKNTXIndex& temp = CreateIndex(*t, dir.File("sort.ntx"), "ID", "", false, true, true);
+  TNTXIndex& temp = CreateIndex(*t, dir.File("sort.ntx"), "ID", "", false, true, true);
   temp.Temp = true;
   EXPECT_EQ(DatasetOrder(*t), (std::vector<uint32_t>{6, 5, 4, 3, 2, 1, 7}));
   int count = 0;
@@ -117,7 +117,7 @@ TEST(NtxDataset, PackReindexAllAndZapRebuildOpenIndexes) {
   TTempDir dir;
   NameIdTable(dir.File("t.dbf"), Names());
   auto t = OpenTable(dir.File("t.dbf"));
-  TVKNTXIndex& ix = CreateIndex(*t, dir.File("t.ntx"), "NAME", "", false, false, true);
+  TNTXIndex& ix = CreateIndex(*t, dir.File("t.ntx"), "NAME", "", false, false, true);
   t->SetOrder(0);
   t->SetRecNo(2);
   t->DeleteRecord();

@@ -19,10 +19,10 @@ TEST(NtxDefs, ListedBagsAreOpenedWithTheTable) {
     EXPECT_EQ(t->DBFIndexDefs[0].Orders[0].Name, "names");
     EXPECT_EQ(t->DBFIndexDefs[0].Orders[0].KeyExpresion, "NAME");
   }
-  TVKDBFNTX t;
+  TNtxTable t;
   t.DBFFileName = dir.File("t.dbf");
   t.AccessMode = TAccessMode(18);
-  TVKNTXBag& bag = t.DBFIndexDefs.Add();
+  TNTXBag& bag = t.DBFIndexDefs.Add();
   bag.IndexFileName = dir.File("names.ntx");
   bag.Orders.emplace_back();
   bag.Orders[0].Name = "NAMES";
@@ -30,7 +30,7 @@ TEST(NtxDefs, ListedBagsAreOpenedWithTheTable) {
   t.IndexName = "names";
   t.Open();
   ASSERT_EQ(t.Indexes.Count(), 1);
-  TVKNTXIndex& ix = t.Indexes[0];
+  TNTXIndex& ix = t.Indexes[0];
   EXPECT_TRUE(ix.IsOpen());
   EXPECT_TRUE(ix.Active());
   EXPECT_EQ(ix.Pages().LimitBuffers(), 3);
@@ -51,9 +51,9 @@ TEST(NtxDefs, AnIndexFindsItsBagByNameIgnoringCase) {
   TTempDir dir;
   NameIdTable(dir.File("t.dbf"), {{"pear", 1}});
   auto t = OpenTable(dir.File("t.dbf"));
-  TVKNTXBag& bag = t->DBFIndexDefs.Add();
+  TNTXBag& bag = t->DBFIndexDefs.Add();
   bag.Name = "Sorts";
-  TVKNTXIndex& a = t->Indexes.Add();
+  TNTXIndex& a = t->Indexes.Add();
   a.SetNTXFileName(dir.File("a.ntx"));
   a.BagName = "SORTS";
   a.SetKeyExpresion("NAME");
@@ -75,27 +75,27 @@ TEST(NtxDefs, AnIndexFindsItsBagByNameIgnoringCase) {
 TEST(NtxDefs, ABagThatCannotBeOpenedLeavesTheDatasetClosed) {
   TTempDir dir;
   NameIdTable(dir.File("t.dbf"), {{"pear", 1}});
-  TVKDBFNTX t;
+  TNtxTable t;
   t.DBFFileName = dir.File("t.dbf");
   t.AccessMode = TAccessMode(18);
   t.DBFIndexDefs.Add().IndexFileName = dir.File("missing.ntx");
   EXPECT_EQ(ErrorOf([&] { t.Open(); }),
-            "TVKNTXBag.Open: Open error \"" + dir.File("missing.ntx") + "\"");
+            "TNTXBag.Open: Open error \"" + dir.File("missing.ntx") + "\"");
   EXPECT_FALSE(t.Active());
 }
 
 TEST(NtxDefs, CreateTableBuildsTheDefinedIndexes) {
   TTempDir dir;
-  TVKDBFNTX t;
+  TNtxTable t;
   t.DBFFileName = dir.File("new.dbf");
   t.SetDbfVersion(xBaseIII);
-  TVKDBFFieldDef& f = t.DBFFieldDefs.Add();
+  TDBFFieldDef& f = t.DBFFieldDefs.Add();
   f.Name = "NAME";
   f.field_type = 'C';
   f.len = 12;
-  TVKNTXBag& bag = t.DBFIndexDefs.Add();
+  TNTXBag& bag = t.DBFIndexDefs.Add();
   bag.IndexFileName = dir.File("new.ntx");
-  TVKNTXOrder& order = bag.Orders.emplace_back();
+  TNTXOrder& order = bag.Orders.emplace_back();
   order.Name = "new";
   order.KeyExpresion = "UPPER(NAME)";
   order.Desc = true;
@@ -105,7 +105,7 @@ TEST(NtxDefs, CreateTableBuildsTheDefinedIndexes) {
   t.AccessMode = TAccessMode(18);
   t.Open();
   ASSERT_EQ(t.Indexes.Count(), 1);
-  TVKNTXIndex& ix = t.Indexes[0];
+  TNTXIndex& ix = t.Indexes[0];
   EXPECT_EQ(ix.Header().key_expr, "UPPER(NAME)");
   EXPECT_EQ(ix.Header().key_size, 12);
   EXPECT_TRUE(ix.Desc());

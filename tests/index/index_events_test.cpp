@@ -14,14 +14,14 @@ std::vector<std::pair<std::string, int>> Rows() {
 }
 
 // The index object with handlers is set up before the build.
-TVKNTXIndex& NewIndex(TVKDBFNTX& t, const std::string& path, const std::string& key) {
-  TVKNTXIndex& ix = t.Indexes.Add();
+TNTXIndex& NewIndex(TNtxTable& t, const std::string& path, const std::string& key) {
+  TNTXIndex& ix = t.Indexes.Add();
   ix.SetNTXFileName(path);
   ix.SetKeyExpresion(key);
   return ix;
 }
 
-void AppendRow(TVKDBFNTX& t, const std::string& name, int id) {
+void AppendRow(TNtxTable& t, const std::string& name, int id) {
   t.Append();
   t.FieldByName("NAME")->SetAsString(name);
   t.FieldByName("ID")->SetAsInteger(id);
@@ -32,15 +32,15 @@ TEST(NtxEvents, OnEvaluteKeyAndOnCreateIndexSupplyTheKey) {
   TTempDir dir;
   NameIdTable(dir.File("t.dbf"), Rows());
   auto t = OpenTable(dir.File("t.dbf"));
-  TVKNTXIndex& ix = NewIndex(*t, dir.File("t.ntx"), "");
+  TNTXIndex& ix = NewIndex(*t, dir.File("t.ntx"), "");
   // The key: the name reversed, in 12 bytes; no expression at all.
-  ix.OnCreateIndex = [](TVKNTXIndex&, TIndexAttributes& a) {
+  ix.OnCreateIndex = [](TNTXIndex&, TIndexAttributes& a) {
     EXPECT_EQ(a.key_size, 0);
     a.key_size = 12;
     a.key_dec = 3;
     a.key_expr = "NAME";  // kept in the header; the handler makes the keys
   };
-  ix.OnEvaluteKey = [&t](TVKNTXIndex&, std::string& key) {
+  ix.OnEvaluteKey = [&t](TNTXIndex&, std::string& key) {
     std::string name = t->FieldByName("NAME")->AsString();
     name.erase(name.find_last_not_of(' ') + 1);
     key.assign(name.rbegin(), name.rend());
@@ -66,9 +66,9 @@ TEST(NtxEvents, OnEvaluteForDecidesWhichRecordsHaveEntries) {
   TTempDir dir;
   NameIdTable(dir.File("t.dbf"), Rows());
   auto t = OpenTable(dir.File("t.dbf"));
-  TVKNTXIndex& ix = NewIndex(*t, dir.File("t.ntx"), "NAME");
+  TNTXIndex& ix = NewIndex(*t, dir.File("t.ntx"), "NAME");
   int calls = 0;
-  ix.OnEvaluteFor = [&](TVKNTXIndex&, bool& in) {
+  ix.OnEvaluteFor = [&](TNTXIndex&, bool& in) {
     ++calls;
     EXPECT_TRUE(in);
     in = t->FieldByName("ID")->AsInteger() % 2 == 0;
@@ -96,9 +96,9 @@ TEST(NtxEvents, OnCompareKeysOrdersTheIndex) {
     TTempDir dir;
     NameIdTable(dir.File("t.dbf"), Rows());
     auto t = OpenTable(dir.File("t.dbf"));
-    TVKNTXIndex& ix = NewIndex(*t, dir.File("t.ntx"), "NAME");
+    TNTXIndex& ix = NewIndex(*t, dir.File("t.ntx"), "NAME");
     ix.SetDesc(desc);
-    ix.OnCompareKeys = [](TVKNTXIndex&, const char* a, const char* b, unsigned len, int& c) {
+    ix.OnCompareKeys = [](TNTXIndex&, const char* a, const char* b, unsigned len, int& c) {
       c = 0;
       for (unsigned i = 0; i < len && c == 0; ++i) {
         const int x = std::tolower(static_cast<unsigned char>(a[i]));
@@ -124,7 +124,7 @@ TEST(NtxEvents, OnCompareKeysOrdersTheIndex) {
     EXPECT_EQ(t->RecNo(), 5);
     // A unique index keeps one of each case-blind key; runs of 64 KB make the build merge
     // sorted runs, by the same comparison.
-    TVKNTXIndex& u = NewIndex(*t, dir.File("u.ntx"), "NAME");
+    TNTXIndex& u = NewIndex(*t, dir.File("u.ntx"), "NAME");
     u.SetUnique(true);
     u.SetDesc(desc);
     u.OnCompareKeys = ix.OnCompareKeys;
@@ -139,10 +139,10 @@ TEST(NtxEvents, SubIndexVisitsAnIntervalUntilTheHandlerStops) {
   TTempDir dir;
   NameIdTable(dir.File("t.dbf"), Rows());
   auto t = OpenTable(dir.File("t.dbf"));
-  TVKNTXIndex& ix = CreateIndex(*t, dir.File("t.ntx"), "NAME");
+  TNTXIndex& ix = CreateIndex(*t, dir.File("t.ntx"), "NAME");
   std::vector<std::pair<std::string, uint32_t>> seen;
   int stop_after = 100;
-  ix.OnSubIndex = [&](TVKNTXIndex&, std::string& key, uint32_t recno, int& exit_code) {
+  ix.OnSubIndex = [&](TNTXIndex&, std::string& key, uint32_t recno, int& exit_code) {
     seen.emplace_back(key, recno);
     if (static_cast<int>(seen.size()) == stop_after) exit_code = 1;
   };
@@ -164,13 +164,13 @@ TEST(NtxEvents, SubNtxCopiesTheAcceptedEntriesIntoANewFile) {
   for (int i = 0; i < 500; ++i) rows.push_back({"k" + std::to_string(1000 + i), i});
   NameIdTable(dir.File("t.dbf"), rows);
   auto t = OpenTable(dir.File("t.dbf"));
-  TVKNTXIndex& ix = CreateIndex(*t, dir.File("t.ntx"), "NAME", "", false, true);
-  ix.OnSubNtx = [](TVKNTXIndex&, std::string& key, uint32_t recno, bool& accept) {
+  TNTXIndex& ix = CreateIndex(*t, dir.File("t.ntx"), "NAME", "", false, true);
+  ix.OnSubNtx = [](TNTXIndex&, std::string& key, uint32_t recno, bool& accept) {
     accept = recno % 3 != 0;
     if (recno == 200) key = "z";  // the copy may carry another key
   };
   ix.SubNtx(dir.File("sub.ntx"), "k1400", "k1100");  // descending: from 1400 down to 1100
-  TVKNTXIndex& sub = OpenIndex(*t, dir.File("sub.ntx"));
+  TNTXIndex& sub = OpenIndex(*t, dir.File("sub.ntx"));
   EXPECT_TRUE(sub.Desc());
   EXPECT_EQ(sub.Header().key_expr, "NAME");
   const TNtxCheckResult r = NtxCheckTree(sub);

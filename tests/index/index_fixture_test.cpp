@@ -31,7 +31,7 @@ TEST_F(NtxFixture, ForeignFilesOpenReadAndTakeUpdates) {
        {Case{"names.ntx", false, false, false, 60}, Case{"ids.ntx", false, false, false, 60},
         Case{"born_desc.ntx", true, true, true, 0}}) {
     auto t = OpenTable(dir.File("people.dbf"));
-    TVKNTXIndex& ix = OpenIndex(*t, dir.File(c.file));
+    TNTXIndex& ix = OpenIndex(*t, dir.File(c.file));
     EXPECT_EQ(ix.Unique(), c.unique) << c.file;
     EXPECT_EQ(ix.Desc(), c.desc) << c.file;
     EXPECT_EQ(ix.IsForIndex(), c.has_for) << c.file;
@@ -68,7 +68,7 @@ TEST_F(NtxFixture, DamagedFilesAreRefused) {
     if (name.rfind("bad_", 0) != 0) continue;
     ++seen;
     auto t = OpenTable(dir.File("people.dbf"));
-    TVKNTXIndex& ix = t->Indexes.Add();
+    TNTXIndex& ix = t->Indexes.Add();
     ix.SetNTXFileName(e.path().string());
     std::string error = ErrorOf([&] { ix.Open(); });
     if (error.empty()) {
@@ -109,7 +109,7 @@ TEST(NtxForeign, EqualKeysOutOfRecordOrder) {
   std::swap(f[item(1) + 4], f[item(3) + 4]);
   WriteFile(dir.File("t.ntx"), f);
   auto t = OpenTable(dir.File("t.dbf"));
-  TVKNTXIndex& ix = OpenIndex(*t, dir.File("t.ntx"));
+  TNTXIndex& ix = OpenIndex(*t, dir.File("t.ntx"));
   // Walking the order reaches the entries out of order and refuses them.
   const std::string walk = ErrorOf([&] {
     ix.SetActive(true);

@@ -48,7 +48,7 @@ TEST(NtxFile, SignatureFollowsClipperVersionAndFlagsAreStored) {
   NameIdTable(dir.File("t.dbf"), {{"a", 1}});
   {
     auto t = OpenTable(dir.File("t.dbf"));
-    TVKNTXIndex& ix = t->Indexes.Add();
+    TNTXIndex& ix = t->Indexes.Add();
     ix.SetNTXFileName(dir.File("t.ntx"));
     ix.SetKeyExpresion("STR(ID)+NAME");
     ix.SetForExpresion("ID > 0");
@@ -104,8 +104,8 @@ TEST(NtxOrder, EqualKeysAscendByRecordNumberInBothDirections) {
   TTempDir dir;
   NameIdTable(dir.File("t.dbf"), {{"B", 1}, {"A", 2}, {"B", 3}, {"A", 4}, {"C", 5}});
   auto t = OpenTable(dir.File("t.dbf"));
-  TVKNTXIndex& asc = CreateIndex(*t, dir.File("a.ntx"), "NAME");
-  TVKNTXIndex& desc = CreateIndex(*t, dir.File("d.ntx"), "NAME", "", false, true);
+  TNTXIndex& asc = CreateIndex(*t, dir.File("a.ntx"), "NAME");
+  TNTXIndex& desc = CreateIndex(*t, dir.File("d.ntx"), "NAME", "", false, true);
   EXPECT_EQ(WalkRecnos(asc), (std::vector<uint32_t>{2, 4, 1, 3, 5}));
   EXPECT_EQ(WalkRecnos(desc), (std::vector<uint32_t>{5, 1, 3, 2, 4}));
   // Keys added one by one keep the same rule.
@@ -136,7 +136,7 @@ TEST(NtxOrder, BuildThroughSortedRunsOnDisk) {
   };
   for (const Case& c : {Case{"NAME", false, false}, Case{"NAME", true, true},
                         Case{"STR(ID)+NAME+NAME+NAME+NAME", false, true}}) {
-    TVKNTXIndex& small = t->Indexes.Add();
+    TNTXIndex& small = t->Indexes.Add();
     small.SetNTXFileName(dir.File("small.ntx"));
     small.SetKeyExpresion(c.key);
     small.SetUnique(c.unique);
@@ -144,7 +144,7 @@ TEST(NtxOrder, BuildThroughSortedRunsOnDisk) {
     small.MinSortBufferBytes = 0;
     small.CreateIndex(false, 1 << 16);
     EXPECT_EQ(NtxCheckIndex(*t, small), "") << c.key;
-    TVKNTXIndex& big = CreateIndex(*t, dir.File("big.ntx"), c.key, "", c.unique, c.desc);
+    TNTXIndex& big = CreateIndex(*t, dir.File("big.ntx"), c.key, "", c.unique, c.desc);
     EXPECT_EQ(WalkRecnos(small), WalkRecnos(big)) << c.key;
     t->Indexes.Clear();
     EXPECT_EQ(ReadFile(dir.File("small.ntx")), ReadFile(dir.File("big.ntx"))) << c.key;
@@ -158,7 +158,7 @@ TEST(NtxOrder, NegativeNumbersSortBelowZero) {
   TTempDir dir;
   NameIdTable(dir.File("t.dbf"), {{"a", 3}, {"b", -5}, {"c", 0}, {"d", -10}, {"e", 12}});
   auto t = OpenTable(dir.File("t.dbf"));
-  TVKNTXIndex& ix = CreateIndex(*t, dir.File("t.ntx"), "ID");
+  TNTXIndex& ix = CreateIndex(*t, dir.File("t.ntx"), "ID");
   EXPECT_EQ(WalkRecnos(ix), (std::vector<uint32_t>{4, 2, 3, 1, 5}));
   const auto entries = NtxCheckTree(ix).entries;
   std::string minus5 = "00005";
@@ -170,7 +170,7 @@ TEST(NtxOrder, UniqueKeepsTheSmallestRecordNumber) {
   TTempDir dir;
   NameIdTable(dir.File("t.dbf"), {{"B", 1}, {"A", 2}, {"B", 3}, {"A", 4}});
   auto t = OpenTable(dir.File("t.dbf"));
-  TVKNTXIndex& ix = CreateIndex(*t, dir.File("t.ntx"), "NAME", "", true);
+  TNTXIndex& ix = CreateIndex(*t, dir.File("t.ntx"), "NAME", "", true);
   EXPECT_EQ(WalkRecnos(ix), (std::vector<uint32_t>{2, 1}));
   t->Append();
   t->FieldByName("NAME")->SetAsString("A");
@@ -184,7 +184,7 @@ TEST(NtxOrder, ForConditionSkipsRecords) {
   TTempDir dir;
   NameIdTable(dir.File("t.dbf"), {{"d", 1}, {"c", -2}, {"b", 3}, {"a", -4}});
   auto t = OpenTable(dir.File("t.dbf"));
-  TVKNTXIndex& ix = CreateIndex(*t, dir.File("t.ntx"), "NAME", "ID > 0", false, false, true);
+  TNTXIndex& ix = CreateIndex(*t, dir.File("t.ntx"), "NAME", "ID > 0", false, false, true);
   EXPECT_EQ(DatasetOrder(*t), (std::vector<uint32_t>{3, 1}));
   // An edit that makes the condition true adds the record; false removes it.
   t->SetOrder(0);
@@ -226,7 +226,7 @@ TEST(NtxSeek, PartialSoftAndPastTheEnd) {
   TTempDir dir;
   NameIdTable(dir.File("t.dbf"), {{"Smith", 1}, {"Adams", 2}, {"Smyth", 3}, {"Jones", 4}});
   auto t = OpenTable(dir.File("t.dbf"));
-  TVKNTXIndex& ix = CreateIndex(*t, dir.File("t.ntx"), "NAME", "", false, false, true);
+  TNTXIndex& ix = CreateIndex(*t, dir.File("t.ntx"), "NAME", "", false, false, true);
   struct Case {
     std::string key;
     bool partial, soft;
@@ -263,22 +263,22 @@ TEST(NtxRange, SetRangeShowsOnlyTheKeysBetweenAndNeedsAnIndex) {
   t->ClearRange();
   EXPECT_EQ(DatasetOrder(*t), (std::vector<uint32_t>{2, 4, 1, 5, 3}));
   EXPECT_EQ(ErrorOf([&] { t->SetRange("NAME", {TValue::FromString("a")}); }),
-            "TVKSmartDBF: There is no suitable index!");
+            "TDbfTable: There is no suitable index!");
 }
 
 TEST(NtxErrors, CreateNeedsAnOpenTableAndRoomForARecord) {
   TTempDir dir;
   NameIdTable(dir.File("t.dbf"), {{"a", 1}});
-  TVKDBFNTX closed;
-  TVKNTXIndex& ix = closed.Indexes.Add();
+  TNtxTable closed;
+  TNTXIndex& ix = closed.Indexes.Add();
   ix.SetNTXFileName(dir.File("t.ntx"));
   ix.SetKeyExpresion("NAME");
   EXPECT_EQ(ErrorOf([&] { ix.CreateIndex(true); }),
-            "TVKNTXIndex.CreateIndex: Create index only on active DataSet");
+            "TNTXIndex.CreateIndex: Create index only on active DataSet");
   auto t = OpenTable(dir.File("t.dbf"));
   t->BufferSize = 4;
   EXPECT_EQ(ErrorOf([&] { CreateIndex(*t, dir.File("t.ntx"), "NAME"); }),
-            "TVKNTXIndex.CreateIndex: Record size too lage");
+            "TNTXIndex.CreateIndex: Record size too lage");
 }
 
 // A stored order name other than the file's name is not matched; an empty one or one with a
@@ -292,14 +292,14 @@ TEST(NtxProperties, StoredOrderNameMustMatchTheFileName) {
   }
   const std::string good = ReadFile(dir.File("t.ntx"));
   for (const auto& [name, error] : std::vector<std::pair<std::string, std::string>>{
-           {"OTHER", "TVKNTXIndex.DefineBagAndOrder: FNTXOrder not defined!"},
+           {"OTHER", "TNTXIndex.DefineBagAndOrder: FNTXOrder not defined!"},
            {"t", ""},
            {"\x01X", ""}}) {
     std::string f = good;
     f.replace(538, name.size(), name);
     WriteFile(dir.File("t.ntx"), f);
     auto t = OpenTable(dir.File("t.dbf"));
-    TVKNTXIndex& ix = t->Indexes.Add();
+    TNTXIndex& ix = t->Indexes.Add();
     ix.SetNTXFileName(dir.File("t.ntx"));
     EXPECT_EQ(ErrorOf([&] { ix.Open(); }), error) << name;
   }
@@ -307,8 +307,8 @@ TEST(NtxProperties, StoredOrderNameMustMatchTheFileName) {
 
 TEST(NtxProperties, ControlCharactersEmptyExpressionsAndOrderIsCut) {
   TTempDir dir;
-  TVKDBFNTX t;
-  TVKNTXIndex& ix = t.Indexes.Add();
+  TNtxTable t;
+  TNTXIndex& ix = t.Indexes.Add();
   ix.SetNTXFileName(dir.File("Sales.ntx"));
   EXPECT_EQ(ix.Name, "Sales");
   ix.SetKeyExpresion("NA\x01ME");
@@ -330,7 +330,7 @@ TEST(NtxOrder, OemKeysAreStoredOemAndOrderedByTheirAnsiForm) {
   t->SetOEM(true);
   for (const std::string key :
        {"NAME", "NAME+\"\""}) {  // the record-bytes path and the expression path
-    TVKNTXIndex& ix = CreateIndex(*t, dir.File("t.ntx"), key);
+    TNTXIndex& ix = CreateIndex(*t, dir.File("t.ntx"), key);
     EXPECT_EQ(WalkRecnos(ix), (std::vector<uint32_t>{3, 2, 1})) << key;
     EXPECT_EQ(NtxCheckIndex(*t, ix), "") << key;
     t->Append();

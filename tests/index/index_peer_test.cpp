@@ -51,7 +51,7 @@ TEST(NtxPeer, IndependentReaderFindsTheSameOrder) {
   t->Open();
   // The table reopens its indexes itself.
   for (int i = 0; i < 2; ++i) {
-    TVKNTXIndex& ix = t->Indexes[i];
+    TNTXIndex& ix = t->Indexes[i];
     EXPECT_EQ(PeerOrder(dir, table, ix.NTXFileName()), WalkRecnos(ix)) << i << " after the build";
   }
   // Single insertions and key changes: split pages, half-full pages, freed pages.
@@ -69,7 +69,7 @@ TEST(NtxPeer, IndependentReaderFindsTheSameOrder) {
   t->Close();
   t->Open();
   for (int i = 0; i < 2; ++i) {
-    TVKNTXIndex& ix = t->Indexes[i];
+    TNTXIndex& ix = t->Indexes[i];
     EXPECT_EQ(NtxCheckIndex(*t, ix), "");
     EXPECT_EQ(PeerOrder(dir, table, ix.NTXFileName()), WalkRecnos(ix)) << i << " after updates";
   }

@@ -25,10 +25,10 @@ TEST_P(NtxRandom, IndexesFollowAppendsEditsAndDeletes) {
   b.Field("NAME", 'C', 10).Field("ID", 'N', 5);
   b.WriteTo(dir.File("t.dbf"));
   auto t = OpenTable(dir.File("t.dbf"));
-  TVKNTXIndex& by_name = CreateIndex(*t, dir.File("name.ntx"), "NAME");
-  TVKNTXIndex& wide = CreateIndex(*t, dir.File("wide.ntx"),
-                                  "STR(ID)+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME",
-                                  "ID > 100", false, true);
+  TNTXIndex& by_name = CreateIndex(*t, dir.File("name.ntx"), "NAME");
+  TNTXIndex& wide = CreateIndex(*t, dir.File("wide.ntx"),
+                                "STR(ID)+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME",
+                                "ID > 100", false, true);
   ASSERT_EQ(wide.Header().max_item, 6);
   by_name.DeleteKeyStyle = wide.DeleteKeyStyle = GetParam();
   bool underfull = false;
@@ -64,7 +64,7 @@ TEST_P(NtxRandom, IndexesFollowAppendsEditsAndDeletes) {
     ASSERT_EQ(NtxCheckIndex(*t, wide), "") << "batch " << batch;
     // The page walk that lays out a sorted grid sees the same order, pages in the cache
     // changed and not yet written included.
-    for (TVKNTXIndex* ix : {&by_name, &wide}) {
+    for (TNTXIndex* ix : {&by_name, &wide}) {
       std::vector<uint32_t> pages;
       NtxWalkRecNos(*ix, [&](uint32_t r) { return pages.push_back(r), true; });
       ASSERT_EQ(pages, WalkRecnos(*ix)) << "batch " << batch;
@@ -101,8 +101,8 @@ TEST_P(NtxRandom, DeletingAllKeysLeavesAnEmptyConsistentTree) {
   for (int i = 0; i < 300; ++i) b.Values({"n" + std::to_string(i * 7919 % 300), std::to_string(i)});
   b.WriteTo(dir.File("t.dbf"));
   auto t = OpenTable(dir.File("t.dbf"));
-  TVKNTXIndex& ix = CreateIndex(*t, dir.File("t.ntx"),
-                                "STR(ID)+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME");
+  TNTXIndex& ix = CreateIndex(*t, dir.File("t.ntx"),
+                              "STR(ID)+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME");
   ix.DeleteKeyStyle = GetParam();
   const uint32_t pages = NtxCheckTree(ix).pages;
   std::vector<TNtxEntry> entries = NtxCheckTree(ix).entries;

@@ -13,18 +13,18 @@
 #include "tests/engine/engine_test_support.h"
 
 // Opens an index file on an open table.
-inline TVKNTXIndex& OpenIndex(TVKDBFNTX& t, const std::string& path) {
-  TVKNTXIndex& ix = t.Indexes.Add();
+inline TNTXIndex& OpenIndex(TNtxTable& t, const std::string& path) {
+  TNTXIndex& ix = t.Indexes.Add();
   ix.SetNTXFileName(path);
   ix.Open();
   return ix;
 }
 
 // Creates an index on an open table.
-inline TVKNTXIndex& CreateIndex(TVKDBFNTX& t, const std::string& path, const std::string& key,
-                                const std::string& for_expr = "", bool unique = false,
-                                bool desc = false, bool activate = false) {
-  TVKNTXIndex& ix = t.Indexes.Add();
+inline TNTXIndex& CreateIndex(TNtxTable& t, const std::string& path, const std::string& key,
+                              const std::string& for_expr = "", bool unique = false,
+                              bool desc = false, bool activate = false) {
+  TNTXIndex& ix = t.Indexes.Add();
   ix.SetNTXFileName(path);
   ix.SetKeyExpresion(key);
   ix.SetForExpresion(for_expr);
@@ -35,21 +35,21 @@ inline TVKNTXIndex& CreateIndex(TVKDBFNTX& t, const std::string& path, const std
 }
 
 // Record numbers in index order by a tree walk.
-inline std::vector<uint32_t> WalkRecnos(TVKNTXIndex& ix) {
+inline std::vector<uint32_t> WalkRecnos(TNTXIndex& ix) {
   std::vector<uint32_t> out;
   for (const auto& e : NtxCheckTree(ix).entries) out.push_back(e.recno);
   return out;
 }
 
 // Record numbers the dataset presents from First to Eof.
-inline std::vector<uint32_t> DatasetOrder(TVKDBFNTX& t) {
+inline std::vector<uint32_t> DatasetOrder(TNtxTable& t) {
   std::vector<uint32_t> out;
   for (t.First(); !t.Eof(); t.Next()) out.push_back(static_cast<uint32_t>(t.RecNo()));
   return out;
 }
 
 // Record numbers the dataset presents from Last back to Bof.
-inline std::vector<uint32_t> DatasetOrderBack(TVKDBFNTX& t) {
+inline std::vector<uint32_t> DatasetOrderBack(TNtxTable& t) {
   std::vector<uint32_t> out;
   for (t.Last(); !t.Bof(); t.Prior()) out.push_back(static_cast<uint32_t>(t.RecNo()));
   return out;

@@ -100,18 +100,18 @@ TEST_F(CliTest, ExitCodesAndMessages) {
       {{"create", "--dialect", "BaseIII", "--field", "A:C:5"}, 2, "missing TABLE"},
       {{"create", path, "--dialect", "BaseIII", "--field", "A:B"},
        1,
-       "varnel-cli: TVKSmartDBF.CreateTable: DBF Version must be greater then xBaseIV for field "
+       "varnel-cli: TDbfTable.CreateTable: DBF Version must be greater then xBaseIV for field "
        "type \"B\" or \"G\"!"},
       {{"create", path, "--dialect", "BaseIII", "--field", "A:C:5", "--field", "a:L"},
        1,
        "is used twice!"},
-      {{"pack", dir.File("missing.dbf")}, 1, "varnel-cli: TVKSmartDBF.InternalOpen"},
-      {{"zap", dir.File("missing.dbf")}, 1, "varnel-cli: TVKSmartDBF.InternalOpen"},
+      {{"pack", dir.File("missing.dbf")}, 1, "varnel-cli: TDbfTable.InternalOpen"},
+      {{"zap", dir.File("missing.dbf")}, 1, "varnel-cli: TDbfTable.InternalOpen"},
       {{"pack"}, 2, "missing TABLE"},
       {{"zap", path, "extra"}, 2, "unexpected argument \"extra\""},
       {{"dump", VARNEL_FIXTURES "/bad_memo/fox_block_type_2.dbf"},
        1,
-       "varnel-cli: TVKSmartDBF: Lob stream read block error!"},
+       "varnel-cli: TDbfTable: Lob stream read block error!"},
       {{"dump", VARNEL_FIXTURES "/bad_memo/db4_block_size_0.dbf"}, 1, "block size is 0"},
   };
   for (const auto& c : cases) {

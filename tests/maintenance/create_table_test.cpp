@@ -163,10 +163,10 @@ TEST(CreateTable, BinaryAndGeneralFieldsInDBaseIVGetAMemoFile) {
 
 TEST(CreateTable, CreateNowCreatesAtOnceAndLeavesTheDatasetClosed) {
   TTempDir dir;
-  TVKDBFNTX t;
+  TNtxTable t;
   t.DBFFileName = dir.File("n.dbf");
   t.AccessMode.SetAccessModeValue(18);
-  TVKDBFFieldDef& f = t.DBFFieldDefs.Add();
+  TDBFFieldDef& f = t.DBFFieldDefs.Add();
   f.Name = "NAME";
   f.field_type = 'C';
   f.len = 5;
@@ -196,7 +196,7 @@ TEST(CreateTable, VisualFoxProNullFlags) {
   EXPECT_EQ(Byte(f, 32 + 18), dbf::kFlagCanStoreNull);
 
   // A dataset reused for a second creation does not stack a second _NULLFLAGS.
-  TVKDBFNTX t;
+  TNtxTable t;
   t.DBFFileName = dir.File("n2.dbf");
   t.SetDbfVersion(xVisualFoxPro);
   DefineFields(t, fields);
@@ -240,7 +240,7 @@ TEST(CreateTable, LargestHeaderAndRecordAreAccepted) {
   // Record length 65535: the deletion byte, C(65000) and C(534).
   CreateTableFile(dir.File("long.dbf"), xBaseIII, {{"A", 'C', 65000}, {"B", 'C', 534}});
   EXPECT_EQ(LeU16(ReadBytes(dir.File("long.dbf")), 10), 65535);
-  TVKDBFNTX t;
+  TNtxTable t;
   t.DBFFileName = dir.File("long.dbf");
   t.AccessMode = TAccessMode(18);
   t.BufferSize = 1 << 17;
@@ -260,7 +260,7 @@ struct TErrorCase {
 };
 
 std::vector<TErrorCase> ErrorCases() {
-  const std::string cr = "TVKSmartDBF.CreateTable: ";
+  const std::string cr = "TDbfTable.CreateTable: ";
   std::vector<TNewField> too_many;
   for (int i = 0; i < 2047; ++i) too_many.push_back({"F" + std::to_string(i), 'L'});
   std::vector<TNewField> vfp_too_many;  // 2038 + _NULLFLAGS: 32 + 32 * 2039 + 2 + 263 > 65535
@@ -358,7 +358,7 @@ class CreateTableErrorTest : public ::testing::TestWithParam<TErrorCase> {};
 TEST_P(CreateTableErrorTest, RefusedBeforeAnyFileIsWritten) {
   const TErrorCase& c = GetParam();
   TTempDir dir;
-  TVKDBFNTX t;
+  TNtxTable t;
   t.DBFFileName = dir.File("e.dbf");
   t.SetDbfVersion(c.dialect);
   DefineFields(t, c.fields);
@@ -385,13 +385,13 @@ TEST(CreateTable, RefusedWhileOpenAndInAMissingFolder) {
   CreateTableFile(path, xBaseIII, {{"A", 'L'}});
   auto t = OpenTable(path);
   EXPECT_EQ(ErrorOf([&] { t->CreateTable(); }),
-            "TVKSmartDBF.CreateTable: Can not create table while dataset is open");
+            "TDbfTable.CreateTable: Can not create table while dataset is open");
   t->Close();
 
-  TVKDBFNTX m;
+  TNtxTable m;
   m.DBFFileName = dir.File("no/such/folder/x.dbf");
   DefineFields(m, {{"A", 'L'}});
-  EXPECT_EQ(ErrorOf([&] { m.CreateTable(); }), "TVKSmartDBF.CreateTable: Create error");
+  EXPECT_EQ(ErrorOf([&] { m.CreateTable(); }), "TDbfTable.CreateTable: Create error");
 }
 
 TEST(CreateTable, ReplacesAnExistingTable) {

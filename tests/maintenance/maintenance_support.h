@@ -61,10 +61,10 @@ inline uint32_t BeU32(const std::string& s, size_t at) {
          static_cast<uint32_t>(Byte(s, at + 2)) << 8 | Byte(s, at + 3);
 }
 
-inline void DefineFields(TVKSmartDBF& t, const std::vector<TNewField>& fields) {
+inline void DefineFields(TDbfTable& t, const std::vector<TNewField>& fields) {
   t.DBFFieldDefs.Clear();
   for (const auto& f : fields) {
-    TVKDBFFieldDef& d = t.DBFFieldDefs.Add();
+    TDBFFieldDef& d = t.DBFFieldDefs.Add();
     d.Name = f.name;
     d.field_type = f.type;
     d.len = f.type == 'C' ? f.len & 0xFF : f.len;
@@ -76,7 +76,7 @@ inline void DefineFields(TVKSmartDBF& t, const std::vector<TNewField>& fields) {
 // Creates a table through the engine; the dataset is left closed.
 inline void CreateTableFile(const std::string& path, xBaseVersion dialect,
                             const std::vector<TNewField>& fields, int block_size = 512) {
-  TVKDBFNTX t;
+  TNtxTable t;
   t.DBFFileName = path;
   t.SetDbfVersion(dialect);
   t.SetLobBlockSize(block_size);

@@ -231,7 +231,7 @@ TEST_F(MemoTest, OemConvertsTextButNeverBinary) {
     PatchBytes(path, 29, "\x65");  // CP866 language driver
     const std::string binary = BinaryOf(256);
     {
-      TVKDBFNTX t;
+      TNtxTable t;
       t.DBFFileName = path;
       t.AccessMode = TAccessMode(18);
       t.SetOEM(true);
@@ -314,7 +314,7 @@ TEST_F(MemoTest, BlobStreamsReadWriteAndSaveInPlace) {
   t->Open();
   EXPECT_EQ(Cell(*t, "NOTES"), "same place");
   EXPECT_EQ(ErrorOf([&] { t->CreateBlobStream(*t->FieldByName("ID"), TBlobStreamMode::bmRead); }),
-            "TVKSmartDBF: Lob stream create error!");
+            "TDbfTable: Lob stream create error!");
 }
 
 TEST_F(MemoTest, MissingMemoFileReadsEmptyAndStoresNothing) {
@@ -343,25 +343,25 @@ struct TBadMemo {
 
 const TBadMemo kBadMemos[] = {
     {"db4_block_size_0.dbf",
-     "TVKSmartDBF: memo file \"" VARNEL_FIXTURES "/bad_memo/db4_block_size_0.dbt\" is damaged: its "
+     "TDbfTable: memo file \"" VARNEL_FIXTURES "/bad_memo/db4_block_size_0.dbt\" is damaged: its "
      "block size is 0",
      ""},
     {"fox_block_size_0.dbf",
-     "TVKSmartDBF: memo file \"" VARNEL_FIXTURES "/bad_memo/fox_block_size_0.fpt\" is damaged: its "
+     "TDbfTable: memo file \"" VARNEL_FIXTURES "/bad_memo/fox_block_size_0.fpt\" is damaged: its "
      "block size is 0",
      ""},
     {"db4_short_header.dbf",
-     "TVKSmartDBF: memo file \"" VARNEL_FIXTURES "/bad_memo/db4_short_header.dbt\" has no header",
+     "TDbfTable: memo file \"" VARNEL_FIXTURES "/bad_memo/db4_short_header.dbt\" has no header",
      ""},
-    {"db3_pointer_past_end.dbf", "", "TVKSmartDBF: Lob stream read block error!"},
-    {"db4_pointer_past_end.dbf", "", "TVKSmartDBF: Lob stream read block error!"},
-    {"db4_length_past_end.dbf", "", "TVKSmartDBF: Lob stream read block error!"},
-    {"db4_bad_signature.dbf", "", "TVKSmartDBF: Lob stream read block error!"},
-    {"db4_length_below_header.dbf", "", "TVKSmartDBF: Lob stream read block error!"},
-    {"fox_pointer_past_end.dbf", "", "TVKSmartDBF: Lob stream read block error!"},
-    {"fox_length_past_end.dbf", "", "TVKSmartDBF: Lob stream read block error!"},
-    {"fox_block_type_2.dbf", "", "TVKSmartDBF: Lob stream read block error!"},
-    {"vfp_pointer_max.dbf", "", "TVKSmartDBF: Lob stream read block error!"},
+    {"db3_pointer_past_end.dbf", "", "TDbfTable: Lob stream read block error!"},
+    {"db4_pointer_past_end.dbf", "", "TDbfTable: Lob stream read block error!"},
+    {"db4_length_past_end.dbf", "", "TDbfTable: Lob stream read block error!"},
+    {"db4_bad_signature.dbf", "", "TDbfTable: Lob stream read block error!"},
+    {"db4_length_below_header.dbf", "", "TDbfTable: Lob stream read block error!"},
+    {"fox_pointer_past_end.dbf", "", "TDbfTable: Lob stream read block error!"},
+    {"fox_length_past_end.dbf", "", "TDbfTable: Lob stream read block error!"},
+    {"fox_block_type_2.dbf", "", "TDbfTable: Lob stream read block error!"},
+    {"vfp_pointer_max.dbf", "", "TDbfTable: Lob stream read block error!"},
     {"db4_pointer_not_a_number.dbf", "", ""},
 };
 
@@ -371,7 +371,7 @@ TEST_P(BadMemoTest, ErrorNotCrash) {
   const TBadMemo& c = GetParam();
   const std::string path = std::string(VARNEL_FIXTURES) + "/bad_memo/" + c.table;
   ASSERT_TRUE(FileExists(path));
-  TVKDBFNTX t;
+  TNtxTable t;
   t.DBFFileName = path;
   t.AccessMode = TAccessMode(16);  // read-only: a damaged file is never written
   if (*c.open_error) {

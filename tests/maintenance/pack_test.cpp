@@ -209,11 +209,11 @@ TEST(Pack, RefusalsLeaveTheFilesAlone) {
   const std::string table_bytes = ReadBytes(path), memo_bytes = ReadBytes(dir.File("d.dbt"));
   {
     auto t = OpenTable(path);
-    EXPECT_EQ(ErrorOf([&] { t->Pack(true); }), "TVKSmartDBF: Lob stream read block error!");
+    EXPECT_EQ(ErrorOf([&] { t->Pack(true); }), "TDbfTable: Lob stream read block error!");
     EXPECT_EQ(t->RecordCount(), 2);
     // A read window smaller than one record.
     t->BufferSize = t->RecordLength() - 1;
-    EXPECT_EQ(ErrorOf([&] { t->Pack(true); }), "TVKSmartDBF.Pack: Record size too large");
+    EXPECT_EQ(ErrorOf([&] { t->Pack(true); }), "TDbfTable.Pack: Record size too large");
   }
   EXPECT_TRUE(SameBytes(ReadBytes(path), table_bytes));
   EXPECT_TRUE(SameBytes(ReadBytes(dir.File("d.dbt")), memo_bytes));
@@ -245,10 +245,10 @@ class RecoveryTest : public ::testing::Test {
   void Interrupt(bool memo_already_renamed, const std::string& prefix) {
     WriteBytes(table, orig_table);
     WriteBytes(memo, memo_already_renamed ? packed_memo : orig_memo);
-    WriteBytes(dir.File("VKTtable01.tmp"), packed_table);
-    if (!memo_already_renamed) WriteBytes(dir.File("VKTmemo001.tmp"), packed_memo);
+    WriteBytes(dir.File("DBTtable01.tmp"), packed_table);
+    if (!memo_already_renamed) WriteBytes(dir.File("DBTmemo001.tmp"), packed_memo);
     WriteBytes(table + ".pack-journal",
-               prefix + "VKTtable01.tmp\n" + prefix + "VKTmemo001.tmp\n" + prefix + "r.dbt\nend\n");
+               prefix + "DBTtable01.tmp\n" + prefix + "DBTmemo001.tmp\n" + prefix + "r.dbt\nend\n");
   }
   void ExpectRecovered() {
     EXPECT_TRUE(SameBytes(ReadBytes(table), packed_table));
@@ -274,14 +274,14 @@ TEST_F(RecoveryTest, RelativeJournalFromAnotherWorkingFolder) {
   // A pack run as "pack p.dbf" inside the table's folder names its files relative to it;
   // the table is then opened by its full name from elsewhere.
   Interrupt(false, "./");
-  TVKSmartDBF::RecoverInterruptedPack(table);
+  TDbfTable::RecoverInterruptedPack(table);
   ExpectRecovered();
 }
 
 TEST_F(RecoveryTest, ReadOnlyOpenMovesNothing) {
   // A reader must not rename files; it is told to open the table for writing instead.
   Interrupt(false, dir.Path() + "/");
-  TVKDBFNTX t;
+  TNtxTable t;
   t.DBFFileName = table;
   t.AccessMode.SetAccessModeValue(TAccessMode::OpenRead | TAccessMode::ShareDenyNone);
   try {
@@ -298,7 +298,7 @@ TEST_F(RecoveryTest, IncompleteJournalLeavesTheOriginals) {
   // The journal is written only after both temporary files are complete; a journal cut
   // short (a crash while writing it) must not move half of the pair.
   Interrupt(false, dir.Path() + "/");
-  WriteBytes(table + ".pack-journal", dir.Path() + "/VKTtable01.tmp\n" + dir.Path() + "/VKTme");
+  WriteBytes(table + ".pack-journal", dir.Path() + "/DBTtable01.tmp\n" + dir.Path() + "/DBTme");
   auto t = OpenTable(table);
   EXPECT_EQ(t->RecordCount(), 5);
   t->SetRecNo(4);

@@ -36,7 +36,7 @@ TEST(SqlDataSetSource, TypesValuesAndNull) {
   TDataSetFieldResolver resolver;
   resolver.AddDataSet(&t, "cities");
   resolver.SetBaseTable("cities");
-  EXPECT_THROW(resolver.AddDataSet(&t, "CITIES"), ExQueryError);
+  EXPECT_THROW(resolver.AddDataSet(&t, "CITIES"), ESqlQueryError);
 
   TExprParser parser(&resolver, nullptr);
   auto eval = [&](const std::string& text) {

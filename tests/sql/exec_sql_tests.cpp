@@ -18,8 +18,8 @@ namespace {
 // u: D N(4), S C(4).
 struct TExecFixture {
   TTempDir dir;
-  std::unique_ptr<TVKDBFNTX> t, u;
-  TxQuery q;
+  std::unique_ptr<TNtxTable> t, u;
+  TSqlQuery q;
 
   explicit TExecFixture(bool second_deleted = false) {
     TDbfBuilder tb(xBaseIII), ub(xBaseIII);
@@ -45,7 +45,7 @@ struct TExecFixture {
 };
 
 // Every record, deleted ones marked "*", fields "|"-separated, NULL for null.
-std::string Contents(TVKDBFNTX& ds) {
+std::string Contents(TNtxTable& ds) {
   const bool hidden = ds.SetDeleted();
   ds.SetSetDeleted(false);
   std::string out;
@@ -280,7 +280,7 @@ TEST(ExecSql, Errors) {
   EXPECT_EQ(f.Exec(bad), opened);
   // With OnSyntaxError the handler hears it and the call ends quietly.
   std::string heard;
-  f.q.OnSyntaxError = [&](TCustomxQuery&, const TSqlSyntaxError& e) { heard = e.ErrorMsg; };
+  f.q.OnSyntaxError = [&](TCustomSqlQuery&, const TSqlSyntaxError& e) { heard = e.ErrorMsg; };
   EXPECT_EQ(f.Exec(bad), "Operation aborted");
   EXPECT_NE(heard, "");
 }
@@ -289,7 +289,7 @@ TEST(ExecSql, Errors) {
 TEST(ExecSql, CancelStopsTheWalk) {
   TExecFixture f;
   int asked = 0;
-  f.q.OnCancelQuery = [&](TCustomxQuery&, bool& cancel) { cancel = ++asked == 2; };
+  f.q.OnCancelQuery = [&](TCustomSqlQuery&, bool& cancel) { cancel = ++asked == 2; };
   ASSERT_EQ(f.Exec("DELETE FROM t WHERE ID <> 2"), "");
   EXPECT_EQ(f.q.RowsAffected(), 1);
   EXPECT_EQ(
@@ -309,7 +309,7 @@ TEST(ExecSql, InactiveDatasetsAreOpened) {
       Contents(*f.t),
       "1|Ann   |3|1.5|True;2|Bob   |NULL|2.25|False;3|Cid   |7|NULL|True;4|Dan   |2|9.99|False");
   EXPECT_EQ(Contents(*f.u), "1|p   ;3|q   ;8|    ");
-  TVKDBFNTX missing;
+  TNtxTable missing;
   missing.DBFFileName = f.dir.File("missing.dbf");
   f.q.AddDataSet(&missing, "missing");
   EXPECT_EQ(f.Exec("DELETE FROM missing"), "DataSet missing is not opened !");
@@ -325,8 +325,8 @@ TEST(ExecSql, FailureRestoresTheDatasets) {
   f.u->Edit();
   f.u->FieldByName("S")->SetAsString("zz");
   int before = 0, after = 0;
-  f.q.OnBeforeQuery = [&](TCustomxQuery&) { ++before; };
-  f.q.OnAfterQuery = [&](TCustomxQuery&) { ++after; };
+  f.q.OnBeforeQuery = [&](TCustomSqlQuery&) { ++before; };
+  f.q.OnAfterQuery = [&](TCustomSqlQuery&) { ++after; };
   // 'x' is no number: the first record's edit fails and is cancelled.
   EXPECT_NE(f.Exec("UPDATE t SET QTY = 1, PRICE = 'x' WHERE ID >= 2"), "");
   EXPECT_EQ(f.q.RowsAffected(), 0);
@@ -374,15 +374,15 @@ TEST(ExecSql, PendingEditOfADeletedRecordIsDropped) {
 TEST(ExecSql, MemoValues) {
   TTempDir dir;
   auto make = [&](const std::string& name) {
-    TVKDBFNTX t;
+    TNtxTable t;
     t.DBFFileName = dir.File(name);
     t.SetDbfVersion(xBaseIII);
     t.AccessMode = TAccessMode(18);
-    TVKDBFFieldDef& id = t.DBFFieldDefs.Add();
+    TDBFFieldDef& id = t.DBFFieldDefs.Add();
     id.Name = "ID";
     id.field_type = 'N';
     id.len = 4;
-    TVKDBFFieldDef& txt = t.DBFFieldDefs.Add();
+    TDBFFieldDef& txt = t.DBFFieldDefs.Add();
     txt.Name = "TXT";
     txt.field_type = 'M';
     txt.len = 10;
@@ -391,7 +391,7 @@ TEST(ExecSql, MemoValues) {
   };
   auto a = make("a.dbf");
   auto b = make("b.dbf");
-  TxQuery q;
+  TSqlQuery q;
   q.AddDataSet(a.get(), "a");
   q.AddDataSet(b.get(), "b");
   q.SetSQL(
@@ -421,15 +421,15 @@ TEST(ExecSql, MemoValues) {
 TEST(ExecSql, UnionRowsKeepTheirOwnMemo) {
   TTempDir dir;
   auto make = [&](const std::string& name) {
-    TVKDBFNTX t;
+    TNtxTable t;
     t.DBFFileName = dir.File(name);
     t.SetDbfVersion(xBaseIII);
     t.AccessMode = TAccessMode(18);
-    TVKDBFFieldDef& id = t.DBFFieldDefs.Add();
+    TDBFFieldDef& id = t.DBFFieldDefs.Add();
     id.Name = "ID";
     id.field_type = 'N';
     id.len = 4;
-    TVKDBFFieldDef& txt = t.DBFFieldDefs.Add();
+    TDBFFieldDef& txt = t.DBFFieldDefs.Add();
     txt.Name = "TXT";
     txt.field_type = 'M';
     txt.len = 10;
@@ -439,7 +439,7 @@ TEST(ExecSql, UnionRowsKeepTheirOwnMemo) {
   auto a = make("a.dbf");
   auto b = make("b.dbf");
   auto c = make("c.dbf");
-  TxQuery q;
+  TSqlQuery q;
   q.AddDataSet(a.get(), "a");
   q.AddDataSet(b.get(), "b");
   q.AddDataSet(c.get(), "c");
@@ -454,7 +454,7 @@ TEST(ExecSql, UnionRowsKeepTheirOwnMemo) {
   EXPECT_EQ(Contents(*b), "7|Other;1|Hello");
 }
 
-class THookedQuery : public TxQuery {
+class THookedQuery : public TSqlQuery {
  public:
   std::vector<std::string> calls;
 
@@ -493,21 +493,21 @@ TEST(ExecSql, TableStatementsGoToTheHooks) {
   }
   THookedQuery q;
   std::vector<std::string>& calls = q.calls;
-  q.OnCreateTable = [&](TCustomxQuery&, const TCreateTableItem& t) {
+  q.OnCreateTable = [&](TCustomSqlQuery&, const TCreateTableItem& t) {
     calls.push_back("create " + t.TableName + " " + t.Fields[0].FieldName);
   };
-  q.OnAlterTable = [&](TCustomxQuery&, const TCreateTableItem& t) {
+  q.OnAlterTable = [&](TCustomSqlQuery&, const TCreateTableItem& t) {
     calls.push_back("alter " + t.TableName + " " + t.Fields[0].FieldName);
   };
-  q.OnCreateIndex = [&](TCustomxQuery&, bool unique, bool desc, const std::string& table,
+  q.OnCreateIndex = [&](TCustomSqlQuery&, bool unique, bool desc, const std::string& table,
                         const std::string& index, const std::vector<std::string>& columns) {
     calls.push_back("index " + table + " " + index + " " + columns[0] + "," + columns[1] +
                     (unique ? " unique" : "") + (desc ? " desc" : ""));
   };
-  q.OnDropTable = [&](TCustomxQuery&, const std::string& table) {
+  q.OnDropTable = [&](TCustomSqlQuery&, const std::string& table) {
     calls.push_back("drop " + table);
   };
-  q.OnDropIndex = [&](TCustomxQuery&, const std::string& table, const std::string& index) {
+  q.OnDropIndex = [&](TCustomSqlQuery&, const std::string& table, const std::string& index) {
     calls.push_back("drop index " + table + " " + index);
   };
   for (const char* sql : statements) {

@@ -356,7 +356,7 @@ TEST(ExprErrors, SyntaxErrorsCarryPosition) {
     try {
       f.Parse(c.text);
       ADD_FAILURE() << "no error";
-    } catch (const ExQueryError& ex) {
+    } catch (const ESqlQueryError& ex) {
       EXPECT_EQ(ex.Message(), c.message);
     }
   }
@@ -366,13 +366,13 @@ TEST(ExprParse, DeepNestingFailsCleanly) {
   Fixture f;
   std::string deep(5000, '(');
   deep += "1" + std::string(5000, ')');
-  EXPECT_THROW(f.Parse(deep), ExQueryError);
+  EXPECT_THROW(f.Parse(deep), ESqlQueryError);
   std::string chain = "1";
   for (int i = 0; i < 5000; ++i) chain += " + 1";
-  EXPECT_THROW(f.Parse(chain), ExQueryError);
+  EXPECT_THROW(f.Parse(chain), ESqlQueryError);
   std::string nots;
   for (int i = 0; i < 5000; ++i) nots += "NOT ";
-  EXPECT_THROW(f.Parse(nots + "TRUE"), ExQueryError);
+  EXPECT_THROW(f.Parse(nots + "TRUE"), ESqlQueryError);
 }
 
 TEST(ExprParse, RecordsTablesAndVolatileFunctions) {

@@ -1,4 +1,4 @@
-// TxQuery over real DBF tables: a fixed case, and randomized SELECTs (joins, WHERE, GROUP
+// TSqlQuery over real DBF tables: a fixed case, and randomized SELECTs (joins, WHERE, GROUP
 // BY, ORDER BY, DISTINCT) whose rows must equal SQLite's over the same data.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -73,7 +73,7 @@ std::vector<std::string> SqliteRows(sqlite3* db, const std::string& sql) {
 
 struct TTables {
   TTempDir dir;
-  std::unique_ptr<TVKDBFNTX> t1, t2;
+  std::unique_ptr<TNtxTable> t1, t2;
   sqlite3* db = nullptr;
 
   // t1 (K, A, N) and t2 (K, B, M) with the same rows in DBF files and in SQLite.
@@ -198,7 +198,7 @@ TEST(QueryDbf, JoinGroupOrderOverTables) {
   sales.Values({"1", "4.00", "20240107"}).Values({"9", "1.00", "20240108"});
   auto c = OpenTable(cities.WriteTo(dir.File("cities.dbf")));
   auto s = OpenTable(sales.WriteTo(dir.File("sales.dbf")));
-  TxQuery q;
+  TSqlQuery q;
   q.AddDataSet(c.get(), "cities");
   q.AddDataSet(s.get(), "sales");
   q.SetSQL(
@@ -219,7 +219,7 @@ TEST(QueryDbf, RandomSelectsAgreeWithSqlite) {
   int compared = 0;
   for (unsigned seed = 1; seed <= 4; ++seed) {
     TTables t(seed);
-    TxQuery q;
+    TSqlQuery q;
     q.AddDataSet(t.t1.get(), "t1");
     q.AddDataSet(t.t2.get(), "t2");
     std::mt19937 rng(seed * 7919);

@@ -10,7 +10,7 @@
 // emp: ID, NAME, DEPT (one null), SALARY, BOSS (one null); dept: ID, DNAME, CITY.
 struct TQueryFixture {
   TMemTable emp, dept;
-  TxQuery q;
+  TSqlQuery q;
 
   TQueryFixture() {
     emp.Name = "emp";

@@ -1,4 +1,4 @@
-// TxQuery over in-memory tables: each clause as statement -> rows, the error texts, result
+// TSqlQuery over in-memory tables: each clause as statement -> rows, the error texts, result
 // field naming and typing, and what a run leaves of the registered datasets.
 #include <gtest/gtest.h>
 
@@ -217,7 +217,7 @@ TEST(Query, Errors) {
     EXPECT_EQ(f.Error(sql), message);
     EXPECT_FALSE(f.q.Active());
   }
-  EXPECT_THROW(f.q.AddDataSet(&f.dept, "EMP"), ExQueryError);
+  EXPECT_THROW(f.q.AddDataSet(&f.dept, "EMP"), ESqlQueryError);
 
   // A dataset that cannot be opened; a dataset registered under its own name.
   TMemTable broken, named;
@@ -297,8 +297,8 @@ TEST(Query, ReadOnlyDatasetNavigation) {
 TEST(Query, RegisteredDatasetsAreRestored) {
   TQueryFixture f;
   bool before = false, after = false;
-  f.q.OnBeforeQuery = [&](TCustomxQuery&) { before = true; };
-  f.q.OnAfterQuery = [&](TCustomxQuery&) { after = true; };
+  f.q.OnBeforeQuery = [&](TCustomSqlQuery&) { before = true; };
+  f.q.OnAfterQuery = [&](TCustomSqlQuery&) { after = true; };
   int scrolls = 0;
   f.emp.AfterScroll = [&](TDataSet&) { ++scrolls; };
   f.q.ActiveDataSetEvents = false;
@@ -326,13 +326,13 @@ TEST(Query, RegisteredDatasetsAreRestored) {
 TEST(Query, ProgressAndCancel) {
   TQueryFixture f;
   std::vector<TxProgressStatus> seen;
-  f.q.OnProgress = [&](TCustomxQuery&, TxProgressStatus s, int, int, int) { seen.push_back(s); };
+  f.q.OnProgress = [&](TCustomSqlQuery&, TxProgressStatus s, int, int, int) { seen.push_back(s); };
   f.Run("SELECT name FROM emp");
   ASSERT_GE(seen.size(), 2u);
   EXPECT_EQ(seen.front(), psXStart);
   EXPECT_EQ(seen.back(), psXEnd);
   int asked = 0;
-  f.q.OnCancelQuery = [&](TCustomxQuery&, bool& cancel) { cancel = ++asked == 2; };
+  f.q.OnCancelQuery = [&](TCustomSqlQuery&, bool& cancel) { cancel = ++asked == 2; };
   // A stopped run opens with the rows so far, not ordered.
   EXPECT_EQ(f.Run("SELECT name FROM emp ORDER BY name DESC"), "Ann;Bob");
 }

@@ -404,12 +404,12 @@ TEST(SqlScan, DateFormatOption) {
   ParseSqlStatement("SELECT #02.01.2000# FROM t", a, o);
   EXPECT_EQ(a.ColumnList[0].ColumnExpr, "36527");
   TSqlAnalizer b;
-  EXPECT_THROW(ParseSqlStatement("SELECT #xx/yy/zzzz# FROM t", b), ExQueryError);
+  EXPECT_THROW(ParseSqlStatement("SELECT #xx/yy/zzzz# FROM t", b), ESqlQueryError);
   try {
     TSqlAnalizer c;
     ParseSqlStatement("SELECT #13/45/2000# FROM t", c);
     ADD_FAILURE() << "no error";
-  } catch (const ExQueryError& e) {
+  } catch (const ESqlQueryError& e) {
     EXPECT_EQ(e.Message(), "'13/45/2000' is not a valid date");
   }
 }
@@ -480,7 +480,7 @@ TEST(SqlErrors, ExceptionTextAndDeepNesting) {
   try {
     ParseSqlStatement("SELECT FROM t", a);
     FAIL();
-  } catch (const ExQueryError& e) {
+  } catch (const ESqlQueryError& e) {
     EXPECT_EQ(e.Message(), " syntax error at line : 1, Column: 7, token: FROM");
   }
   std::string deep = "SELECT " + std::string(3000, '(') + "1" + std::string(3000, ')') + " FROM t";

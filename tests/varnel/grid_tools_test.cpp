@@ -411,7 +411,7 @@ TEST_F(GridToolsTest, AutoFitCountsTextsNarrowerThan256PixelsOnly) {
   b.Values({std::string(60, 'W'), "y", "-12345"});  // far wider than 255 pixels
   b.Values({"a little longer", "z", "7"});
   b.WriteTo(dir_ + "/w.dbf");
-  TVKDBFNTX ds;
+  TNtxTable ds;
   ds.DBFFileName = dir_ + "/w.dbf";
   ds.Open();
   TTableModel model;

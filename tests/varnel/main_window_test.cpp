@@ -231,7 +231,7 @@ TEST_F(MainWindowTest, AFileThatIsNotATableShowsTheOpenError) {
   ASSERT_EQ(errors_.size(), 1);
   EXPECT_EQ(errors_[0], "Повідомлення|Помилка відкриття файлу!");
   // Other failures are not shown.
-  f.HandleException(std::runtime_error("TVKSmartDBF.Pack: Can not lock DBF header."));
+  f.HandleException(std::runtime_error("TDbfTable.Pack: Can not lock DBF header."));
   EXPECT_EQ(errors_.size(), 1);
 }
 

@@ -59,19 +59,19 @@ class WindowPartsTest : public ::testing::Test {
   std::string MemoTable(xBaseVersion dialect, const std::vector<std::string>& notes,
                         uint8_t note_flags = 0) {
     const std::string path = dir_ + "/m.dbf";
-    TVKDBFNTX t;
+    TNtxTable t;
     t.DBFFileName = path;
     t.SetDbfVersion(dialect);
-    TVKDBFFieldDef& name = t.DBFFieldDefs.Add();
+    TDBFFieldDef& name = t.DBFFieldDefs.Add();
     name.Name = "NAME";
     name.len = 8;
-    TVKDBFFieldDef& note = t.DBFFieldDefs.Add();
+    TDBFFieldDef& note = t.DBFFieldDefs.Add();
     note.Name = "NOTE";
     note.field_type = 'M';
     note.len = dialect == xVisualFoxPro ? 4 : 10;
     note.FieldFlag = note_flags;
     t.CreateTable();
-    TVKDBFNTX w;
+    TNtxTable w;
     w.DBFFileName = path;
     w.AccessMode = TAccessMode(18);
     w.Open();
@@ -85,7 +85,7 @@ class WindowPartsTest : public ::testing::Test {
     return path;
   }
   std::string MemoOf(const std::string& path, int recno) {
-    TVKDBFNTX t;
+    TNtxTable t;
     t.DBFFileName = path;
     t.Open();
     t.SetRecNo(recno);
