@@ -4,7 +4,7 @@
 #include <string>
 
 #include "bench/bench_table.h"
-#include "engine/smart_dbf.h"
+#include "engine/dbf_table.h"
 
 int main(int argc, char** argv) {
   const std::string path = argc > 1 ? argv[1] : BenchTablePath();

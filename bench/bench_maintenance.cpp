@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bench/bench_table.h"
-#include "engine/smart_dbf.h"
+#include "engine/dbf_table.h"
 
 namespace {
 

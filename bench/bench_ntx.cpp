@@ -6,7 +6,7 @@
 #include <random>
 
 #include "bench/bench_table.h"
-#include "engine/dbf_ntx.h"
+#include "engine/ntx_table.h"
 #include "platform/files.h"
 
 namespace {

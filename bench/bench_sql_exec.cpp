@@ -6,7 +6,7 @@
 #include <string>
 
 #include "bench/bench_table.h"
-#include "engine/dbf_ntx.h"
+#include "engine/ntx_table.h"
 #include "sql/query.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_table.h"
-#include "engine/smart_dbf.h"
+#include "engine/dbf_table.h"
 
 namespace {
 

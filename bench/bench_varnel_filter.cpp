@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "bench/bench_table.h"
-#include "engine/dbf_ntx.h"
+#include "engine/ntx_table.h"
 #include "gui/table_model.h"
 #include "varnel/grid_tools.h"
 #include "varnel/lang_text.h"

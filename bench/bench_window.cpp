@@ -15,7 +15,7 @@
 #include <string>
 
 #include "bench/bench_table.h"
-#include "engine/dbf_ntx.h"
+#include "engine/ntx_table.h"
 #include "gui/table_model.h"
 #include "varnel/lang_text.h"
 #include "varnel/main_window.h"

@@ -6,8 +6,8 @@
 
 #include "cli/json_writer.h"
 #include "cli/table_commands.h"
-#include "engine/dbf_ntx.h"
 #include "engine/ntx_check.h"
+#include "engine/ntx_table.h"
 #include "platform/codepage.h"
 #include "platform/exception.h"
 

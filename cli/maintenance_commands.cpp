@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "cli/table_commands.h"
-#include "engine/smart_dbf.h"
+#include "engine/dbf_table.h"
 #include "platform/exception.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "cli/json_writer.h"
 #include "cli/table_commands.h"
-#include "engine/dbf_ntx.h"
+#include "engine/ntx_table.h"
 #include "platform/codepage.h"
 #include "sql/query.h"
 #include "sql/sql_parser.h"

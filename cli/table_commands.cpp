@@ -7,7 +7,7 @@
 
 #include "cli/json_writer.h"
 #include "dataset/date_time.h"
-#include "engine/smart_dbf.h"
+#include "engine/dbf_table.h"
 #include "platform/codepage.h"
 #include "platform/exception.h"
 

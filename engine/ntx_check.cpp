@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <set>
 
-#include "engine/dbf_ntx.h"
 #include "engine/ntx_index.h"
+#include "engine/ntx_table.h"
 #include "platform/exception.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <cctype>
 #include <filesystem>
 
-#include "engine/dbf_ntx.h"
 #include "engine/ntx_build.h"
 #include "engine/ntx_index.h"
+#include "engine/ntx_table.h"
 #include "platform/codepage.h"
 #include "platform/exception.h"
 

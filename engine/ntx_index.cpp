@@ -7,8 +7,8 @@
 #include <cmath>
 #include <thread>
 
-#include "engine/dbf_ntx.h"
 #include "engine/ntx_build.h"
+#include "engine/ntx_table.h"
 #include "platform/codepage.h"
 #include "platform/exception.h"
 #include "platform/files.h"

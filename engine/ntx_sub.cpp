@@ -2,10 +2,10 @@
 // and the cursor operations of programs that drive an index themselves.
 #include <filesystem>
 
-#include "engine/dbf_ntx.h"
 #include "engine/ntx_build.h"
 #include "engine/ntx_check.h"
 #include "engine/ntx_index.h"
+#include "engine/ntx_table.h"
 #include "platform/codepage.h"
 #include "platform/exception.h"
 

@@ -3,7 +3,7 @@
 // the file.
 #include "engine/ntx_index.h"
 
-#include "engine/dbf_ntx.h"
+#include "engine/ntx_table.h"
 #include "platform/exception.h"
 
 uint32_t TNTXIndex::AllocPage() {

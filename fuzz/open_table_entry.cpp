@@ -1,7 +1,7 @@
 // Opening arbitrary bytes as a table (see open_table_entry.h).
 #include "fuzz/open_table_entry.h"
 
-#include "engine/smart_dbf.h"
+#include "engine/dbf_table.h"
 #include "platform/exception.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "engine/smart_dbf.h"
+#include "engine/dbf_table.h"
 #include "gui/text_codec.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/dbf_ntx.h"
+#include "engine/ntx_table.h"
 #include "gui/table_model.h"
 #include "gui/text_codec.h"
 #include "platform/codepage.h"

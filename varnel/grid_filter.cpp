@@ -4,7 +4,7 @@
 #include <QTableView>
 #include <QToolButton>
 
-#include "engine/dbf_ntx.h"
+#include "engine/ntx_table.h"
 #include "gui/table_model.h"
 #include "gui/text_codec.h"
 #include "varnel/filter_text.h"

@@ -5,7 +5,7 @@
 #include <QTableView>
 #include <QToolButton>
 
-#include "engine/dbf_ntx.h"
+#include "engine/ntx_table.h"
 #include "gui/table_model.h"
 #include "varnel/columns_dialog.h"
 #include "varnel/grid_header.h"

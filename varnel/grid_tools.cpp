@@ -15,7 +15,7 @@
 #include <QToolButton>
 #include <limits>
 
-#include "engine/dbf_ntx.h"
+#include "engine/ntx_table.h"
 #include "engine/ntx_walk.h"
 #include "gui/table_model.h"
 #include "varnel/cell_delegate.h"

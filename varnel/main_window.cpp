@@ -32,7 +32,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "engine/dbf_ntx.h"
+#include "engine/ntx_table.h"
 #include "gui/table_model.h"
 #include "varnel/about_box.h"
 #include "varnel/cell_delegate.h"

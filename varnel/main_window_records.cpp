@@ -7,7 +7,7 @@
 #include <QTableView>
 #include <QToolButton>
 
-#include "engine/dbf_ntx.h"
+#include "engine/ntx_table.h"
 #include "gui/table_model.h"
 #include "varnel/about_box.h"
 #include "varnel/grid_print.h"

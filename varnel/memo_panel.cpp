@@ -11,7 +11,7 @@
 #include <cctype>
 #include <vector>
 
-#include "engine/smart_dbf.h"
+#include "engine/dbf_table.h"
 #include "gui/text_codec.h"
 #include "varnel/lang_text.h"
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/dbf_ntx.h"
+#include "engine/ntx_table.h"
 
 TRecordReader::TRecordReader(TNtxTable& ds, bool sequential)
     : ds_(ds),

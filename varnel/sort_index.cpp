@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/dbf_ntx.h"
+#include "engine/ntx_table.h"
 
 namespace fs = std::filesystem;
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/smart_dbf.h"
+#include "engine/dbf_table.h"
 
 void SetUpStructureTable(TMemTable& table) {
   table.Close();

@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "engine/dbf_ntx.h"
+#include "engine/ntx_table.h"
 #include "gui/table_model.h"
 #include "gui/text_codec.h"
 #include "varnel/record_reader.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/dbf_ntx.h"
-#include "engine/smart_dbf.h"
+#include "engine/dbf_table.h"
+#include "engine/ntx_table.h"
 #include "tests/engine/dbf_builder.h"
 
 // A fresh folder removed with everything in it at the end of the test.

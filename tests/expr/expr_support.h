@@ -10,8 +10,8 @@
 
 #include "dataset/date_time.h"
 #include "dataset/mem_table.h"
+#include "engine/dbf_table.h"
 #include "engine/expr_parser.h"
-#include "engine/smart_dbf.h"
 #include "platform/exception.h"
 #include "tests/engine/engine_test_support.h"
 

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/dbf_ntx.h"
+#include "engine/ntx_table.h"
 #include "gui/table_model.h"
 #include "gui/text_codec.h"
 #include "tests/engine/dbf_builder.h"

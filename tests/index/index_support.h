@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/dbf_ntx.h"
 #include "engine/ntx_check.h"
+#include "engine/ntx_table.h"
 #include "platform/files.h"
 #include "tests/engine/engine_test_support.h"
 

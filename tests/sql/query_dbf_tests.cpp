@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <random>
 
-#include "engine/dbf_ntx.h"
+#include "engine/ntx_table.h"
 #include "sql/query.h"
 #include "tests/engine/engine_test_support.h"
 

@@ -20,7 +20,7 @@
 #include <fstream>
 #include <memory>
 
-#include "engine/dbf_ntx.h"
+#include "engine/ntx_table.h"
 #include "gui/table_model.h"
 #include "tests/engine/dbf_builder.h"
 #include "varnel/columns_dialog.h"

@@ -18,7 +18,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/dbf_ntx.h"
+#include "engine/ntx_table.h"
 #include "gui/table_model.h"
 #include "tests/engine/dbf_builder.h"
 #include "varnel/codepage_dialog.h"

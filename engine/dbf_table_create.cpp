@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "engine/dbf_record_buffer.h"
-#include "engine/smart_dbf.h"
+#include "engine/dbf_table.h"
 #include "platform/exception.h"
 #include "platform/files.h"
 

@@ -393,4 +393,4 @@ class TDbfTable : public TDataSet {
 };
 
 // The class every window uses, the table dataset with its NTX indexes.
-#include "engine/dbf_ntx.h"
+#include "engine/ntx_table.h"

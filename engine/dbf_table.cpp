@@ -1,5 +1,5 @@
 // TDbfTable: opening a table, the read window, field access and record writes.
-#include "engine/smart_dbf.h"
+#include "engine/dbf_table.h"
 
 #include <algorithm>
 #include <cstring>

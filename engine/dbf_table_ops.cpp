@@ -1,5 +1,5 @@
 // TDbfTable: locks, autoincrement counters, DBEval, Locate and Lookup.
-#include "engine/smart_dbf.h"
+#include "engine/dbf_table.h"
 
 #include <algorithm>
 #include <chrono>

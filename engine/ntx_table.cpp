@@ -1,5 +1,5 @@
 // TNtxTable: the index list, the active order, and keeping open indexes up to date.
-#include "engine/dbf_ntx.h"
+#include "engine/ntx_table.h"
 
 #include <algorithm>
 #include <cctype>

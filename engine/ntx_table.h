@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/dbf_table.h"
 #include "engine/ntx_index.h"
-#include "engine/smart_dbf.h"
 
 class TNtxTable;
 

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "engine/dbf_record_buffer.h"
-#include "engine/smart_dbf.h"
+#include "engine/dbf_table.h"
 #include "platform/exception.h"
 #include "platform/files.h"
 
