@@ -105,7 +105,11 @@ class TDBFExprParser::TScanner {
         t.kind = TTok::Sub;  // a minus before a parenthesis or a name: negation
       } else {
         t.kind = TTok::Literal;
-        t.value = ParseNumber(t.text);
+        // 01.01.2010 or 2010-01-01 unquoted is a date: no number is written so.
+        double serial = 0;
+        t.value = !IsNumberText(t.text) && TryParseDateText(t.text, serial)
+                      ? TValue::FromDate(serial)
+                      : ParseNumber(t.text);
       }
     } else if (c == '.') {
       ++pos_;
@@ -226,6 +230,10 @@ class TDBFExprParser::TScanner {
   bool AfterOperand() const {
     return prev_ == TTok::Literal || prev_ == TTok::Name || prev_ == TTok::Symbol ||
            prev_ == TTok::RParen;
+  }
+  static bool IsNumberText(const std::string& text) {
+    double d;
+    return TextToFloat(text, d);
   }
   static TValue ParseNumber(const std::string& text) {
     int64_t i;
@@ -531,6 +539,8 @@ class TDBFExprParser::TBuilder {
           const int size = static_cast<int>(tok_.value.Bytes().size());
           n = Constant(tok_.value, TExprData::edString, size);
           n->StringConstant = true;
+        } else if (tok_.value.Kind() == TValueKind::Date) {
+          n = Constant(tok_.value, TExprData::edDate, 8);
         } else if (tok_.value.Kind() == TValueKind::Integer) {
           n = Constant(tok_.value, TExprData::edInteger, static_cast<int>(tok_.text.size()));
         } else {

@@ -75,6 +75,9 @@ inline std::string Upper(std::string s) {
   return s;
 }
 
+// A date text (YYYYMMDD, YYYY-MM-DD, DD.MM.YYYY, MM/DD/YYYY) as a TDateTime serial.
+bool TryParseDateText(const std::string& text, double& serial);
+
 [[noreturn]] inline void Fail(const std::string& text) {
   throw EDatabaseError(text);
 }

@@ -31,6 +31,12 @@ double NumberOf(const TValue& v) {
   return v.AsFloat();
 }
 
+double DateOfText(const TValue& v) {
+  double serial = 0;
+  if (TryParseDateText(v.Bytes(), serial)) return serial;
+  return v.AsDateTime();  // ISO with a time of day, or the conversion error
+}
+
 // Variant comparison: NULL equals only NULL and is below every value.
 int CompareValues(const TValue& a, const TValue& b) {
   if (a.IsNull() || b.IsNull()) return a.IsNull() == b.IsNull() ? 0 : (a.IsNull() ? -1 : 1);
@@ -40,6 +46,13 @@ int CompareValues(const TValue& a, const TValue& b) {
   }
   if (a.Kind() == TValueKind::Boolean && b.Kind() == TValueKind::Boolean)
     return static_cast<int>(a.AsBoolean()) - static_cast<int>(b.AsBoolean());
+  // A text compared with a date is a date ('1970-01-01', '01.01.1970', '19700101', or an
+  // ISO date and time), never a number.
+  if (IsStr(a) != IsStr(b) && (a.IsDateLike() || b.IsDateLike())) {
+    const double x = IsStr(a) ? DateOfText(a) : a.AsFloat();
+    const double y = IsStr(b) ? DateOfText(b) : b.AsFloat();
+    return x < y ? -1 : (x > y ? 1 : 0);
+  }
   if ((IsStr(a) && !b.IsDateLike() && !b.IsNumeric()) ||
       (IsStr(b) && !a.IsDateLike() && !a.IsNumeric()))
     throw Exception("Could not convert variant of type (String) into type (Double)");
@@ -118,6 +131,16 @@ std::string DigitsOfDate(double serial, bool with_time) {
 }
 
 double ParseDateText(const std::string& text) {
+  double serial = 0;
+  if (!TryParseDateText(text, serial)) throw Exception("'" + text + "' is not a valid date");
+  return serial;
+}
+
+}  // namespace
+
+// Dates written as YYYYMMDD, YYYY-MM-DD, DD.MM.YYYY (the short date form of the
+// interface) or MM/DD/YYYY.
+bool expr_detail::TryParseDateText(const std::string& text, double& serial) {
   const std::string t = Trim(text, true, true);
   int a = 0, b = 0, c = 0;
   char s1 = 0, s2 = 0;
@@ -127,18 +150,27 @@ double ParseDateText(const std::string& text) {
     a = std::stoi(t.substr(0, 4));
     b = std::stoi(t.substr(4, 2));
     c = std::stoi(t.substr(6, 2));
-    if (IsValidDate(a, b, c)) return EncodeDate(a, b, c);
-  } else if (std::sscanf(t.c_str(), "%4d%c%2d%c%4d%n", &a, &s1, &b, &s2, &c, &used) == 5 &&
-             s1 == s2 && static_cast<size_t>(used) == t.size()) {
-    // Bounded widths keep the numbers in range; the whole text must be the date.
-    if (s1 == '-' && IsValidDate(a, b, c)) return EncodeDate(a, b, c);  // YYYY-MM-DD
-    if (s1 == '.' && IsValidDate(c, b, a)) return EncodeDate(c, b, a);  // DD.MM.YYYY
-    if (s1 == '/' && IsValidDate(c, a, b)) return EncodeDate(c, a, b);  // MM/DD/YYYY
+    if (!IsValidDate(a, b, c)) return false;
+    serial = EncodeDate(a, b, c);
+    return true;
   }
-  throw Exception("'" + text + "' is not a valid date");
+  if (std::sscanf(t.c_str(), "%4d%c%2d%c%4d%n", &a, &s1, &b, &s2, &c, &used) == 5 && s1 == s2 &&
+      static_cast<size_t>(used) == t.size()) {
+    // Bounded widths keep the numbers in range; the whole text must be the date.
+    int y = 0, m = 0, d = 0;
+    if (s1 == '-')
+      y = a, m = b, d = c;  // YYYY-MM-DD
+    else if (s1 == '.')
+      y = c, m = b, d = a;  // DD.MM.YYYY
+    else if (s1 == '/')
+      y = c, m = a, d = b;  // MM/DD/YYYY
+    if (y >= 100 && IsValidDate(y, m, d)) {
+      serial = EncodeDate(y, m, d);
+      return true;
+    }
+  }
+  return false;
 }
-
-}  // namespace
 
 bool LikeMatch(const std::string& text, const std::string& pattern, bool ci) {
   auto eq = [ci](char a, char b) {

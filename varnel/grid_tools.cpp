@@ -93,6 +93,9 @@ TGridTools::TGridTools(QWidget* window, TNtxTable& dataset, TTableModel& model, 
     buttons_.filter_box->setObjectName("CbFilter");
     buttons_.filter_box->setEditable(true);
     buttons_.filter_box->setInsertPolicy(QComboBox::NoInsert);
+    // The history lives in the drop-down list only: no text is filled in while the user
+    // types, so Enter applies exactly what was typed.
+    buttons_.filter_box->setCompleter(nullptr);
     buttons_.filter_box->installEventFilter(this);
     buttons_.filter_box->lineEdit()->installEventFilter(this);
   }

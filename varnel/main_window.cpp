@@ -255,8 +255,15 @@ TForm1::TForm1(int lang_id, QWidget* parent)
   for (const char* keys : {"Alt+Return", "Alt+Enter"})
     connect(new QShortcut(QKeySequence(keys), this), &QShortcut::activated, this,
             [this] { isMaximized() ? showNormal() : showMaximized(); });
-  connect(new QShortcut(QKeySequence("Alt+Down"), this), &QShortcut::activated, this,
-          &QWidget::close);
+  // In the filter box Alt+Down keeps its usual meaning: it opens the history list.
+  connect(new QShortcut(QKeySequence("Alt+Down"), this), &QShortcut::activated, this, [this] {
+    QComboBox* box = tool_buttons_.filter_box;
+    QWidget* focus = QApplication::focusWidget();
+    if (box && focus && (focus == box || box->isAncestorOf(focus)))
+      box->showPopup();
+    else
+      close();
+  });
   // Record keys of the grid (not while a cell editor has the focus).
   for (const char* keys : {"F8", "Del"}) {
     auto* shortcut = new QShortcut(QKeySequence(keys), grid_);
@@ -405,8 +412,11 @@ void TForm1::BuildButtons(QWidget* bar) {
   // events of the dataset.
   const QString nav[] = {QString::fromUtf8("|\u25C0"), QString::fromUtf8("\u25C0"),
                          QString::fromUtf8("\u25B6"), QString::fromUtf8("\u25B6|")};
-  for (int i = 0; i < 4; ++i)
-    connect(button(nav[i], 32 + i, true), &QToolButton::clicked, this, [this, i] { Navigate(i); });
+  for (int i = 0; i < 4; ++i) {
+    nav_buttons_[static_cast<size_t>(i)] = button(nav[i], 32 + i, false);
+    connect(nav_buttons_[static_cast<size_t>(i)], &QToolButton::clicked, this,
+            [this, i] { Navigate(i); });
+  }
   const QString edit[] = {"+", QString::fromUtf8("\u2212"), QString::fromUtf8("\u2713"),
                           QString::fromUtf8("\u2717")};
   // Delete toggles the mark; post and cancel end an edit the grid or memo panel began.
@@ -516,9 +526,34 @@ void TForm1::ApplyLanguage(int lang_id) {
 void TForm1::EnableTableCommands(bool on) {
   for (const TTableCommand& c : table_commands_) c.action->setEnabled(on && c.implemented);
   for (QToolButton* b : edit_buttons_) b->setEnabled(on);
+  for (QToolButton* b : nav_buttons_) b->setEnabled(on);
   btn_print_->setEnabled(on);
+  if (!on) {
+    btn_backup_->setEnabled(false);
+    setWindowTitle("Orvel ");
+  }
   const std::string ext = LowerExtension(table_path_);
   if (on && (ext == ".tmp" || ext == ".dbt" || ext == ".fpt")) act_save_as_->setEnabled(false);
+  UpdateMenuStates();
+}
+
+// A menu whose items are all disabled is disabled itself (so is a submenu).
+void TForm1::UpdateMenuStates() {
+  const std::function<bool(QMenu*)> any_enabled = [&](QMenu* menu) {
+    bool any = false;
+    for (QAction* a : menu->actions()) {
+      if (a->isSeparator()) continue;
+      if (QMenu* sub = a->menu()) {
+        const bool sub_on = any_enabled(sub) && a->isEnabled();
+        sub->setEnabled(sub_on);
+        any = any || sub_on;
+      } else {
+        any = any || a->isEnabled();
+      }
+    }
+    return any;
+  };
+  for (QMenu* menu : top_menus_) menu->menuAction()->setEnabled(any_enabled(menu));
 }
 
 void TForm1::SaveAsCommand() {
@@ -718,6 +753,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
         key->modifiers() == Qt::NoModifier) {  // a cell editor gets its keys itself
       TEnterAsTabDelegate::MoveLikeTab(*grid_);
+      return true;
+    }
+    // Esc outside a cell editor drops a new row not yet posted (or a pending edit), as the
+    // navigator's cancel button does.
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && dataset_->Active() &&
+        (dataset_->State() == TDataSetState::dsInsert ||
+         dataset_->State() == TDataSetState::dsEdit)) {
+      CancelRecord();
       return true;
     }
   }

@@ -75,6 +75,7 @@ class TForm1 : public QMainWindow {
   void RestoreColumn();  // back to the remembered column
   void ApplyLanguage(int lang_id);
   void EnableTableCommands(bool on);
+  void UpdateMenuStates();
   void HandleException(const std::exception& e);
   bool ReopenTable();  // opens the table closed for a file change; false when it fails
 
@@ -167,6 +168,7 @@ class TForm1 : public QMainWindow {
   QToolButton* btn_backup_ = nullptr;
   QToolButton* btn_print_ = nullptr;
   std::array<QToolButton*, 4> edit_buttons_{};  // insert, delete, post, cancel
+  std::array<QToolButton*, 4> nav_buttons_{};   // first, prior, next, last
   QMenuBar* right_bar_ = nullptr;
   QMenu* grid_popup_ = nullptr;
   std::array<QLabel*, kPanelCount> panels_{};

@@ -385,6 +385,29 @@ TEST_F(ExprEval, DateFunctions) {
   EXPECT_LE(now.AsFloat(), after + 1e-6);
 }
 
+// A date written without quotes (17.05.1990, 1990-05-17) is a date literal, and a quoted
+// text compared with a date is read as a date in any of the accepted forms.
+TEST_F(ExprEval, DateLiteralsAndDateTextsInComparisons) {
+  Check({
+      {"BORN = 17.05.1990", "True"},
+      {"BORN < 18.05.1990", "True"},
+      {"BORN > 01.01.2010", "False"},
+      {"BORN = 1990-05-17", "True"},
+      {"BORN < '1990-05-18'", "True"},
+      {"BORN = '17.05.1990'", "True"},
+      {"BORN = '19900517'", "True"},
+      {"BORN > '19900518'", "False"},
+      {"BORN < '05/18/1990'", "True"},
+      {"'1990-05-18' > BORN", "True"},
+      {"STAMP > '2024-02-29 13:00'", "True"},
+      {"BORN IN (01.01.2000, 17.05.1990)", "True"},
+      {"ID = 1.5", "False"},  // a number stays a number
+  });
+  EXPECT_NE(CompileError(*people, "BORN < 32.01.1990").find("is not a valid floating point value"),
+            std::string::npos);
+  EXPECT_NE(EvalError(*people, "BORN < 'tomorrow'").find("is not a valid date"), std::string::npos);
+}
+
 TEST_F(ExprEval, IifEvaluatesOnlyTheChosenBranch) {
   Check({
       {"IIF(FLAG,'y','n')", "y"},

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 #include <algorithm>
 #include <filesystem>
@@ -121,6 +122,23 @@ TEST_F(GridToolsTest, FilterWithGuardsCounterAndHistory) {
   EXPECT_FALSE(Tools().Buttons().filter->isChecked());
   EXPECT_EQ(f.PanelText(2), "Filtered: 0");
   EXPECT_TRUE(messages_.isEmpty());
+}
+
+// The history is offered in the list only: typing the start of an applied filter and
+// pressing Enter applies what was typed, not the earlier filter.
+TEST_F(GridToolsTest, EnterAppliesExactlyWhatWasTyped) {
+  TForm1& f = Open();
+  QComboBox* box = Tools().Buttons().filter_box;
+  Filter("CITY='Berlin*'");
+  ASSERT_EQ(Rows(), (std::vector<uint32_t>{1, 3}));
+  box->lineEdit()->clear();
+  box->setFocus();
+  QTest::keyClicks(box->lineEdit(), "CITY=");
+  EXPECT_EQ(box->currentText(), "CITY=");
+  QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(messages_, QStringList{"Message|Incorrect filter!"});
+  EXPECT_FALSE(f.DataSet().Filtered());
+  EXPECT_EQ(Rows().size(), kRows.size());
 }
 
 TEST_F(GridToolsTest, ABadFilterShowsTheMessageAndLeavesTheTableUnfiltered) {
@@ -500,3 +518,43 @@ TEST_F(GridToolsTest, FindInOneOrAllColumnsBothWays) {
 }
 
 }  // namespace
+
+// Every example of the filter help (interface text 67) works in every language, on a table
+// with the fields the examples name; dates are written the way the help writes them.
+TEST_F(GridToolsTest, EveryFilterHelpExampleWorks) {
+  // ID and KOD N(5), NAME C(12) in Windows-1251, DATA D; record 4 has no date.
+  TDbfBuilder b(xBaseIII);
+  b.CodePage(0xC9).Field("ID", 'N', 5).Field("KOD", 'N', 5).Field("NAME", 'C', 12);
+  b.Field("DATA", 'D', 8);
+  b.Values({"1", "1", "\xD1\xEE\xE2\xE0", "20050301"});  // Сова
+  b.Values({"2", "2", "\xD1\xEE\xEA", "20120101"});      // Сок
+  b.Values({"4", "4", "tacos", "20150101"});
+  b.Values({"7", "7", "\xF1\xEA\xEE\xF0\xEE", ""});          // скоро
+  b.Values({"9", "9", "\xEC\xE0\xEA\xEE\xED", "20091231"});  // макон
+  const std::string path = b.WriteTo(dir_ + "/help.dbf");
+  for (int lang : {kLangEnglish, kLangRussian, kLangUkrainian}) {
+    form_ = std::make_unique<TForm1>(lang);
+    form_->Tools().ShowMessage = [this](QMessageBox::Icon, const QString& c, const QString& t) {
+      messages_ << c + "|" + t;
+    };
+    form_->OpenTable(path);
+    ASSERT_TRUE(form_->DataSet().Active());
+    QStringList examples;
+    for (const QString& line : QString::fromStdString(LangText(67, lang)).split('\n'))
+      if (line.startsWith("  ")) examples << line.trimmed();
+    ASSERT_EQ(examples.size(), 3) << lang;
+    const bool english = lang == kLangEnglish;
+    // NAME='Со*' takes 1 and 2; LIKE '%co%' takes 3 ('tacos'), '%ко%' takes 4 and 5.
+    const std::vector<std::vector<uint32_t>> expected = {
+        english ? std::vector<uint32_t>{2, 3} : std::vector<uint32_t>{2, 4, 5},
+        {1, 4, 5},
+        {1, 3, 4},
+    };
+    for (int i = 0; i < 3; ++i) {
+      messages_.clear();
+      Filter(examples[i]);
+      EXPECT_TRUE(messages_.isEmpty()) << examples[i].toStdString();
+      EXPECT_EQ(Rows(), expected[static_cast<size_t>(i)]) << examples[i].toStdString();
+    }
+  }
+}

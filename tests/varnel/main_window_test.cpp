@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTableView>
+#include <QToolButton>
 #include <filesystem>
 #include <memory>
 
@@ -321,3 +322,42 @@ TEST_F(MainWindowTest, EnterMovesLikeTab) {
 }
 
 }  // namespace
+
+// With no table (at start, after Close, after Save As) the caption is "Orvel ", the
+// navigator and backup buttons are off, and a menu with nothing enabled is off itself.
+TEST_F(MainWindowTest, TheEmptyStateAfterCloseAndSaveAs) {
+  const std::string path = MakeTable(0x26);
+  TForm1& f = Form();
+  const auto menu_on = [&](int i) { return f.LeftMenuBar()->actions()[i]->isEnabled(); };
+  const auto empty_state = [&](const char* when) {
+    EXPECT_EQ(f.windowTitle(), "Orvel ") << when;
+    EXPECT_FALSE(f.BackupButton()->isEnabled()) << when;
+    EXPECT_TRUE(menu_on(0)) << when;   // File: Open and Exit
+    EXPECT_FALSE(menu_on(1)) << when;  // Table
+    EXPECT_FALSE(menu_on(2)) << when;  // Column
+    EXPECT_FALSE(menu_on(3)) << when;  // Records
+  };
+  empty_state("at start");
+  f.OpenTable(path);
+  EXPECT_TRUE(menu_on(1));
+  EXPECT_TRUE(f.BackupButton()->isEnabled());
+  f.CloseCommand();
+  empty_state("after Close");
+  f.OpenTable(path);
+  f.SaveAs(dir_ + "/b.dbf");
+  empty_state("after Save As");
+}
+
+// Esc in the grid drops a new row that was never posted.
+TEST_F(MainWindowTest, EscCancelsANewRow) {
+  TForm1& f = Form();
+  f.OpenTable(MakeTable(0x26));
+  f.InsertRecord();
+  ASSERT_EQ(f.DataSet().State(), TDataSetState::dsInsert);
+  ASSERT_EQ(f.Model().rowCount(), 4);
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(&f.Grid(), &esc);
+  EXPECT_EQ(f.DataSet().State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(f.Model().rowCount(), 3);
+  EXPECT_EQ(f.DataSet().RecordCount(), 3);
+}
