@@ -130,16 +130,23 @@ void TField::SetAsString(const std::string& text) {
   } else if (IsIntegerType(type_)) {
     int64_t i;
     if (!TextToInteger(text, i))
-      throw EDatabaseError("'" + text + "' is not a valid integer value for field '" + name_ + "'");
+      throw EConvertError(EConvertError::ckInteger, text, name_, 0,
+                          "'" + text + "' is not a valid integer value for field '" + name_ + "'");
     SetValue(TValue::FromInteger(i));
   } else if (IsFloatType(type_)) {
     double d;
     if (!TextToFloat(text, d))
-      throw EDatabaseError("'" + text + "' is not a valid floating point value for field '" +
-                           name_ + "'");
+      throw EConvertError(
+          EConvertError::ckFloat, text, name_, 0,
+          "'" + text + "' is not a valid floating point value for field '" + name_ + "'");
     SetValue(TValue::FromFloat(d));
   } else if (IsDateTimeType(type_)) {
-    SetAsDateTime(src.AsDateTime());
+    try {
+      SetAsDateTime(src.AsDateTime());
+    } catch (const EConvertError& e) {
+      if (!e.Field.empty()) throw;
+      throw EConvertError(e.Kind, e.Text, name_, e.Width, e.what());
+    }
   } else {
     SetValue(src);
   }

@@ -34,8 +34,12 @@ std::string CurrencyText(int64_t scaled) {
   return neg ? "-" + out : out;
 }
 
-[[noreturn]] void BadConversion(const std::string& text, const char* to) {
-  throw Exception("'" + text + "' is not a valid " + to);
+[[noreturn]] void BadConversion(const std::string& text, EConvertError::TKind kind) {
+  const char* to = kind == EConvertError::ckDate      ? "date"
+                   : kind == EConvertError::ckBoolean ? "Boolean value"
+                   : kind == EConvertError::ckInteger ? "integer value"
+                                                      : "floating point value";
+  throw EConvertError(kind, text, std::string(), 0, "'" + text + "' is not a valid " + to);
 }
 
 // HH:MM[:SS[.fff]] up to the end of the text; ms of the day. Fraction digits past the
@@ -177,7 +181,7 @@ bool TValue::AsBoolean() const {
       for (auto& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       if (t == "TRUE" || t == "T" || t == "Y" || t == "YES" || t == "1") return true;
       if (t.empty() || t == "FALSE" || t == "F" || t == "N" || t == "NO" || t == "0") return false;
-      BadConversion(str_, "Boolean value");
+      BadConversion(str_, EConvertError::ckBoolean);
     }
   }
   return false;
@@ -212,7 +216,7 @@ int64_t TValue::AsInteger() const {
       double d;
       if (TextToFloat(str_, d)) return FromFloat(d).AsInteger();
       if (Trimmed(str_).empty()) return 0;
-      BadConversion(str_, "integer value");
+      BadConversion(str_, EConvertError::ckInteger);
     }
   }
   return 0;
@@ -238,7 +242,7 @@ double TValue::AsFloat() const {
       double d;
       if (TextToFloat(str_, d)) return d;
       if (Trimmed(str_).empty()) return 0;
-      BadConversion(str_, "floating point value");
+      BadConversion(str_, EConvertError::ckFloat);
     }
   }
   return 0;
@@ -276,7 +280,7 @@ double TValue::AsDateTime() const {
         y = 1899, mo = 12, d = 30;  // the failed date scan may have set some of them
         ok = ReadTimeOfDay(p, ms);
       }
-      if (!ok || !IsValidDate(y, mo, d)) BadConversion(str_, "date");
+      if (!ok || !IsValidDate(y, mo, d)) BadConversion(str_, EConvertError::ckDate);
       return DayAndMsToSerial(DayNumber(y, mo, d), ms);
     }
     default:

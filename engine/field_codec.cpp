@@ -196,8 +196,9 @@ void RightAlign(uint8_t* dst, int w, const std::string& text) {
 }
 
 [[noreturn]] void DoesNotFit(const TDBFFieldDef& def, const std::string& text) {
-  throw Exception("Value " + text + " does not fit field " + def.Name + " (width " +
-                  std::to_string(def.Width) + ")");
+  throw EConvertError(EConvertError::ckDoesNotFit, text, def.Name, def.Width,
+                      "Value " + text + " does not fit field " + def.Name + " (width " +
+                          std::to_string(def.Width) + ")");
 }
 
 void EncodeNumber(const TDBFFieldDef& def, uint8_t* dst, const TValue& value) {

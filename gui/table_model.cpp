@@ -558,7 +558,7 @@ bool TTableModel::setData(const QModelIndex& index, const QVariant& value, int r
       // The failure being reported below already tells the user the edit was lost.
     }
     InvalidateRow(index.row());
-    emit EditFailed(QString::fromStdString(e.what()));
+    emit EditFailed(DescribeError ? DescribeError(e) : QString::fromStdString(e.what()));
     return false;
   }
   InvalidateRow(index.row());

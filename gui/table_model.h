@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <list>
 #include <optional>
@@ -93,6 +94,10 @@ class TTableModel : public QAbstractTableModel {
                       int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+  // The text EditFailed carries for a failure (the window's language); the failure's own
+  // text when unset.
+  std::function<QString(const std::exception&)> DescribeError;
 
  signals:
   void EditFailed(const QString& message);

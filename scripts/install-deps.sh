@@ -11,6 +11,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   xvfb xauth fonts-dejavu-core
   time
+  qt6-translations-l10n libqt6svg6
 )
 
 missing=()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Saves pictures of Varnel into build/screenshots, one set per interface language
 # (offscreen: no display needed): the main window with samples/customers.dbf, the memo panel
-# and navigation list with samples/notes.dbf, the About box, the main window with a filter
-# and a title sort in force, and the find, sort and visible-columns dialogs.
+# and navigation list with samples/notes.dbf, the About box, the window at its minimum size,
+# the message of a mistyped date, the main window with a filter and a title sort in force,
+# and the find, sort and visible-columns dialogs.
 # Usage: scripts/screenshots.sh [build folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +26,8 @@ for lang in en_US ru_RU uk_UA; do
   shoot "$lang" "varnel-$l" "" "$work/customers.dbf"
   shoot "$lang" "varnel-memo-$l" memo "$work/notes.dbf"
   shoot "$lang" "varnel-about-$l" about "$work/customers.dbf"
+  shoot "$lang" "varnel-min-$l" min "$work/customers.dbf"
+  shoot "$lang" "varnel-message-$l" message "$work/customers.dbf"
   LC_ALL= LC_MESSAGES="$lang.UTF-8" QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" \
     "$dir/tests/varnel/varnel_tools_shots" "$work/customers.dbf" "$out" "$l"
 done

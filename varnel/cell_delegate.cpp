@@ -1,9 +1,11 @@
 // TCellDelegate: memo text and picture cells.
 #include "varnel/cell_delegate.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPen>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -11,6 +13,24 @@
 
 void TCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const {
+  PaintCell(painter, option, index);
+  // The current cell stands out inside its highlighted row: a frame in the row's text
+  // colour.
+  const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+  if (view && view->currentIndex() == index) {
+    const bool selected = option.state & QStyle::State_Selected;
+    painter->save();
+    painter->setPen(
+        QPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Highlight), 1,
+             Qt::SolidLine));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
+    painter->restore();
+  }
+}
+
+void TCellDelegate::PaintCell(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
   const QVariant memo = index.data(TTableModel::MemoTextRole);
   const QVariant picture = memo.isValid() ? QVariant() : index.data(TTableModel::PictureRole);
   if (!memo.isValid() && !picture.isValid()) {
@@ -34,7 +54,11 @@ void TCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const QRectF area(option.rect.adjusted(2, 1, -2, -1));
     QTextOption text_option;
     text_option.setWrapMode(QTextOption::WordWrap);
-    QTextLayout layout(memo.toString(), option.font);
+    // Line ends of the memo (CR LF, LF) break the line in the cell too.
+    QString text = memo.toString();
+    text.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, option.font);
     layout.setTextOption(text_option);
     layout.beginLayout();
     qreal y = 0;

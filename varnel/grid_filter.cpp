@@ -22,6 +22,18 @@ void TGridTools::ApplyFilter() {
   const int column = cur.isValid() ? cur.column() : 0;
   const TLayout layout = SaveLayout();
   const std::vector<TGridHeader::TMarker> markers = header_->Markers();
+  // What a cancelled run puts back: the rows stay as they were (the model keeps its
+  // mapping when the work stops), so the dataset and the button follow them.
+  const std::string previous_text = ds_.Filter;
+  const bool previous_on = ds_.Filtered();
+  const int previous_count = filtered_count_;
+  const auto restore = [&] {
+    ds_.SetFilterText(previous_text);
+    ds_.SetFiltered(previous_on);
+    button->setChecked(previous_on);
+    filtered_count_ = previous_count;
+    host_.set_filtered_count(previous_count);
+  };
   filtered_count_ = 0;
   host_.set_filtered_count(0);
   try {
@@ -41,6 +53,8 @@ void TGridTools::ApplyFilter() {
           buttons_.filter_box->setCurrentText(text);
         }
         host_.set_filtered_count(filtered_count_);
+      } catch (const EAbort&) {
+        restore();
       } catch (const std::exception&) {
         filtered_count_ = 0;
         ShowMessage(QMessageBox::Critical, Text(139), Text(143));
@@ -50,8 +64,12 @@ void TGridTools::ApplyFilter() {
       }
       SelectRecord(mark, column);
     } else {
-      ds_.SetFiltered(false);
-      ReloadRows(Text(41));
+      try {
+        ds_.SetFiltered(false);
+        ReloadRows(Text(41));
+      } catch (const EAbort&) {
+        restore();
+      }
     }
   } catch (const std::exception& e) {
     host_.handle_exception(e);

@@ -42,22 +42,26 @@ void TGridTools::TitleClick(int column) {
   const TField* field = model_.FieldOfColumn(column);
   if (!field) return;
   // none or down: ascending and up; up: descending and down. Other markers stay.
-  const bool desc = header_->Marker(column) == TGridHeader::smUp;
+  const TGridHeader::TMarker before = header_->Marker(column);
+  const bool desc = before == TGridHeader::smUp;
   header_->SetMarker(column, desc ? TGridHeader::smDown : TGridHeader::smUp);
-  SortBy(field->FieldName(), desc);
+  // A build that fails or is cancelled leaves the previous order, and so its marker.
+  if (!SortBy(field->FieldName(), desc)) header_->SetMarker(column, before);
 }
 
 bool TGridTools::SortBy(const std::string& expression, bool desc) {
   if (!ds_.Active()) return false;
   bool built = true;
   {
-    TLongWork work(window_, Text(42));
+    TLongWork work(window_, Text(42), Text(160));
     work_ = &work;
     model_.SetSuspended(true);
     ds_.OnScanProgress = [&work](uint32_t done, uint32_t total) { work.Step(done, total); };
     try {
       work.Step(0, 1);
       sort_index_.Build(ds_, host_.table_path(), expression, desc);
+    } catch (const EAbort&) {
+      built = false;  // cancelled: the previous order (if any) stays in force
     } catch (const std::exception& e) {
       // The failure goes to the error policy; the table shows what the dataset then
       // presents.
@@ -97,10 +101,12 @@ void TGridTools::AutoFitWidths() {
                       header_->Marker(c) != TGridHeader::smNone});
   std::vector<int> widths;
   {
-    TLongWork work(window_, Text(43));
+    TLongWork work(window_, Text(43), Text(160));
     try {
       widths = FitWidths(ds_, model_, grid_.fontMetrics(), titles,
                          [&work](uint64_t done, uint64_t total) { work.Step(done, total); });
+    } catch (const EAbort&) {
+      return;  // cancelled: the widths stay as they were
     } catch (const std::exception& e) {
       host_.handle_exception(e);
       return;

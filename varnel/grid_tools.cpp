@@ -214,10 +214,11 @@ void TGridTools::ReloadRows(const QString& work_label) {
   const uint32_t recno = cur.isValid() ? model_.RecNoOfRow(cur.row()) : 0;
   const int column = cur.isValid() ? cur.column() : 0;
   {
-    TLongWork work(window_, work_label);
+    TLongWork work(window_, work_label, Text(160));
     work_ = &work;
     model_.SetSuspended(true);
     try {
+      work.Step(0, 1);
       model_.Reload();
     } catch (...) {
       model_.SetSuspended(false);
@@ -393,10 +394,12 @@ bool TGridTools::FindNext(const TFindRequest& request) {
   const QModelIndex cur = grid_.currentIndex();
   TFindHit hit;
   {
-    TLongWork work(window_, find_dialog_->windowTitle());
+    TLongWork work(window_, find_dialog_->windowTitle(), Text(160));
     try {
       hit = FindInGrid(ds_, model_, request, cur.isValid() ? cur.row() : -1,
                        [&work](uint64_t done, uint64_t total) { work.Step(done, total); });
+    } catch (const EAbort&) {
+      return false;  // cancelled: the current cell stays, nothing is said
     } catch (const std::exception& e) {
       host_.handle_exception(e);
     }

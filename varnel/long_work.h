@@ -1,7 +1,9 @@
 // TLongWork: progress of a long loop of the user-interface thread (building a sort index,
 // applying a filter, fitting widths over a large table). The progress dialog appears only
 // when the work lasts; each step at most every few tens of milliseconds lets the windows
-// repaint (user input is held back until the work ends).
+// repaint. Until the dialog shows, user input is held back; once it shows (window-modal,
+// so the main window takes no input) its Cancel button works: the next Step throws EAbort,
+// and the caller leaves its previous state in force.
 #pragma once
 
 #include <QElapsedTimer>
@@ -14,12 +16,14 @@ class QWidget;
 
 class TLongWork {
  public:
-  TLongWork(QWidget* parent, QString label);
+  TLongWork(QWidget* parent, QString label, QString cancel_text);
   ~TLongWork();
   TLongWork(const TLongWork&) = delete;
   TLongWork& operator=(const TLongWork&) = delete;
 
   void Step(uint64_t done, uint64_t total);
+  // Whether the user pressed Cancel (Step has thrown EAbort since).
+  bool Cancelled() const { return cancelled_; }
   // Whether the dialog has been shown (for the tests).
   bool Shown() const { return dialog_ != nullptr; }
 
@@ -29,7 +33,9 @@ class TLongWork {
  private:
   QWidget* parent_;
   QString label_;
+  QString cancel_text_;
   QElapsedTimer started_;
   qint64 last_ms_ = -1000;
   std::unique_ptr<QProgressDialog> dialog_;
+  bool cancelled_ = false;
 };

@@ -47,7 +47,8 @@ class TVarnelApplication : public QApplication {
 };
 
 // The picture of the screenshot script: the main window, or with "memo" the window on the
-// first memo column with the navigation list open, or with "about" the About box.
+// first memo column with the navigation list open, with "about" the About box, with "min"
+// the window at its minimum size, with "message" the message of a mistyped date.
 void TakeScreenshot(TForm1& form, const QByteArray& file, const QByteArray& view) {
   if (view == "memo") {
     QTimer::singleShot(100, &form, [&form] {
@@ -64,8 +65,28 @@ void TakeScreenshot(TForm1& form, const QByteArray& file, const QByteArray& view
     form.AboutBox().Prepare(form.Language());
     form.AboutBox().show();
   }
+  if (view == "min") form.resize(form.minimumSize());
+  // "message": a value the first date column cannot take, and the message it gives.
+  static QMessageBox* message = nullptr;
+  if (view == "message") {
+    form.ShowError = [&form](const QString& caption, const QString& text) {
+      message = new QMessageBox(QMessageBox::Critical, caption, text, QMessageBox::Ok, &form);
+      message->show();
+    };
+    QTimer::singleShot(100, &form, [&form] {
+      TTableModel& model = form.Model();
+      for (int c = 0; c < model.columnCount(); ++c)
+        if (model.FieldOfColumn(c)->DataType() == TFieldType::ftDate) {
+          form.Grid().setCurrentIndex(model.index(0, c));
+          model.setData(model.index(0, c), "31.02.2024", Qt::EditRole);
+          break;
+        }
+    });
+  }
   QTimer::singleShot(600, &form, [&form, file, view] {
-    QWidget& target = view == "about" ? static_cast<QWidget&>(form.AboutBox()) : form;
+    QWidget& target = view == "about"                ? static_cast<QWidget&>(form.AboutBox())
+                      : view == "message" && message ? static_cast<QWidget&>(*message)
+                                                     : form;
     if (!target.grab().save(QString::fromLocal8Bit(file)))
       std::fprintf(stderr, "varnel: cannot save %s\n", file.constData());
     form.AboutBox().hide();

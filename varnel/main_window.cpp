@@ -13,11 +13,14 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScreen>
@@ -27,6 +30,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <cstring>
@@ -42,8 +46,10 @@
 #include "varnel/lang_text.h"
 #include "varnel/memo_panel.h"
 #include "varnel/nav_panel.h"
+#include "varnel/row_heights.h"
 #include "varnel/save_as.h"
 #include "varnel/structure_table.h"
+#include "varnel/user_message.h"
 
 namespace {
 
@@ -79,6 +85,30 @@ class TEnterAsTabDelegate : public TCellDelegate {
   }
 };
 
+// A status panel: it asks for room for its widest text, but gives way when the window is
+// narrow and then shows its text cut with "...".
+class TPanelLabel : public QLabel {
+ public:
+  TPanelLabel(QWidget* parent, int preferred) : QLabel(parent), preferred_(preferred) {}
+  QSize sizeHint() const override { return {preferred_, QLabel::sizeHint().height()}; }
+  QSize minimumSizeHint() const override {
+    return {std::min(preferred_, 24), QLabel::minimumSizeHint().height()};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    drawFrame(&painter);
+    const QRect area = contentsRect().adjusted(3, 0, -3, 0);
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(area, static_cast<int>(alignment() | Qt::AlignVCenter), shown);
+  }
+
+ private:
+  int preferred_;
+};
+
 // Status panel widths of the window definition; a panel grows when its text needs more.
 constexpr std::array<int, TForm1::kPanelCount - 1> kPanelWidths{90, 105, 100, 60, 35, 75, 70, 115};
 constexpr std::array<int, TForm1::kPanelCount> kPanelHints{51, 52, 53, 54, 55, 56, 57, 58, 59};
@@ -99,6 +129,13 @@ QString FieldTypeText(const TDBFFieldDef& def) {
   QString t = QString(QChar(def.field_type)) + "(" + QString::number(len);
   if (def.field_type == 'N' || def.field_type == 'F') t += "," + QString::number(def.dec);
   return t + ")";
+}
+
+// Room for long names and translated column titles in Qt's own file dialog.
+void SizeFileDialog(QFileDialog& dialog) {
+  const QFontMetrics fm(dialog.font());
+  dialog.resize(std::max(dialog.width(), fm.horizontalAdvance(QString(70, 'n'))),
+                std::max(dialog.height(), fm.height() * 26));
 }
 
 }  // namespace
@@ -196,6 +233,7 @@ TForm1::TForm1(int lang_id, QWidget* parent)
   grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                          QAbstractItemView::AnyKeyPressed);
   grid_->setItemDelegate(new TEnterAsTabDelegate(grid_));
+  new TRowHeights(*grid_, *model_);
   grid_->installEventFilter(this);
   grid_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(grid_, &QWidget::customContextMenuRequested, this, &TForm1::GridContextMenu);
@@ -203,6 +241,7 @@ TForm1::TForm1(int lang_id, QWidget* parent)
           [this](const QModelIndex& now, const QModelIndex&) {
             CurrentCellChanged(now.row(), now.column());
           });
+  model_->DescribeError = [this](const std::exception& e) { return UserMessage(e, lang_); };
   connect(model_, &TTableModel::EditFailed, this,
           [this](const QString& message) { ShowError(Text(139), message); });
 
@@ -243,9 +282,7 @@ TForm1::TForm1(int lang_id, QWidget* parent)
   setMinimumSize(545, 300);
   // The client area of the window definition, widened when this system's fonts need more
   // room for the status panels and a usual header code page caption.
-  const int status_width =
-      statusBar()->minimumSizeHint().width() +
-      QFontMetrics(statusBar()->font()).horizontalAdvance("03 - 1252 Windows ANSI Latin I") + 48;
+  const int status_width = statusBar()->sizeHint().width() + 48;
   resize(std::max(829, status_width),
          527 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
   if (const QScreen* screen = QApplication::primaryScreen())
@@ -394,31 +431,40 @@ void TForm1::BuildMenus() {
   AddItem(grid_popup_, 177, false, false);
 }
 
+// The resource lives in a static library: it is initialised by name, outside any
+// namespace.
+static void InitIconResource() {
+  Q_INIT_RESOURCE(varnel_icons);
+}
+
 void TForm1::BuildButtons(QWidget* bar) {
+  InitIconResource();
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(2, 2, 2, 2);
   row->setSpacing(1);
-  const auto button = [&](const QString& glyph, int hint_key, bool enabled) {
+  // Each button shows the desktop theme's icon of that name, else the bundled picture.
+  const auto button = [&](const char* icon, int hint_key, bool enabled) {
     auto* b = new QToolButton(bar);
-    b->setText(glyph);
+    const QString name = QString::fromLatin1(icon);
+    b->setIcon(QIcon::fromTheme(name, QIcon(":/icons/" + name + ".svg")));
+    b->setIconSize(QSize(20, 20));
     b->setAutoRaise(true);
-    b->setMinimumSize(24, 24);
+    b->setMinimumSize(26, 26);
     b->setEnabled(enabled);
+    b->setAccessibleName(name);
     hinted_buttons_.emplace_back(b, hint_key);
     row->addWidget(b);
     return b;
   };
   // The navigator: first, prior, next, last move the grid; editing comes with the record
   // events of the dataset.
-  const QString nav[] = {QString::fromUtf8("|\u25C0"), QString::fromUtf8("\u25C0"),
-                         QString::fromUtf8("\u25B6"), QString::fromUtf8("\u25B6|")};
+  const char* const nav[] = {"go-first", "go-previous", "go-next", "go-last"};
   for (int i = 0; i < 4; ++i) {
     nav_buttons_[static_cast<size_t>(i)] = button(nav[i], 32 + i, false);
     connect(nav_buttons_[static_cast<size_t>(i)], &QToolButton::clicked, this,
             [this, i] { Navigate(i); });
   }
-  const QString edit[] = {"+", QString::fromUtf8("\u2212"), QString::fromUtf8("\u2713"),
-                          QString::fromUtf8("\u2717")};
+  const char* const edit[] = {"list-add", "list-remove", "dialog-ok", "dialog-cancel"};
   // Delete toggles the mark; post and cancel end an edit the grid or memo panel began.
   void (TForm1::*const edit_commands[])() = {&TForm1::InsertRecord, &TForm1::ToggleDeleteCurrent,
                                              &TForm1::PostRecord, &TForm1::CancelRecord};
@@ -428,22 +474,22 @@ void TForm1::BuildButtons(QWidget* bar) {
   }
   row->addSpacing(6);
   tool_buttons_.bar = bar;
-  tool_buttons_.find = button(QString::fromUtf8("\u2315"), 40, false);
-  tool_buttons_.filter = button(QString::fromUtf8("\u25BD"), 41, false);
+  tool_buttons_.find = button("edit-find", 40, false);
+  tool_buttons_.filter = button("view-filter", 41, false);
   auto* filter = new QComboBox(bar);
   filter->setEditable(true);
   filter->setEnabled(false);
   row->addWidget(filter, 1);
   tool_buttons_.filter_box = filter;
-  tool_buttons_.sort = button(QString::fromUtf8("\u21C5"), 42, false);
-  tool_buttons_.width = button(QString::fromUtf8("\u2194"), 43, false);
-  tool_buttons_.columns = button(QString::fromUtf8("\u25A6"), 44, false);
-  btn_print_ = button(QString::fromUtf8("\u25A4"), 45, false);  // print
+  tool_buttons_.sort = button("view-sort", 42, false);
+  tool_buttons_.width = button("zoom-fit-width", 43, false);
+  tool_buttons_.columns = button("view-columns", 44, false);
+  btn_print_ = button("document-print", 45, false);
   connect(btn_print_, &QToolButton::clicked, this, &TForm1::PrintCommand);
-  btn_backup_ = button(QString::fromUtf8("\u21BB"), 46, false);  // backup
+  btn_backup_ = button("document-backup", 46, false);
   btn_backup_->setCheckable(true);
   connect(btn_backup_, &QToolButton::clicked, this, &TForm1::SetBackup);
-  button("SQL", 47, false);
+  button("sql", 47, false);
 }
 
 void TForm1::BuildStatusBar() {
@@ -472,11 +518,14 @@ void TForm1::BuildStatusBar() {
                       fm.horizontalAdvance("88.88.8888"),
                       fm.horizontalAdvance("88.88.8888 88:88:88")};
   for (int i = 0; i < kPanelCount; ++i) {
-    auto* label = new QLabel(bar);
+    const bool last = i == kPanelCount - 1;
+    const int preferred = last ? fm.horizontalAdvance("03 - 1252 Windows ANSI Latin I") + 12
+                               : std::max(kPanelWidths[static_cast<size_t>(i)], need[i] + 8);
+    auto* label = new TPanelLabel(bar, preferred);
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setToolTip(QString());
-    if (i < kPanelCount - 1) {
-      label->setMinimumWidth(std::max(kPanelWidths[static_cast<size_t>(i)], need[i] + 8));
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    if (!last) {
       if (i >= 3) label->setAlignment(Qt::AlignCenter);
       bar->addWidget(label);
     } else {
@@ -507,11 +556,25 @@ void TForm1::FillCounterPanels() {
 
 void TForm1::ApplyLanguage(int lang_id) {
   lang_ = lang_id;
+  // Qt's own dialogs and buttons (file dialogs, message box buttons) speak it too.
+  if (qt_translator_) QCoreApplication::removeTranslator(qt_translator_.get());
+  qt_translator_.reset();
+  if (lang_id == kLangRussian || lang_id == kLangUkrainian) {
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(lang_id == kLangRussian ? "qtbase_ru" : "qtbase_uk",
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+      QCoreApplication::installTranslator(translator.get());
+      qt_translator_ = std::move(translator);
+    }
+  }
   for (const TLangAction& la : lang_actions_) la.action->setText(Text(la.key));
   for (const auto& [menu, key] : lang_menus_) menu->setTitle(Text(key));
   const int top_keys[] = {0, 5, 15, 24, 132, 30};
   for (size_t i = 0; i < top_menus_.size(); ++i) top_menus_[i]->setTitle(Text(top_keys[i]));
   right_bar_->adjustSize();
+  // "Language" and "Help" keep their room; the left menus give way (into the bar's
+  // extension button) when the window is narrow.
+  right_bar_->setMinimumWidth(right_bar_->sizeHint().width());
   menuBar()->setCornerWidget(right_bar_, Qt::TopRightCorner);
   for (const auto& [b, key] : hinted_buttons_) b->setToolTip(Text(key));
   for (int i = 0; i < kPanelCount; ++i)
@@ -528,7 +591,9 @@ void TForm1::EnableTableCommands(bool on) {
   for (QToolButton* b : edit_buttons_) b->setEnabled(on);
   for (QToolButton* b : nav_buttons_) b->setEnabled(on);
   btn_print_->setEnabled(on);
-  if (!on) {
+  if (on) {
+    PrepareBackupButton(table_path_);
+  } else {
     btn_backup_->setEnabled(false);
     setWindowTitle("Orvel ");
   }
@@ -562,6 +627,7 @@ void TForm1::SaveAsCommand() {
                      DialogFilter(LangText(148, lang_), LangText(138, lang_)));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix("dbf");
+  SizeFileDialog(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   SaveAs(dialog.selectedFiles().first().toStdString());
 }
@@ -580,7 +646,7 @@ void TForm1::SaveAs(const std::string& new_path) {
     SaveTableAs(old_path, new_path, snapshots_.CopiesOf(old_path));
   } catch (const std::exception& e) {
     // Nothing is lost (see SaveTableAs), but the user must know the new file is missing.
-    ShowError(Text(139), QString::fromStdString(e.what()));
+    ShowError(Text(139), UserMessage(e, lang_));
   }
 }
 
@@ -593,10 +659,13 @@ void TForm1::HandleException(const std::exception& e) {
 }
 
 void TForm1::OpenCommand() {
-  const QString path =
-      QFileDialog::getOpenFileName(this, QString::fromUtf8("Выбор файла"), QString(),
-                                   DialogFilter(LangText(148, lang_), LangText(138, lang_)));
-  if (path.isEmpty()) return;
+  QFileDialog dialog(this, QString::fromUtf8("Выбор файла"), QString(),
+                     DialogFilter(LangText(148, lang_), LangText(138, lang_)));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setDefaultSuffix("dbf");
+  SizeFileDialog(dialog);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const QString path = dialog.selectedFiles().first();
   OpenTable(path.toStdString());
   if (dataset_->Active()) nav_->SetRoot(QFileInfo(path).absolutePath());
 }
@@ -611,7 +680,6 @@ void TForm1::OpenTable(const std::string& path) {
       // cannot be read.
       std::fprintf(stderr, "varnel: %s\n", e.what());
     }
-    PrepareBackupButton(path);
     dataset_->Close();
     model_->Reload();
     dataset_->DBFFileName = path;

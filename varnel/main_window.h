@@ -29,6 +29,7 @@ class QMenuBar;
 class QPrinter;
 class QTableView;
 class QToolButton;
+class QTranslator;
 class QComboBox;
 class TTableModel;
 class TNtxTable;
@@ -186,4 +187,5 @@ class TForm1 : public QMainWindow {
   TGridToolButtons tool_buttons_;
   TGridTools* grid_tools_ = nullptr;
   QAction* go_to_ = nullptr;
+  std::unique_ptr<QTranslator> qt_translator_;  // Qt's own texts in Russian or Ukrainian
 };

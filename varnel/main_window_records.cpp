@@ -13,9 +13,11 @@
 #include "varnel/grid_print.h"
 #include "varnel/lang_text.h"
 #include "varnel/main_window.h"
+
 #include "varnel/memo_panel.h"
 #include "varnel/nav_panel.h"
 #include "varnel/structure_table.h"
+#include "varnel/user_message.h"
 
 void TForm1::StartUp(const std::string& first_argument) {
   if (!first_argument.empty()) {
@@ -157,7 +159,7 @@ void TForm1::SetBackup(bool down) {
     try {
       backups_.Remove(path, fox);
     } catch (const std::exception& e) {
-      ShowError(Text(139), QString::fromStdString(e.what()));
+      ShowError(Text(139), UserMessage(e, lang_));
     }
     btn_backup_->setChecked(backups_.Exists(path));
     return;
@@ -170,7 +172,7 @@ void TForm1::SetBackup(bool down) {
     dataset_->Close();
     backups_.Make(path, fox);
   } catch (const std::exception& e) {
-    ShowError(Text(139), QString::fromStdString(e.what()));
+    ShowError(Text(139), UserMessage(e, lang_));
   }
   btn_backup_->setChecked(backups_.Exists(path));
   if (!ReopenTable()) return;

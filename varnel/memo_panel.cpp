@@ -14,6 +14,7 @@
 #include "engine/dbf_table.h"
 #include "gui/text_codec.h"
 #include "varnel/lang_text.h"
+#include "varnel/user_message.h"
 
 namespace {
 
@@ -173,6 +174,7 @@ void TMemoPanel::SetDataSet(TDbfTable* dataset) {
 }
 
 void TMemoPanel::ApplyLanguage(int lang_id) {
+  lang_ = lang_id;
   load_->setText(QString::fromStdString(LangText(65, lang_id)));
   save_->setText(QString::fromStdString(LangText(66, lang_id)));
   formatted_action_->setText(QString::fromStdString(LangText(156, lang_id)));
@@ -274,7 +276,7 @@ bool TMemoPanel::Commit() {
     }
     editor_->document()->setModified(false);
     Reload(true);
-    emit EditFailed(QString::fromStdString(e.what()));
+    emit EditFailed(UserMessage(e, lang_));
     return false;
   }
   return true;

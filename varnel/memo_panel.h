@@ -52,6 +52,7 @@ class TMemoPanel : public QGroupBox {
   QAction* FormattedAction() const { return formatted_action_; }
 
  signals:
+  // A failed write, said in the panel's language.
   void EditFailed(const QString& message);
 
  protected:
@@ -103,4 +104,5 @@ class TMemoPanel : public QGroupBox {
   QPushButton* save_;
   QMenu* popup_;
   QAction* formatted_action_;
+  int lang_ = 1033;  // the language of EditFailed texts
 };

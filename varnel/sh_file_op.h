@@ -9,5 +9,4 @@ enum TShFileOperation { foCopy = 0, foMove = 1, foRename = 2, foDelete = 3 };
 
 // `files_only` refuses to act on a folder. A copy, move or rename replaces an existing
 // target file; a delete ignores `target`.
-bool ShFileOp(const std::string& source, const std::string& target, bool files_only,
-              int operation);
+bool ShFileOp(const std::string& source, const std::string& target, bool files_only, int operation);

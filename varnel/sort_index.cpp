@@ -12,11 +12,12 @@ TSortIndex::~TSortIndex() {
   DeleteFile();
 }
 
-std::string TSortIndex::NameFor(const std::string& table_path) const {
+std::string TSortIndex::NameFor(const std::string& table_path, const std::string& busy) const {
   fs::path p(table_path);
   p.replace_extension(".ntx");
-  const auto free = [this](const fs::path& candidate) {
+  const auto free = [&](const fs::path& candidate) {
     std::error_code ec;
+    if (candidate.string() == busy) return false;
     return candidate.string() == made_ || !fs::exists(candidate, ec);
   };
   if (free(p)) return p.string();
@@ -36,20 +37,28 @@ void TSortIndex::DeleteFile() {
 
 void TSortIndex::Build(TNtxTable& dataset, const std::string& table_path,
                        const std::string& expression, bool desc) {
-  dataset.Indexes.Clear();
-  const std::string name = NameFor(table_path);
-  DeleteFile();
-  made_ = name;  // from here on the file is ours, even when the build fails half-way
+  // The previous sort index stays open and active until the new one is complete, so a
+  // failed or cancelled build leaves the previous order in force.
+  TNTXIndex* previous = nullptr;
+  for (const auto& index : dataset.Indexes)
+    if (!made_.empty() && index->NTXFileName() == made_) previous = index.get();
+  if (!previous) dataset.Indexes.Clear();
+  const std::string name = NameFor(table_path, made_);
+  TNTXIndex& index = dataset.Indexes.Add();
   try {
-    TNTXIndex& index = dataset.Indexes.Add();
     index.SetNTXFileName(name);
     index.SetKeyExpresion(expression);
     index.SetDesc(desc);
     index.Temp = true;
     index.CreateIndex(true, 65536);
   } catch (...) {
-    dataset.Indexes.Clear();
-    DeleteFile();
+    dataset.Indexes.Remove(&index);
+    std::error_code ignored;  // the file is ours: it was free before the build
+    fs::remove(name, ignored);
+    if (previous) previous->SetActive(true);
     throw;
   }
+  if (previous) dataset.Indexes.Remove(previous);
+  DeleteFile();
+  made_ = name;
 }

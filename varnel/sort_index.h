@@ -16,17 +16,17 @@ class TSortIndex {
   TSortIndex& operator=(const TSortIndex&) = delete;
   ~TSortIndex();
 
-  // Clears the dataset's indexes, removes the previous sort index file, and builds the new
-  // one by `expression` as the active order (descending with `desc`). A failure clears the
-  // indexes again, deletes what was made and throws.
+  // Builds the sort index by `expression` as the active order (descending with `desc`),
+  // then drops the previous sort index and its file. A failure (or a cancel) deletes what
+  // was made, leaves the previous sort index active and throws.
   void Build(TNtxTable& dataset, const std::string& table_path, const std::string& expression,
              bool desc);
   // Deletes the sort index file this object made (the dataset must no longer use it).
   void DeleteFile();
   // The file made, "" when none.
   const std::string& FileName() const { return made_; }
-  // The name a sort index of `table_path` takes now.
-  std::string NameFor(const std::string& table_path) const;
+  // The name a sort index of `table_path` takes now, other than `busy`.
+  std::string NameFor(const std::string& table_path, const std::string& busy = {}) const;
 
  private:
   std::string made_;

@@ -10,11 +10,13 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <filesystem>
@@ -330,10 +332,14 @@ TEST_F(GridToolsTest, AUsersOwnIndexBesideTheTableIsNeverTouched) {
   const std::string made = Tools().SortIndex().FileName();
   EXPECT_EQ(made, dir_ + "/t~1.ntx");
   EXPECT_TRUE(fs::exists(made));
-  Tools().TitleClick(0);  // a new sort replaces our file, not the user's
-  EXPECT_EQ(Tools().SortIndex().FileName(), made);
-  f.CloseCommand();
+  // A new sort is built beside ours (kept until the new one is complete), then ours goes;
+  // the user's file is never the one chosen.
+  Tools().TitleClick(0);
+  const std::string next = Tools().SortIndex().FileName();
+  EXPECT_EQ(next, dir_ + "/t~2.ntx");
   EXPECT_FALSE(fs::exists(made));
+  f.CloseCommand();
+  EXPECT_FALSE(fs::exists(next));
   std::ifstream in(mine);
   std::string text;
   std::getline(in, text);
@@ -557,4 +563,53 @@ TEST_F(GridToolsTest, EveryFilterHelpExampleWorks) {
       EXPECT_EQ(Rows(), expected[static_cast<size_t>(i)]) << examples[i].toStdString();
     }
   }
+}
+
+// Cancel in a progress window stops the work and leaves the previous filter and sort in
+// force; the window is captioned as the program.
+TEST_F(GridToolsTest, CancelLeavesThePreviousFilterAndSortInForce) {
+  TForm1& f = Open();
+  QString caption;
+  const auto cancel_next_work = [&] {
+    QTimer::singleShot(0, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible()) {
+          caption = d->windowTitle();
+          d->cancel();
+        }
+    });
+  };
+  Filter("CITY='Berlin*'");
+  Tools().Buttons().sort->setChecked(true);
+  Tools().TitleClick(1);  // NAME ascending
+  const std::vector<uint32_t> before = Rows();
+  ASSERT_EQ(before, (std::vector<uint32_t>{3, 1}));  // fig, pear
+  const std::string index = Tools().SortIndex().FileName();
+
+  cancel_next_work();
+  Tools().TitleClick(1);  // NAME descending, cancelled
+  EXPECT_EQ(caption, "Orvel");
+  EXPECT_EQ(Rows(), before);
+  EXPECT_EQ(Tools().Header().Marker(1), TGridHeader::smUp);
+  EXPECT_EQ(Tools().SortIndex().FileName(), index);
+  EXPECT_TRUE(fs::exists(index));
+
+  cancel_next_work();
+  Filter("CITY='Paris*'");
+  EXPECT_EQ(Rows(), before);
+  EXPECT_EQ(f.DataSet().Filter, "CITY='Berlin*'");
+  EXPECT_TRUE(f.DataSet().Filtered());
+  EXPECT_TRUE(Tools().Buttons().filter->isChecked());
+  EXPECT_EQ(f.PanelText(2), "Filtered: 2");
+
+  cancel_next_work();
+  Tools().Buttons().filter->setChecked(false);  // switching it off, cancelled
+  Tools().ApplyFilter();
+  EXPECT_EQ(Rows(), before);
+  EXPECT_TRUE(f.DataSet().Filtered());
+  EXPECT_TRUE(Tools().Buttons().filter->isChecked());
+  EXPECT_TRUE(messages_.isEmpty());
+
+  Tools().TitleClick(1);  // not cancelled: descending now
+  EXPECT_EQ(Rows(), (std::vector<uint32_t>{1, 3}));
 }

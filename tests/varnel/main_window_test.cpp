@@ -361,3 +361,52 @@ TEST_F(MainWindowTest, EscCancelsANewRow) {
   EXPECT_EQ(f.Model().rowCount(), 3);
   EXPECT_EQ(f.DataSet().RecordCount(), 3);
 }
+
+// A value typed into a cell that its field cannot take is reported in the interface
+// language, and Qt's own dialogs speak it too.
+TEST_F(MainWindowTest, TypingMistakesAreReportedInTheInterfaceLanguage) {
+  TDbfBuilder b(xBaseIII);
+  b.Field("ID", 'N', 3).Field("BORN", 'D', 8).Field("AMOUNT", 'N', 6, 2);
+  b.Values({"1", "20000101", "1.5"});
+  const std::string path = b.WriteTo(dir_ + "/typed.dbf");
+  const struct {
+    int lang;
+    std::vector<QString> expected;
+    QString look_in;
+  } cases[] = {
+      {kLangRussian,
+       {"'abc' - недопустимое целое значение для поля 'ID'",
+        "'xx' - недопустимая дата для поля 'BORN'", "'1,5' - недопустимое число для поля 'AMOUNT'",
+        "Значение 12345 не помещается в поле ID (ширина 3)"},
+       QString::fromUtf8("Перейти к:")},
+      {kLangUkrainian,
+       {"'abc' - неприпустиме ціле значення для поля 'ID'",
+        "'xx' - неприпустима дата для поля 'BORN'", "'1,5' - неприпустиме число для поля 'AMOUNT'",
+        "Значення 12345 не вміщується в поле ID (ширина 3)"},
+       QString()},
+      {kLangEnglish,
+       {"'abc' is not a valid integer value for field 'ID'",
+        "'xx' is not a valid date for field 'BORN'",
+        "'1,5' is not a valid number for field 'AMOUNT'",
+        "Value 12345 does not fit field ID (width 3)"},
+       "Look in:"},
+  };
+  for (const auto& c : cases) {
+    TForm1& f = Form(c.lang);
+    f.OpenTable(path);
+    ASSERT_TRUE(f.DataSet().Active());
+    errors_.clear();
+    TTableModel& m = f.Model();
+    m.setData(m.index(0, 0), "abc", Qt::EditRole);
+    m.setData(m.index(0, 1), "xx", Qt::EditRole);
+    m.setData(m.index(0, 2), "1,5", Qt::EditRole);
+    m.setData(m.index(0, 0), "12345", Qt::EditRole);
+    ASSERT_EQ(errors_.size(), 4) << c.lang;
+    for (size_t i = 0; i < 4; ++i)
+      EXPECT_EQ(errors_[static_cast<int>(i)].section('|', 1), c.expected[i]) << c.lang;
+    EXPECT_EQ(f.DataSet().State(), TDataSetState::dsBrowse);
+    if (!c.look_in.isEmpty()) {
+      EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), c.look_in) << c.lang;
+    }
+  }
+}

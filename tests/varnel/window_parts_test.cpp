@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFileSystemModel>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
@@ -528,3 +529,31 @@ TEST_F(WindowPartsTest, PrintButtonPrintsEveryRowUnderTheFileName) {
 }
 
 }  // namespace
+
+// Rows in view grow to show their wrapped memo text (at most four lines); the current
+// cell is framed; in sort mode the record-number column keeps room for the largest number.
+TEST_F(WindowPartsTest, MemoRowsGrowAndTheNumberColumnKeepsItsWidth) {
+  const std::string long_text =
+      "one two three four five six seven eight nine ten eleven twelve "
+      "thirteen fourteen fifteen sixteen seventeen eighteen nineteen";
+  std::vector<std::string> notes(30, "short");
+  notes[1] = long_text;
+  notes[2] = "first line\r\nsecond line";
+  TForm1& f = Form();
+  f.OpenTable(MemoTable(xBaseIII, notes));
+  f.show();
+  f.Grid().setColumnWidth(1, 120);
+  QApplication::processEvents();
+  QHeaderView* rows = f.Grid().verticalHeader();
+  const int base = rows->defaultSectionSize();
+  const int line = f.Grid().fontMetrics().lineSpacing();
+  EXPECT_EQ(rows->sectionSize(0), base);
+  EXPECT_EQ(rows->sectionSize(1), base + 3 * line);  // many lines: four shown
+  EXPECT_EQ(rows->sectionSize(2), base + line);      // two lines
+  // A row far below the view has not been measured.
+  EXPECT_EQ(rows->sectionSize(29), base);
+
+  f.Tools().Buttons().sort->setChecked(true);
+  QApplication::processEvents();
+  EXPECT_GE(rows->width(), f.Grid().fontMetrics().horizontalAdvance("30") + 8);
+}

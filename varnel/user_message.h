@@ -1,0 +1,10 @@
+// UserMessage: the text of a failure in the interface language. The engine's messages are
+// English; the failures a user causes by typing (a value that is no number or date, a
+// number wider than its field) are said again in the current language, others keep the
+// engine's text.
+#pragma once
+
+#include <QString>
+#include <exception>
+
+QString UserMessage(const std::exception& e, int lang_id);
