@@ -1,5 +1,5 @@
 // Varnel's grid tools on the 1,000,000-record bench table, through the main window
-// offscreen: a filter applied and counted, a title sort (index built and the first rows
+// offscreen: a filter applied and counted (also with LIKE), width auto-fit, a title sort (index built and the first rows
 // shown in order), a post that moves a row in that order, a find over all columns from
 // the first to the last record, and going to record 999,999.
 #include <benchmark/benchmark.h>
@@ -66,6 +66,20 @@ BENCHMARK_CAPTURE(BM_FilterApplyAndCount, whole, "CITY = 'Berlin' .AND. AMOUNT >
 BENCHMARK_CAPTURE(BM_FilterApplyAndCount, prefix, "CITY = 'Berlin*' .AND. AMOUNT > 1000")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+BENCHMARK_CAPTURE(BM_FilterApplyAndCount, like, "NAME LIKE '%ova%'")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_FilterApplyAndCount, like_nothing, "NAME LIKE '%zzz%'")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// Width auto-fit (Alt+Right) over every record and column.
+void BM_AutoFitWidths(benchmark::State& state) {
+  TForm1& f = Window();
+  for (auto _ : state) f.Tools().AutoFitWidths();
+  state.counters["NAME"] = f.Grid().columnWidth(1);
+}
+BENCHMARK(BM_AutoFitWidths)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_TitleSortName(benchmark::State& state) {
   TForm1& f = Window();

@@ -120,14 +120,19 @@ TEST_F(AllTypes, SetAsStringErrorsNameTheField) {
   try {
     F("QTY")->SetAsString("4.5");
     FAIL() << "no exception";
-  } catch (const EDatabaseError& e) {
+  } catch (const EConvertError& e) {
     EXPECT_STREQ(e.what(), "'4.5' is not a valid integer value for field 'QTY'");
+    EXPECT_EQ(e.Kind, EConvertError::ckInteger);
+    EXPECT_EQ(e.Text, "4.5");
+    EXPECT_EQ(e.Field, "QTY");
   }
   try {
     F("PRICE")->SetAsString("abc");
     FAIL() << "no exception";
-  } catch (const EDatabaseError& e) {
+  } catch (const EConvertError& e) {
     EXPECT_STREQ(e.what(), "'abc' is not a valid floating point value for field 'PRICE'");
+    EXPECT_EQ(e.Kind, EConvertError::ckFloat);
+    EXPECT_EQ(e.Field, "PRICE");
   }
 }
 
