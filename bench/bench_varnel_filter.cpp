@@ -1,7 +1,7 @@
 // Varnel's grid tools on the 1,000,000-record bench table, through the main window
-// offscreen: a filter applied and counted (also with LIKE), width auto-fit, a title sort (index built and the first rows
-// shown in order), a post that moves a row in that order, a find over all columns from
-// the first to the last record, and going to record 999,999.
+// offscreen: a filter applied and counted (also with LIKE), width auto-fit, a title sort (index
+// built and the first rows shown in order), a post that moves a row in that order, a find over all
+// columns from the first to the last record, and going to record 999,999.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -77,7 +77,9 @@ BENCHMARK_CAPTURE(BM_FilterApplyAndCount, like_nothing, "NAME LIKE '%zzz%'")
 void BM_AutoFitWidths(benchmark::State& state) {
   TForm1& f = Window();
   for (auto _ : state) f.Tools().AutoFitWidths();
-  state.counters["NAME"] = f.Grid().columnWidth(1);
+  for (int c = 0; c < f.Model().columnCount(); ++c)
+    state.counters[f.Model().headerData(c, Qt::Horizontal).toString().toStdString()] =
+        f.Grid().columnWidth(c);
 }
 BENCHMARK(BM_AutoFitWidths)->Unit(benchmark::kMillisecond)->Iterations(3);
 
