@@ -53,6 +53,7 @@ bool TGridTools::SortBy(const std::string& expression, bool desc) {
   if (!ds_.Active()) return false;
   bool built = true;
   {
+    TFrozenView frozen(*grid_.viewport());
     TLongWork work(window_, Text(42), Text(160));
     work_ = &work;
     model_.SetSuspended(true);

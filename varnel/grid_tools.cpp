@@ -214,6 +214,7 @@ void TGridTools::ReloadRows(const QString& work_label) {
   const uint32_t recno = cur.isValid() ? model_.RecNoOfRow(cur.row()) : 0;
   const int column = cur.isValid() ? cur.column() : 0;
   {
+    TFrozenView frozen(*grid_.viewport());
     TLongWork work(window_, work_label, Text(160));
     work_ = &work;
     model_.SetSuspended(true);

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QProgressDialog>
+#include <QWidget>
 
 #include "platform/exception.h"
 
@@ -37,4 +38,13 @@ void TLongWork::Step(uint64_t done, uint64_t total) {
     cancelled_ = true;
     throw EAbort();
   }
+}
+
+TFrozenView::TFrozenView(QWidget& widget) : widget_(widget), was_enabled_(widget.updatesEnabled()) {
+  widget_.setUpdatesEnabled(false);
+}
+
+TFrozenView::~TFrozenView() {
+  widget_.setUpdatesEnabled(was_enabled_);
+  widget_.update();
 }

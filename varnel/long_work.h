@@ -39,3 +39,17 @@ class TLongWork {
   std::unique_ptr<QProgressDialog> dialog_;
   bool cancelled_ = false;
 };
+
+// Keeps a widget's last picture while long work runs: it is not repainted (a grid whose
+// rows read as empty meanwhile never shows blank), and repaints when the work ends.
+class TFrozenView {
+ public:
+  explicit TFrozenView(QWidget& widget);
+  ~TFrozenView();
+  TFrozenView(const TFrozenView&) = delete;
+  TFrozenView& operator=(const TFrozenView&) = delete;
+
+ private:
+  QWidget& widget_;
+  bool was_enabled_;
+};
