@@ -1,0 +1,212 @@
+// SubstituteFieldTags, EvaluateArithmetic (a small recursive parser with the column
+// commands' precedence) and RoundToString (decimal digits rounded as text).
+#include "varnel/column_text.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+char Upper(char c) {
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+bool IsOperator(char c) {
+  return c == '+' || c == '-' || c == '*' || c == '/' || c == '^';
+}
+
+struct TFailed {};
+
+double Rounded8(double v) {
+  if (!std::isfinite(v)) throw TFailed{};
+  char buf[400];
+  std::snprintf(buf, sizeof buf, "%.8f", v);
+  return std::strtod(buf, nullptr);
+}
+
+// expr := [sign] mul (("+"|"-") [sign] mul)*; mul := div ["*" mul]; div := pow ["/" div];
+// pow := unary ["^" pow]; unary := [sign] primary; primary := number | "(" expr ")".
+class TArithmetic {
+ public:
+  explicit TArithmetic(const std::string& s) : s_(s) {}
+
+  double Run() {
+    const double v = Expr();
+    if (pos_ != s_.size()) throw TFailed{};
+    return v;
+  }
+
+ private:
+  bool Take(char c) {
+    if (pos_ < s_.size() && s_[pos_] == c) {
+      ++pos_;
+      return true;
+    }
+    return false;
+  }
+  // Runs of signs fold into one ("--" is "+", "+-" is "-").
+  bool Negated() {
+    bool neg = false;
+    while (pos_ < s_.size() && (s_[pos_] == '+' || s_[pos_] == '-')) neg ^= s_[pos_++] == '-';
+    return neg;
+  }
+  double Expr() {
+    double v = Negated() ? -Mul() : Mul();
+    while (pos_ < s_.size() && (s_[pos_] == '+' || s_[pos_] == '-')) {
+      const bool neg = Negated();
+      const double r = Mul();
+      v = Rounded8(neg ? v - r : v + r);
+    }
+    return v;
+  }
+  double Mul() {
+    const double l = Div();
+    if (!Take('*')) return l;
+    return Rounded8(l * Mul());
+  }
+  double Div() {
+    const double l = Pow();
+    if (!Take('/')) return l;
+    const double r = Div();
+    if (r == 0) throw TFailed{};
+    return Rounded8(l / r);
+  }
+  double Pow() {
+    const double l = Unary();
+    if (!Take('^')) return l;
+    return Rounded8(std::pow(l, Pow()));
+  }
+  double Unary() { return Negated() ? -Primary() : Primary(); }
+  double Primary() {
+    if (Take('(')) {
+      const double v = Expr();
+      if (!Take(')')) throw TFailed{};
+      return v;
+    }
+    const size_t start = pos_;
+    while (pos_ < s_.size() && !IsOperator(s_[pos_]) && s_[pos_] != '(' && s_[pos_] != ')') ++pos_;
+    return Number(s_.substr(start, pos_ - start));
+  }
+  static double Number(std::string text) {
+    if (text.empty()) throw TFailed{};
+    for (char& c : text)
+      if (c == ',') c = '.';
+    for (char c : text)
+      if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.') throw TFailed{};
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(v)) throw TFailed{};
+    return v;
+  }
+
+  const std::string& s_;
+  size_t pos_ = 0;
+};
+
+// Trailing zeros of a text with a decimal separator go, then the separator itself.
+std::string WithoutTrailingZeros(std::string s) {
+  if (s == "0" || s.find_first_of(".,") == std::string::npos) return s;
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && (s.back() == '.' || s.back() == ',')) s.pop_back();
+  return s;
+}
+
+// A decimal digit string plus one; true when it grew a digit ("99" -> "100").
+bool Increment(std::string& digits) {
+  for (size_t i = digits.size(); i-- > 0;) {
+    if (digits[i] != '9') {
+      ++digits[i];
+      return false;
+    }
+    digits[i] = '0';
+  }
+  digits.insert(digits.begin(), '1');
+  return true;
+}
+
+}  // namespace
+
+std::string SubstituteFieldTags(const std::string& text, const std::vector<TFieldText>& fields) {
+  std::string out = text;
+  for (const TFieldText& f : fields) {
+    const std::string tag = "[" + f.name + "]";
+    std::string next;
+    size_t i = 0;
+    while (i < out.size()) {
+      bool hit = out.size() - i >= tag.size();
+      for (size_t k = 0; hit && k < tag.size(); ++k) hit = Upper(out[i + k]) == Upper(tag[k]);
+      if (hit) {
+        next += f.value;
+        i += tag.size();
+      } else {
+        next += out[i++];
+      }
+    }
+    out = std::move(next);
+  }
+  return out;
+}
+
+std::string EvaluateArithmetic(const std::string& text) {
+  std::string s;
+  for (char c : text)
+    if (c != ' ' && c != '\t') s += c;
+  // Without an operator the text is a single value and is given back as it is.
+  bool any_operator = false;
+  for (size_t i = 0; i < s.size(); ++i)
+    if (IsOperator(s[i]) && !(i == 0 && (s[i] == '-' || s[i] == '+'))) any_operator = true;
+  if (!any_operator && s.find_first_of("()") == std::string::npos) return WithoutTrailingZeros(s);
+  try {
+    const double v = TArithmetic(s).Run();
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.8f", v);
+    std::string out = WithoutTrailingZeros(buf);
+    return out == "-0" ? "0" : out;
+  } catch (const TFailed&) {
+    return std::string();
+  }
+}
+
+std::string RoundToString(int decimals, double x) {
+  if (decimals < 0 || decimals > 8) decimals = 8;
+  if (!std::isfinite(x)) return std::string();
+  const bool negative = x < 0;
+  char buf[400];
+  std::snprintf(buf, sizeof buf, "%.15g", std::fabs(x));
+  std::string s = buf;
+  if (s.find_first_of("eE") != std::string::npos) {
+    std::snprintf(buf, sizeof buf, "%.12f", std::fabs(x));
+    s = buf;
+  }
+  size_t dot = s.find('.');
+  if (dot == std::string::npos) {
+    dot = s.size();
+    s += '.';
+  }
+  while (s.size() - dot - 1 < 12) s += '0';
+  const size_t integer_digits = dot;
+  if (dot + 1 > 17) return std::string();
+  const size_t cut = integer_digits <= 7 ? 3 : integer_digits <= 15 ? integer_digits - 4 : 12;
+  s.resize(s.size() - cut);
+  while (s.size() - dot - 1 < 10) s += '0';
+  std::string whole = s.substr(0, dot);
+  const std::string fraction = s.substr(dot + 1);
+  std::string out;
+  if (decimals > 0) {
+    std::string f = fraction.substr(0, static_cast<size_t>(decimals));
+    if (fraction[static_cast<size_t>(decimals)] >= '5' && Increment(f)) {
+      f.erase(f.begin());
+      Increment(whole);
+    }
+    out = whole + "." + f;
+  } else {
+    if (fraction[0] > '4') Increment(whole);
+    out = whole;
+  }
+  if (negative) out = "-" + out;
+  return out == "-0" ? "0" : out;
+}
