@@ -84,8 +84,8 @@ TEST(ColumnText, RoundToString) {
       {9, 1.5, "1.50000000"},  // outside 0..8 counts as 8
       {-1, 1.5, "1.50000000"},
       {2, 123456789012.345, "123456789012.35"},
-      {2, 1e16, "10000000000000000.00"},
-      {2, 1e17, ""},  // more than 16 integer digits
+      {2, 1e15, "1000000000000000.00"},
+      {2, 1e16, ""},  // more than 16 integer digits
       {2, 1e-20, "0.00"},
   };
   for (const auto& c : cases)
