@@ -154,6 +154,32 @@ void BM_GoToRecord999999(benchmark::State& state) {
 }
 BENCHMARK(BM_GoToRecord999999)->Unit(benchmark::kMicrosecond)->Iterations(20);
 
+// The "Column" menu's aggregates over AMOUNT (every record presented).
+void BM_ColumnAggregate(benchmark::State& state, TForm1::TColumnAggregate kind) {
+  TForm1& f = Window();
+  f.Grid().setCurrentIndex(f.Model().index(0, 3));
+  QString shown;
+  for (auto _ : state) shown = f.ColumnAggregate(kind);
+  state.SetLabel(shown.toStdString());
+}
+BENCHMARK_CAPTURE(BM_ColumnAggregate, sum, TForm1::caSum)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_ColumnAggregate, average, TForm1::caAverage)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_ColumnAggregate, maximum, TForm1::caMaximum)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// Replace values [AMOUNT]*1.1 over every record (the copy's amounts change; it runs last).
+void BM_ReplaceValuesAmount(benchmark::State& state) {
+  TForm1& f = Window();
+  TField& amount = *f.DataSet().FieldByName("AMOUNT");
+  for (auto _ : state) state.counters["changed"] = f.ReplaceValues(amount, "[AMOUNT]*1.1", true);
+}
+BENCHMARK(BM_ReplaceValuesAmount)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace
 
 int main(int argc, char** argv) {

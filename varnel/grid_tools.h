@@ -106,6 +106,10 @@ class TGridTools : public QObject {
   // Ctrl+0: the current cell's field becomes NULL and the record is posted.
   void SetCurrentNull();
 
+  // Rebuilds the rows under long work, keeping widths, hidden columns, markers, the current
+  // record and column (after a bulk change of the records).
+  void ReloadRows(const QString& work_label);
+
   TGridHeader& Header() const { return *header_; }
   TFindDialog& FindDialog() const { return *find_dialog_; }
   TFormSort& SortDialog() const { return *sort_dialog_; }
@@ -128,9 +132,6 @@ class TGridTools : public QObject {
   };
   TLayout SaveLayout() const;
   void RestoreLayout(const TLayout& layout);
-  // Rebuilds the rows under long work, keeping widths, hidden columns, markers, the current
-  // record and column.
-  void ReloadRows(const QString& work_label);
   void SelectRecord(uint32_t recno, int column);
   bool GridKey(int key, Qt::KeyboardModifiers mods);
   QString Text(int key) const;

@@ -14,9 +14,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -188,6 +190,16 @@ TForm1::TForm1(int lang_id, QWidget* parent)
     return dialog.Applied();
   };
   RunAboutBox = [](TFormAbout& dialog) { dialog.exec(); };
+  AskText = [this](const QString& caption, const QString& prompt, QString& value) {
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(this, caption, prompt, QLineEdit::Normal, value, &ok);
+    if (ok) value = text;
+    return ok;
+  };
+  ShowInfo = [this](const QString& caption, const QString& text) {
+    QMessageBox::information(this, caption, text);
+  };
   RunPrintPreview = [this](const QString& title, const std::function<void(QPrinter&)>& print) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(title);
@@ -389,10 +401,16 @@ void TForm1::BuildMenus() {
 
   QMenu* column = menuBar()->addMenu(QString());
   QMenu* replace = AddSubmenu(column, 16, true);
-  AddItem(replace, 17, false, false);
-  AddItem(replace, 18, false, false);
+  connect(AddItem(replace, 17, false, true), &QAction::triggered, this,
+          &TForm1::ReplaceValuesCommand);
+  connect(AddItem(replace, 18, false, true), &QAction::triggered, this,
+          &TForm1::ReplaceCharsCommand);
   QMenu* calc = AddSubmenu(column, 19, true);
-  for (int key : {20, 21, 22, 23, 171}) AddItem(calc, key, false, false);
+  const std::pair<int, TColumnAggregate> aggregates[] = {
+      {20, caMaximum}, {21, caMinimum}, {22, caSum}, {23, caAverage}, {171, caFilled}};
+  for (const auto& [key, kind] : aggregates)
+    connect(AddItem(calc, key, false, true), &QAction::triggered, this,
+            [this, kind = kind] { ColumnAggregateCommand(kind); });
 
   QMenu* records = menuBar()->addMenu(QString());
   QMenu* del = AddSubmenu(records, 25, true);

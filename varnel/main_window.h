@@ -33,6 +33,7 @@ class QTranslator;
 class QComboBox;
 class TTableModel;
 class TNtxTable;
+class TField;
 class TFormAbout;
 class TFormCodepage;
 class TMemoPanel;
@@ -73,6 +74,17 @@ class TForm1 : public QMainWindow {
   void PostRecord();                         // navigator post
   void CancelRecord();                       // navigator cancel
   void ShowMemo();
+  // ---- the "Column" menu (main_window_columns.cpp) ----
+  void ReplaceValuesCommand();  // "Заменить" -> "значения": asks for the value first
+  void ReplaceCharsCommand();   // "Заменить" -> "символы": asks what and by what
+  // The changes themselves, over the presented records without the deletion mark; the
+  // count of records changed. A failure stops at its record and is shown with that count.
+  int ReplaceValues(TField& field, const std::string& value, bool numeric);
+  int ReplaceChars(TField& field, const std::string& what, const std::string& by);
+  enum TColumnAggregate { caMaximum, caMinimum, caSum, caAverage, caFilled };
+  // The text "Вычислить" shows for the current column ("" when there is nothing to show).
+  QString ColumnAggregate(TColumnAggregate kind);
+  void ColumnAggregateCommand(TColumnAggregate kind);
   void RestoreColumn();  // back to the remembered column
   void ApplyLanguage(int lang_id);
   void EnableTableCommands(bool on);
@@ -110,6 +122,10 @@ class TForm1 : public QMainWindow {
   std::function<void(const QString& caption, const QString& text)> ShowError;
   std::function<bool(TFormCodepage& dialog)> RunCodepageDialog;
   std::function<void(TFormAbout& dialog)> RunAboutBox;
+  // An input box (caption, prompt, value in and out): false when cancelled.
+  std::function<bool(const QString& caption, const QString& prompt, QString& value)> AskText;
+  // A message window with the information icon.
+  std::function<void(const QString& caption, const QString& text)> ShowInfo;
   // Shows the print preview; `print` draws the pages onto the printer it is given.
   std::function<void(const QString& title, const std::function<void(QPrinter&)>& print)>
       RunPrintPreview;
@@ -148,6 +164,9 @@ class TForm1 : public QMainWindow {
   void GridContextMenu(const QPoint& pos);
   void PrepareGridPopup();
   QString Text(int key) const;
+  TField* CurrentColumnField() const;
+  std::vector<uint32_t> PresentedRecords() const;
+  int ChangeColumn(TField& field, const std::function<void(TField&, int& counter)>& change);
 
   int lang_;
   std::string table_path_;

@@ -61,3 +61,11 @@ QString UserMessage(const std::exception& e, int lang_id) {
       .arg(QString::fromStdString(conversion->Text), QString::fromStdString(conversion->Field),
            QString::number(conversion->Width));
 }
+
+QString ChangedBeforeFailure(int changed, const QString& error, int lang_id) {
+  const TTexts texts = {"Stopped after %1 changed records: %2",
+                        "Остановлено после изменения записей: %1. %2",
+                        "Зупинено після зміни записів: %1. %2"};
+  return QString::fromUtf8(texts[static_cast<size_t>(LanguageIndex(lang_id))])
+      .arg(QString::number(changed), error);
+}

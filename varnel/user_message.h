@@ -8,3 +8,6 @@
 #include <exception>
 
 QString UserMessage(const std::exception& e, int lang_id);
+
+// A bulk change stopped by `error` after `changed` records had their new values.
+QString ChangedBeforeFailure(int changed, const QString& error, int lang_id);

@@ -153,8 +153,9 @@ TEST_F(MainWindowTest, EveryMenuItemHasTextInEveryLanguageAndLaterOnesAreDisable
   for (QAction* a : items)
     if (a->isEnabled() && !a->menu()) enabled << a->text();
   EXPECT_EQ(enabled, QStringList({"Открыть", "Сохранить как", "Закрыть", "Выход", "Win", "Dos",
-                                  "Изменить кодовую страницу", "Английский", "Русский",
-                                  "Украинский", "О программе"}));
+                                  "Изменить кодовую страницу", "Значения", "символы", "максимум",
+                                  "минимум", "сумму", "среднее", "% заполнения", "Английский",
+                                  "Русский", "Украинский", "О программе"}));
 }
 
 TEST_F(MainWindowTest, HeaderCodePageRewritesByte29Only) {
