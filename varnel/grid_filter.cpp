@@ -83,6 +83,12 @@ void TGridTools::ApplyFilter() {
   grid_.setFocus();
 }
 
+void TGridTools::SwitchFilterOff() {
+  if (!buttons_.filter) return;
+  buttons_.filter->setChecked(false);
+  ApplyFilter();
+}
+
 void TGridTools::FilterBoxEnter() {
   if (!ds_.Active() || !buttons_.filter || !buttons_.filter_box) return;
   try {

@@ -73,6 +73,8 @@ class TGridTools : public QObject {
   void ApplyFilter();
   // Enter in the filter box.
   void FilterBoxEnter();
+  // Releases the filter button and shows every record.
+  void SwitchFilterOff();
   // Alt+F (kSet), Alt+Ctrl+F (kAnd), Alt+Shift+F (kOr) on the current column.
   enum TConditionJoin { kSet, kAnd, kOr };
   void WriteCondition(TConditionJoin join);

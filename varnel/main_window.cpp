@@ -390,14 +390,17 @@ void TForm1::BuildMenus() {
   connect(act_win_, &QAction::triggered, this, [this] { SetViewerCodePage(false); });
   connect(act_dos_, &QAction::triggered, this, [this] { SetViewerCodePage(true); });
   QMenu* translate = AddSubmenu(table, 7, true);
-  for (const char* t : {"Win - Dos", "Dos - Win"}) translate->addAction(t)->setEnabled(false);
-  AddItem(table, 8, true, false);   // pack
-  AddItem(table, 9, true, false);   // clean
-  AddItem(table, 10, true, false);  // append from
+  connect(translate->addAction("Win - Dos"), &QAction::triggered, this,
+          [this] { TranslateText(true); });
+  connect(translate->addAction("Dos - Win"), &QAction::triggered, this,
+          [this] { TranslateText(false); });
+  connect(AddItem(table, 8, true, true), &QAction::triggered, this, &TForm1::PackCommand);
+  connect(AddItem(table, 9, true, true), &QAction::triggered, this, &TForm1::CleanCommand);
+  connect(AddItem(table, 10, true, true), &QAction::triggered, this, &TForm1::AppendFromCommand);
   QMenu* header = AddSubmenu(table, 11, true);
   connect(AddItem(header, 12, false, true), &QAction::triggered, this, &TForm1::EditHeaderCodePage);
-  AddItem(header, 13, false, false);  // disconnect index file
-  AddItem(table, 14, true, false);    // change structure
+  connect(AddItem(header, 13, false, true), &QAction::triggered, this, &TForm1::DetachIndexCommand);
+  AddItem(table, 14, true, false);  // change structure
 
   QMenu* column = menuBar()->addMenu(QString());
   QMenu* replace = AddSubmenu(column, 16, true);
@@ -414,10 +417,14 @@ void TForm1::BuildMenus() {
 
   QMenu* records = menuBar()->addMenu(QString());
   QMenu* del = AddSubmenu(records, 25, true);
-  AddItem(del, 26, false, false);
-  AddItem(del, 27, false, false);
-  AddItem(records, 28, true, false);
-  AddItem(records, 29, true, false);
+  connect(AddItem(del, 26, false, true), &QAction::triggered, this,
+          [this] { MarkRecords(maMarkAll); });
+  connect(AddItem(del, 27, false, true), &QAction::triggered, this,
+          [this] { MarkRecords(maMarkDuplicates); });
+  connect(AddItem(records, 28, true, true), &QAction::triggered, this,
+          [this] { MarkRecords(maRecallAll); });
+  connect(AddItem(records, 29, true, true), &QAction::triggered, this,
+          [this] { MarkRecords(maInvert); });
 
   // "Language" and "Help" stand at the right end of the bar.
   right_bar_ = new QMenuBar(menuBar());
@@ -446,7 +453,8 @@ void TForm1::BuildMenus() {
   act_export_field_ = AddItem(grid_popup_, 64, false, false);
   AddItem(grid_popup_, 157, false, false);
   go_to_ = AddItem(grid_popup_, 176, false, true);
-  AddItem(grid_popup_, 177, false, false);
+  connect(AddItem(grid_popup_, 177, false, true), &QAction::triggered, this,
+          &TForm1::DuplicateRecordCommand);
 }
 
 // The resource lives in a static library: it is initialised by name, outside any

@@ -85,6 +85,21 @@ class TForm1 : public QMainWindow {
   // The text "Вычислить" shows for the current column ("" when there is nothing to show).
   QString ColumnAggregate(TColumnAggregate kind);
   void ColumnAggregateCommand(TColumnAggregate kind);
+  // ---- record and table operations (main_window_table_ops.cpp) ----
+  enum TMarkAction { maMarkAll, maMarkDuplicates, maRecallAll, maInvert };
+  // Marks or unmarks the presented records; the count of records changed.
+  int MarkRecords(TMarkAction action);
+  // "Перекодировать": the text of C fields from Windows to DOS (or back), every presented
+  // record; the count of records changed.
+  int TranslateText(bool to_dos);
+  void DuplicateRecordCommand();
+  void PackCommand();
+  void CleanCommand();
+  void AppendFromCommand();  // the open dialog and the condition first
+  // Appends the records of the table at `path` (without the deletion mark, meeting
+  // `condition` when it is not empty); fields of equal names are copied. The count.
+  int AppendFrom(const std::string& path, const std::string& condition);
+  void DetachIndexCommand();
   void RestoreColumn();  // back to the remembered column
   void ApplyLanguage(int lang_id);
   void EnableTableCommands(bool on);
@@ -166,6 +181,12 @@ class TForm1 : public QMainWindow {
   QString Text(int key) const;
   TField* CurrentColumnField() const;
   std::vector<uint32_t> PresentedRecords() const;
+  // The bulk pattern: the presented records (collected first, in the order shown; the
+  // marked ones too with `with_marked`) each get `action`, which says whether it changed
+  // the record; grid detached, bookmark kept, progress with Cancel, a failure shown with
+  // the count of records changed. Gives that count.
+  int WalkPresented(const QString& label, bool with_marked,
+                    const std::function<bool(bool marked)>& action);
   int ChangeColumn(TField& field, const std::function<void(TField&, int& counter)>& change);
 
   int lang_;

@@ -69,13 +69,13 @@ std::vector<uint32_t> TForm1::PresentedRecords() const {
   return recnos;
 }
 
-int TForm1::ChangeColumn(TField& field, const std::function<void(TField&, int&)>& change) {
+int TForm1::WalkPresented(const QString& label, bool with_marked,
+                          const std::function<bool(bool marked)>& action) {
   memo_->Commit();
   dataset_->CheckBrowseMode();
   const std::vector<uint32_t> recnos = PresentedRecords();
   const int bookmark = dataset_->RecNo();
   int changed = 0;
-  int counter = 1;
   std::optional<std::string> failure;
   dataset_->DisableControls();
   // Posts skip re-reading the read window: every record is changed once, so the window
@@ -85,7 +85,7 @@ int TForm1::ChangeColumn(TField& field, const std::function<void(TField&, int&)>
   dataset_->FastPostRecord = true;
   {
     TFrozenView frozen(*grid_->viewport());
-    TLongWork work(this, Text(16), Text(160));
+    TLongWork work(this, label, Text(160));
     try {
       for (size_t i = 0; i < recnos.size(); ++i) {
         if ((i & 0x3FF) == 0) work.Step(i, recnos.size());
@@ -93,11 +93,9 @@ int TForm1::ChangeColumn(TField& field, const std::function<void(TField&, int&)>
         const int recno = static_cast<int>(recnos[i]);
         if (i == 0 || (dataset_->Next(), dataset_->Eof() || dataset_->RecNo() != recno))
           dataset_->SetRecNo(recno);
-        if (dataset_->GetDeleted()) continue;
-        dataset_->Edit();
-        change(field, counter);
-        dataset_->Post();
-        ++changed;
+        const bool marked = dataset_->GetDeleted();
+        if (marked && !with_marked) continue;
+        if (action(marked)) ++changed;
       }
     } catch (const EAbort&) {
       // Cancelled (or a post refused silently): the records before keep their values.
@@ -115,14 +113,25 @@ int TForm1::ChangeColumn(TField& field, const std::function<void(TField&, int&)>
   }
   dataset_->EnableControls();
   try {
-    grid_tools_->ReloadRows(Text(16));
+    grid_tools_->ReloadRows(label);
   } catch (const std::exception& e) {
     HandleException(e);
   }
+  FillCounterPanels();
   RestoreColumn();
   if (failure)
     ShowError(Text(139), ChangedBeforeFailure(changed, QString::fromStdString(*failure), lang_));
   return changed;
+}
+
+int TForm1::ChangeColumn(TField& field, const std::function<void(TField&, int&)>& change) {
+  int counter = 1;
+  return WalkPresented(Text(16), false, [&](bool) {
+    dataset_->Edit();
+    change(field, counter);
+    dataset_->Post();
+    return true;
+  });
 }
 
 void TForm1::ReplaceValuesCommand() {

@@ -69,3 +69,18 @@ QString ChangedBeforeFailure(int changed, const QString& error, int lang_id) {
   return QString::fromUtf8(texts[static_cast<size_t>(LanguageIndex(lang_id))])
       .arg(QString::number(changed), error);
 }
+
+QString AppendToItselfText(int lang_id) {
+  const TTexts texts = {"A table cannot be appended to itself.",
+                        "Таблицу нельзя добавить в саму себя.",
+                        "Таблицю не можна додати до самої себе."};
+  return QString::fromUtf8(texts[static_cast<size_t>(LanguageIndex(lang_id))]);
+}
+
+QString AppendFailedText(int source_recno, const QString& error, int lang_id) {
+  const TTexts texts = {"Record %1 of the other table was not appended: %2",
+                        "Запись %1 другой таблицы не добавлена: %2",
+                        "Запис %1 іншої таблиці не додано: %2"};
+  return QString::fromUtf8(texts[static_cast<size_t>(LanguageIndex(lang_id))])
+      .arg(QString::number(source_recno), error);
+}

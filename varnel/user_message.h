@@ -11,3 +11,8 @@ QString UserMessage(const std::exception& e, int lang_id);
 
 // A bulk change stopped by `error` after `changed` records had their new values.
 QString ChangedBeforeFailure(int changed, const QString& error, int lang_id);
+
+// "Append from": the table chosen is the open table itself.
+QString AppendToItselfText(int lang_id);
+// "Append from" stopped at record `source_recno` of the other table by `error`.
+QString AppendFailedText(int source_recno, const QString& error, int lang_id);
