@@ -2,7 +2,7 @@
 # Saves pictures of Varnel into build/screenshots, one set per interface language
 # (offscreen: no display needed): the main window with samples/customers.dbf, the memo panel
 # and navigation list with samples/notes.dbf, the About box, the window at its minimum size,
-# the message of a mistyped date, the main window with a filter and a title sort in force,
+# the message of a mistyped date, the input box of "replace values", the main window with a filter and a title sort in force,
 # and the find, sort and visible-columns dialogs.
 # Usage: scripts/screenshots.sh [build folder]
 set -euo pipefail
@@ -28,6 +28,7 @@ for lang in en_US ru_RU uk_UA; do
   shoot "$lang" "varnel-about-$l" about "$work/customers.dbf"
   shoot "$lang" "varnel-min-$l" min "$work/customers.dbf"
   shoot "$lang" "varnel-message-$l" message "$work/customers.dbf"
+  shoot "$lang" "varnel-replace-$l" replace "$work/customers.dbf"
   LC_ALL= LC_MESSAGES="$lang.UTF-8" QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" \
     "$dir/tests/varnel/varnel_tools_shots" "$work/customers.dbf" "$out" "$l"
 done

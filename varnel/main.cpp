@@ -5,6 +5,7 @@
 // picture of the main window once it has been laid out and quits (scripts/screenshots.sh);
 // VARNEL_SCREENSHOT_VIEW=memo or about picks what is shown.
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QTimer>
@@ -48,7 +49,8 @@ class TVarnelApplication : public QApplication {
 
 // The picture of the screenshot script: the main window, or with "memo" the window on the
 // first memo column with the navigation list open, with "about" the About box, with "min"
-// the window at its minimum size, with "message" the message of a mistyped date.
+// the window at its minimum size, with "message" the message of a mistyped date, with
+// "replace" the input box of "replace values".
 void TakeScreenshot(TForm1& form, const QByteArray& file, const QByteArray& view) {
   if (view == "memo") {
     QTimer::singleShot(100, &form, [&form] {
@@ -83,9 +85,28 @@ void TakeScreenshot(TForm1& form, const QByteArray& file, const QByteArray& view
         }
     });
   }
+  // "replace": the input box of "Column" -> "Replace" -> "Values" on the AMOUNT column,
+  // with a value typed.
+  static QInputDialog* input = nullptr;
+  if (view == "replace") {
+    QTimer::singleShot(100, &form, [&form] {
+      form.AskText = [&form](const QString& caption, const QString& prompt, QString&) {
+        input = new QInputDialog(&form);
+        input->setWindowTitle(caption);
+        input->setLabelText(prompt);
+        input->setTextValue("[AMOUNT]*1.1");
+        input->show();
+        return false;
+      };
+      form.Grid().setCurrentIndex(
+          form.Model().index(0, std::min(3, form.Model().columnCount() - 1)));
+      form.ReplaceValuesCommand();
+    });
+  }
   QTimer::singleShot(600, &form, [&form, file, view] {
     QWidget& target = view == "about"                ? static_cast<QWidget&>(form.AboutBox())
                       : view == "message" && message ? static_cast<QWidget&>(*message)
+                      : view == "replace" && input   ? static_cast<QWidget&>(*input)
                                                      : form;
     if (!target.grab().save(QString::fromLocal8Bit(file)))
       std::fprintf(stderr, "varnel: cannot save %s\n", file.constData());
