@@ -28,7 +28,8 @@ TForm1& Window() {
   if (!form) {
     const std::filesystem::path source(BenchTablePath());
     const std::filesystem::path copy = source.parent_path() / "varnel_tools.dbf";
-    if (!std::filesystem::exists(copy)) std::filesystem::copy_file(source, copy);
+    // A fresh copy each run: the bulk changes below change it.
+    std::filesystem::copy_file(source, copy, std::filesystem::copy_options::overwrite_existing);
     form = std::make_unique<TForm1>(kLangEnglish);
     form->Tools().ShowMessage = [](QMessageBox::Icon, const QString&, const QString&) {};
     form->OpenTable(copy.string());
@@ -179,6 +180,22 @@ void BM_ReplaceValuesAmount(benchmark::State& state) {
   for (auto _ : state) state.counters["changed"] = f.ReplaceValues(amount, "[AMOUNT]*1.1", true);
 }
 BENCHMARK(BM_ReplaceValuesAmount)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Delete duplicates over NAME and CITY (the other columns hidden): about 2,000 keys stay.
+void BM_MarkDuplicatesNameCity(benchmark::State& state) {
+  TForm1& f = Window();
+  for (int c = 0; c < f.Model().columnCount(); ++c) f.Grid().setColumnHidden(c, c != 1 && c != 2);
+  for (auto _ : state) state.counters["marked"] = f.MarkRecords(TForm1::maMarkDuplicates);
+  for (int c = 0; c < f.Model().columnCount(); ++c) f.Grid().setColumnHidden(c, false);
+}
+BENCHMARK(BM_MarkDuplicatesNameCity)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Windows to DOS text of every C field, every record.
+void BM_TranslateWinToDos(benchmark::State& state) {
+  TForm1& f = Window();
+  for (auto _ : state) state.counters["changed"] = f.TranslateText(true);
+}
+BENCHMARK(BM_TranslateWinToDos)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
