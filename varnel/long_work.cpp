@@ -22,7 +22,9 @@ void TLongWork::Step(uint64_t done, uint64_t total) {
   if (!dialog_ && now >= ShowAfterMs) {
     dialog_ = std::make_unique<QProgressDialog>(label_, cancel_text_, 0, 1000, parent_);
     dialog_->setWindowTitle("Orvel");
-    dialog_->setWindowModality(Qt::WindowModal);
+    // Application-modal: no other window (the find dialog included) takes input while
+    // the work runs, so nothing can start in the middle of it.
+    dialog_->setWindowModality(Qt::ApplicationModal);
     dialog_->setMinimumDuration(0);
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);

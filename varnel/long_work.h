@@ -1,8 +1,8 @@
 // TLongWork: progress of a long loop of the user-interface thread (building a sort index,
 // applying a filter, fitting widths over a large table). The progress dialog appears only
 // when the work lasts; each step at most every few tens of milliseconds lets the windows
-// repaint. Until the dialog shows, user input is held back; once it shows (window-modal,
-// so the main window takes no input) its Cancel button works: the next Step throws EAbort,
+// repaint. Until the dialog shows, user input is held back; once it shows (application-
+// modal, so no other window takes input) its Cancel button works: the next Step throws EAbort,
 // and the caller leaves its previous state in force.
 #pragma once
 

@@ -711,7 +711,6 @@ void TForm1::OpenTable(const std::string& path) {
     dataset_->DBFFileName = path;
     nav_->SetCurrentTablePath(path);
     dataset_->Open();
-    setWindowTitle(Q("Orvel " + path));
   } catch (const std::exception& e) {
     try {
       dataset_->Close();
@@ -725,6 +724,8 @@ void TForm1::OpenTable(const std::string& path) {
 }
 
 void TForm1::AfterOpenSetup() {
+  // Every open (a reopen after a backup or a header change too) shows the path again.
+  setWindowTitle(Q("Orvel " + table_path_));
   deleted_count_ = 0;
   filtered_count_ = 0;
   FillCounterPanels();

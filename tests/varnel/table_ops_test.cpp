@@ -171,6 +171,7 @@ TEST_F(TableOpsTest, DetachIndexByte28Rules) {
     TForm1& f = Open(path);
     f.DetachIndexCommand();
     EXPECT_TRUE(f.DataSet().Active());
+    EXPECT_EQ(f.windowTitle().toStdString(), "Orvel " + path);  // reopened, not emptied
     form_.reset();
     EXPECT_EQ(static_cast<uint8_t>(ReadFile(path)[28]), c.after)
         << c.dialect << " " << static_cast<int>(c.before);
