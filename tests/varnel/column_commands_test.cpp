@@ -16,6 +16,7 @@
 #include "engine/ntx_table.h"
 #include "gui/table_model.h"
 #include "tests/engine/dbf_builder.h"
+#include "tests/engine/engine_test_support.h"
 #include "varnel/grid_tools.h"
 #include "varnel/lang_text.h"
 #include "varnel/long_work.h"
@@ -23,21 +24,10 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 
 class ColumnCommandsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "varnel_columns_XXXXXX");
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    TLongWork::ShowAfterMs = 300;
-  }
-  void TearDown() override {
-    form_.reset();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
+  void SetUp() override { TLongWork::ShowAfterMs = 300; }
   // NAME C(8), PRICE N(8,2), QTY N(3), TOTAL N(10,2), BORN D; record 3 carries the mark,
   // record 4 has no price and no date.
   TForm1& Open() {
@@ -75,7 +65,8 @@ class ColumnCommandsTest : public ::testing::Test {
   }
   void SelectColumn(int column) { form_->Grid().setCurrentIndex(form_->Model().index(0, column)); }
 
-  std::string dir_;
+  TTempDir temp_;  // removed after the window (members go in reverse order)
+  const std::string dir_ = temp_.Path();
   std::unique_ptr<TForm1> form_;
   QStringList messages_;
 };

@@ -12,25 +12,15 @@
 #include "engine/ntx_table.h"
 #include "gui/table_model.h"
 #include "tests/engine/dbf_builder.h"
+#include "tests/engine/engine_test_support.h"
 #include "varnel/lang_text.h"
 #include "varnel/main_window.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 
 class TableOpsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "varnel_tableops_XXXXXX");
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    form_.reset();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
   // A C(4), B C(4), N N(3); the second record carries the mark.
   std::string MakeTable(const std::string& name = "t.dbf") {
     TDbfBuilder b(xBaseIII);
@@ -64,7 +54,8 @@ class TableOpsTest : public ::testing::Test {
     return s;
   }
 
-  std::string dir_;
+  TTempDir temp_;  // removed after the window (members go in reverse order)
+  const std::string dir_ = temp_.Path();
   std::unique_ptr<TForm1> form_;
   QStringList messages_;
 };
