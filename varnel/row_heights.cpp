@@ -11,7 +11,7 @@
 #include "gui/table_model.h"
 
 TRowHeights::TRowHeights(QTableView& grid, TTableModel& model)
-    : QObject(&grid), grid_(grid), model_(model) {
+    : QObject(&grid), grid_(grid), model_(model), viewport_(grid.viewport()) {
   // Coalesced: a scroll, a reset and a resize in one event round size the rows once.
   timer_.setSingleShot(true);
   timer_.setInterval(0);
@@ -21,11 +21,13 @@ TRowHeights::TRowHeights(QTableView& grid, TTableModel& model)
   connect(&model_, &QAbstractItemModel::rowsInserted, this, [this] { Schedule(); });
   connect(&model_, &QAbstractItemModel::dataChanged, this, [this] { Schedule(); });
   connect(grid_.horizontalHeader(), &QHeaderView::sectionResized, this, [this] { Schedule(); });
-  grid_.viewport()->installEventFilter(this);
+  viewport_->installEventFilter(this);
 }
 
 bool TRowHeights::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == grid_.viewport() && event->type() == QEvent::Resize) Schedule();
+  // The viewport kept from the start: its events still come while the grid is being
+  // destroyed, when the grid must not be asked for it.
+  if (watched == viewport_ && event->type() == QEvent::Resize) Schedule();
   return QObject::eventFilter(watched, event);
 }
 

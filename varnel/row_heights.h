@@ -28,6 +28,7 @@ class TRowHeights : public QObject {
 
   QTableView& grid_;
   TTableModel& model_;
+  QObject* viewport_;
   QTimer timer_;
   bool updating_ = false;
 };
