@@ -735,6 +735,12 @@ uint32_t TDbfTable::BufferRecNo() const {
   return Buf(ActiveBuffer()).recno;
 }
 
+uint32_t TDbfTable::CurrentRecNo() const {
+  if (!Active()) return 0;
+  const TRecordBuffer* cur = CurrentBuffer();
+  return cur ? Buf(*cur).recno : 0;
+}
+
 int TDbfTable::RecNo() const {
   if (!Active() || IsEmpty()) return -1;
   if (State() == TDataSetState::dsInsert) return -1;
