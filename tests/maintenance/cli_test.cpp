@@ -111,7 +111,7 @@ TEST_F(CliTest, CreateEveryDialectByName) {
     EXPECT_EQ(Byte(f, 0), version);
     if (std::string(name) == "VisualFoxPro") {
       EXPECT_EQ(Byte(f, 28), dbf::kHasGotMemo);
-      EXPECT_EQ(f.substr(32 + 64, 10), "_NULLFLAGS");
+      EXPECT_EQ(f.substr(32 + 64, 10), "_NullFlags");
     }
   }
 }
