@@ -3,6 +3,7 @@
 // number beside text gives text, a date beside a date-time a date-time), so no value is
 // rounded or read as another kind; kinds that cannot meet (a date and a number) fail with
 // the column's name.
+#include "sql/dataset_field_source.h"
 #include "sql/query_plan.h"
 #include "sql/sql_errors.h"
 
@@ -11,14 +12,8 @@ namespace {
 enum class TKind { Text, Whole, Number, Date, Time, DateTime, Boolean, Other };
 
 TKind KindOf(TFieldType type) {
+  if (FieldTypeToExprType(type) == ttString) return TKind::Text;
   switch (type) {
-    case TFieldType::ftString:
-    case TFieldType::ftFixedChar:
-    case TFieldType::ftWideString:
-    case TFieldType::ftMemo:
-    case TFieldType::ftFmtMemo:
-    case TFieldType::ftGuid:
-      return TKind::Text;
     case TFieldType::ftSmallint:
     case TFieldType::ftInteger:
     case TFieldType::ftWord:
