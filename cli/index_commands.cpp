@@ -140,7 +140,13 @@ int Dump(const std::vector<std::string>& args) {
         out.clear();
       }
     }
-    out += "]}\n";
+    out += "]";
+    // Entries cut short by a damaged page must not read as the whole index.
+    if (!r.fault.empty()) {
+      out += ", ";
+      AppendJsonError(out, r.fault);
+    }
+    out += "}\n";
   } else {
     out += "signature: " + std::to_string(h.sign) + "\nversion: " + std::to_string(h.version) +
            "\nroot: " + std::to_string(h.root) + "\nfree: " + std::to_string(h.next_page) +

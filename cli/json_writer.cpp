@@ -45,3 +45,8 @@ void AppendHex(std::string& out, std::string_view bytes) {
   }
   out += '"';
 }
+
+void AppendJsonError(std::string& out, std::string_view message) {
+  out += "\"error\": ";
+  AppendJsonString(out, message);
+}

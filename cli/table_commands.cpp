@@ -241,6 +241,11 @@ int RunDump(const std::vector<std::string>& args) {
   const TOptions o = ParseOptions(args, true);
   auto t = OpenForReading(o.table);
   const int codepage = ChooseCodePage(o.codepage, t->Header());
+  if (!o.filter.empty()) {
+    // A filter that does not compile fails before anything is written.
+    t->SetFilterText(o.filter);
+    t->SetFiltered(true);
+  }
   std::string out;
   out.reserve(1 << 20);
   const int n = t->FieldCount();
@@ -280,13 +285,23 @@ int RunDump(const std::vector<std::string>& args) {
     }
     if (out.size() > (1 << 20)) Flush(out);
   };
-  if (o.filter.empty()) {
-    t->OnDBEval = [&](TDbfTable& ds, uint32_t recno, int&) { emit(ds, recno); };
-    t->DBEval();
-  } else {
-    t->SetFilterText(o.filter);
-    t->SetFiltered(true);
-    for (t->First(); !t->Eof(); t->Next()) emit(*t, static_cast<uint32_t>(t->RecNo()));
+  try {
+    if (o.filter.empty()) {
+      t->OnDBEval = [&](TDbfTable& ds, uint32_t recno, int&) { emit(ds, recno); };
+      t->DBEval();
+    } else {
+      for (t->First(); !t->Eof(); t->Next()) emit(*t, static_cast<uint32_t>(t->RecNo()));
+    }
+  } catch (const Exception& e) {
+    Flush(out);
+    if (!o.json) throw;
+    // The records so far must not read as the whole table: the document says it failed.
+    out += "\n],\n";
+    AppendJsonError(out, e.what());
+    out += "}\n";
+    Flush(out);
+    std::fprintf(stderr, "varnel-cli: %s\n", e.what());
+    return 1;
   }
   if (o.json) out += "\n]}\n";
   Flush(out);

@@ -33,10 +33,11 @@ bool DialectFromName(const std::string& name, xBaseVersion& out);
 namespace dbf {
 
 constexpr size_t kHeaderSize = 32;
-constexpr size_t kHeaderExtensionSize = 36;  // AFTER_DBF_HEAD
-constexpr size_t kShortDescriptorSize = 32;  // FIELD_RECIII
-constexpr size_t kLongDescriptorSize = 48;   // FIELD_RECV
-constexpr size_t kVfpFooterSize = 263;       // VISUALFOXPRO_FOOTER
+constexpr size_t kHeaderExtensionSize = 36;      // AFTER_DBF_HEAD
+constexpr size_t kShortDescriptorSize = 32;      // FIELD_RECIII
+constexpr size_t kLongDescriptorSize = 48;       // FIELD_RECV
+constexpr size_t kVfpFooterSize = 263;           // VISUALFOXPRO_FOOTER
+constexpr char kNullFlagsName[] = "_NullFlags";  // the hidden null-flag field, as FoxPro spells it
 constexpr uint8_t kDescriptorEnd = 0x0D;
 constexpr uint8_t kEofMarker = 0x1A;
 constexpr uint8_t kLiveMark = 0x20;

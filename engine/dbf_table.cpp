@@ -222,7 +222,7 @@ void TDbfTable::ReadStructure() {
     throw damaged("the record length " + std::to_string(record_length_) +
                   " is smaller than its fields (" + std::to_string(offset) + ")");
   for (auto& def : DBFFieldDefs) {
-    if (def.field_type == '0' && def.Name == "_NULLFLAGS") {
+    if (def.field_type == '0' && SameNameNoCase(def.Name, dbf::kNullFlagsName)) {
       null_flags_offset_ = def.Offset;
       null_flags_length_ = def.Width;
     }
@@ -733,6 +733,12 @@ int TDbfTable::CompareBookmarks(const TBookmark& a, const TBookmark& b) const {
 uint32_t TDbfTable::BufferRecNo() const {
   if (!Active() || !IsCursorOpen()) return 0;
   return Buf(ActiveBuffer()).recno;
+}
+
+uint32_t TDbfTable::CurrentRecNo() const {
+  if (!Active()) return 0;
+  const TRecordBuffer* cur = CurrentBuffer();
+  return cur ? Buf(*cur).recno : 0;
 }
 
 int TDbfTable::RecNo() const {

@@ -184,6 +184,9 @@ class TDbfTable : public TDataSet {
 
   // The record number of a record buffer handed out by this dataset.
   uint32_t BufferRecNo() const;
+  // The number of the record the fields read now (a filter or key evaluation's record,
+  // else the active one); 0 for a record being appended or none.
+  uint32_t CurrentRecNo() const;
 
   // ---- memo values ----
   TLobHandler* GetLobHandler() const { return lob_ && lob_->IsOpen() ? lob_.get() : nullptr; }

@@ -139,7 +139,7 @@ void TDbfTable::CreateTable() {
       if (def.CanStoreNull()) ++nullable;
     if (nullable > 0) {
       TDBFFieldDef& nf = DBFFieldDefs.Add();
-      nf.Name = "_NULLFLAGS";
+      nf.Name = dbf::kNullFlagsName;
       nf.field_type = '0';
       nf.extend_type = dbftUndefined;
       nf.len = (nullable + 7) / 8;
@@ -175,8 +175,10 @@ void TDbfTable::CreateTable() {
         def.dec = 0;
         break;
       case 'B':
+        // A Visual FoxPro double keeps its decimals: readers show the value with them.
         def.len = v == xVisualFoxPro ? 8 : 10;
-        def.dec = 0;
+        if (v != xVisualFoxPro) def.dec = 0;
+        def.dec = std::clamp(def.dec, 0, 18);
         break;
       case 'I':
       case '+':
@@ -191,6 +193,7 @@ void TDbfTable::CreateTable() {
         break;
       case 'Y':
         def.len = 8;
+        def.dec = 4;  // currency is a count of ten-thousandths
         break;
       default:
         break;

@@ -627,7 +627,10 @@ class TDBFExprParser::TBuilder {
     const size_t argc = n.Args.size();
     if (fn >= fSUM && fn <= fCOUNT && !(po_ & poAggregate))
       Fail("Aggregate expressions not allowed in filters");
-    if (argc == 0 && fn != fGETDATE && fn != fCOUNT) Fail("Type mismatch in expression");
+    const bool no_arguments = fn == fDELETED || fn == fRECNO;  // they read the record itself
+    if (argc == 0 && fn != fGETDATE && fn != fCOUNT && !no_arguments)
+      Fail("Type mismatch in expression");
+    if (argc > 0 && no_arguments) Fail("Type mismatch in expression");
     auto arg_size = [&](size_t i) { return i < argc ? n.Args[i]->DataSize : 0; };
     auto const_int = [&](size_t i, int fallback) {
       if (i < argc && n.Args[i]->Kind == TExprNodeKind::enConst && !n.Args[i]->Data.IsNull())
@@ -741,6 +744,14 @@ class TDBFExprParser::TBuilder {
         n.Decimals = a.Decimals;
         break;
       }
+      case fDELETED:
+        n.DataType = TExprData::edBoolean;
+        n.DataSize = 1;
+        break;
+      case fRECNO:
+        n.DataType = TExprData::edInteger;
+        n.DataSize = 10;
+        break;
       case fSUM:
       case fMIN:
       case fMAX:

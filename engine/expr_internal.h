@@ -47,6 +47,8 @@ enum TFunc {
   fIIF,
   fIF,
   fDESCEND,
+  fDELETED,
+  fRECNO,
   fSUM,
   fMIN,
   fMAX,
@@ -56,12 +58,12 @@ enum TFunc {
 };
 
 inline const char* const kFunctionNames[] = {
-    "UPPER",   "LOWER",     "ANSIUPPER", "ANSILOWER", "SUBSTR", "SUBSTRING", "LEFT",
-    "RIGHT",   "STUFF",     "STRTRAN",   "ALLTRIM",   "LTRIM",  "TRIMLEFT",  "RTRIM",
-    "TRIM",    "TRIMRIGHT", "PADR",      "PADL",      "PADC",   "SPACE",     "STR",
-    "STRZERO", "VAL",       "DTOS",      "DTTOS",     "YEAR",   "MONTH",     "DAY",
-    "HOUR",    "MINUTE",    "SECOND",    "DATE",      "TIME",   "GETDATE",   "IIF",
-    "IF",      "DESCEND",   "SUM",       "MIN",       "MAX",    "AVG",       "COUNT"};
+    "UPPER", "LOWER",   "ANSIUPPER", "ANSILOWER", "SUBSTR",   "SUBSTRING", "LEFT",   "RIGHT",
+    "STUFF", "STRTRAN", "ALLTRIM",   "LTRIM",     "TRIMLEFT", "RTRIM",     "TRIM",   "TRIMRIGHT",
+    "PADR",  "PADL",    "PADC",      "SPACE",     "STR",      "STRZERO",   "VAL",    "DTOS",
+    "DTTOS", "YEAR",    "MONTH",     "DAY",       "HOUR",     "MINUTE",    "SECOND", "DATE",
+    "TIME",  "GETDATE", "IIF",       "IF",        "DESCEND",  "DELETED",   "RECNO",  "SUM",
+    "MIN",   "MAX",     "AVG",       "COUNT"};
 
 inline int FindFunction(const std::string& upper) {
   for (int i = 0; i < fCount; ++i)

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "dataset/date_time.h"
+#include "engine/dbf_table.h"
 #include "engine/expr_internal.h"
 #include "platform/case_map.h"
 #include "platform/codepage.h"
@@ -606,6 +607,16 @@ TValue TDBFExprParser::EvalFunction(const TDBFExprNode& n) {
         default:
           throw Exception("Non supported argument type in DESCEND() function!");
       }
+    }
+    // The deletion mark and number of the record the fields are read from (a table that
+    // is no DBF table has neither).
+    case fDELETED: {
+      const auto* table = dynamic_cast<const TDbfTable*>(&dataset_);
+      return TValue::FromBoolean(table && table->GetDeleted());
+    }
+    case fRECNO: {
+      const auto* table = dynamic_cast<const TDbfTable*>(&dataset_);
+      return TValue::FromInteger(table ? table->CurrentRecNo() : std::max(dataset_.RecNo(), 0));
     }
     // Aggregates over the record at hand (the engine never aggregates over a set).
     case fSUM:

@@ -1,6 +1,7 @@
 // Reading and writing values of the three memo file layouts.
 #include "engine/memo_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -78,9 +79,11 @@ void TLobHandler::Create(const std::string& path, int memo_kind, int block_size,
 
 void TLobHandler::FillLobHeader(int memo_kind, int block_size, TProxyStream& stream) {
   if (memo_kind == 2) {
-    static const char kMagic[] = "This is Lob!";
+    std::vector<uint8_t> h(kHeaderSize, 0);
+    dbf::PutU32(&h[0], 1);  // the next free block: the first past the header
+    h[kDb3VersionAt] = kDb3Version;
     stream.SetSize(0);
-    stream.WriteAt(0, kMagic, 12);
+    stream.WriteAt(0, h.data(), h.size());
     return;
   }
   if (block_size <= 0 || block_size > 0xFFFF) block_size = 512;
@@ -193,15 +196,38 @@ uint32_t TLobHandler::AllocateDb4(uint32_t needed) {
   return end_block;
 }
 
+void TLobHandler::KeepDb3NextFree(uint32_t block, size_t bytes) {
+  const uint64_t end = block + (bytes + 511) / 512;
+  uint8_t start[kDb3VersionAt + 1] = {};
+  stream_.ReadAt(0, start, sizeof start);
+  // Files of earlier versions of this program begin with the 12-byte text "This is Lob!"
+  // where the next free block belongs: they get the standard header.
+  if (std::memcmp(start, "This is Lob!", 12) == 0) {
+    std::vector<uint8_t> h(kHeaderSize, 0);
+    h[kDb3VersionAt] = kDb3Version;
+    dbf::PutU32(&h[0], static_cast<uint32_t>(end));
+    stream_.WriteAt(0, h.data(), h.size());
+    return;
+  }
+  if (dbf::GetU32(start) >= end) return;
+  uint8_t head[4];
+  dbf::PutU32(head, static_cast<uint32_t>(end));
+  stream_.WriteAt(0, head, 4);
+}
+
 uint32_t TLobHandler::Append(const std::string& value, bool text) {
   if (value.size() > kMaxValue) throw Exception("TDbfTable: Lob stream save error!");
   if (kind_ == 2) {
-    const uint64_t size = stream_.Size();
+    // Values go to the end; the header's next free block follows them, so that other
+    // programs append after them too.
+    const uint64_t size = std::max<uint64_t>(stream_.Size(), kHeaderSize);
     const uint64_t block = (size + 511) / 512;
-    if (block > UINT32_MAX) throw Exception("TDbfTable: Lob stream save error!");
     std::string data = value;
     data += static_cast<char>(dbf::kEofMarker);
+    if (block + (data.size() + 511) / 512 > UINT32_MAX)
+      throw Exception("TDbfTable: Lob stream save error!");
     stream_.WriteAt(block * 512, data.data(), data.size());
+    KeepDb3NextFree(static_cast<uint32_t>(block), data.size());
     return static_cast<uint32_t>(block);
   }
   const uint32_t blocks = BlocksFor(value.size() + 8);
@@ -249,6 +275,7 @@ void TLobHandler::WriteInPlace(uint32_t block, const std::string& value, bool te
     if (data.size() % bs) data.append(bs - data.size() % bs, '\0');
   }
   stream_.WriteAt(BlockOffset(block), data.data(), data.size());
+  if (kind_ == 2) KeepDb3NextFree(block, data.size());
 }
 
 void TLobHandler::Free(uint32_t block) {

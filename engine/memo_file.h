@@ -1,7 +1,9 @@
 // Memo files: the values of memo, binary, general and picture fields, outside the record.
 //
 //   dBase III ".dbt" (kind 2): 512-byte blocks; a value is its bytes followed by 0x1A; new
-//     values always go to the end. The header is never read; a new file is "This is Lob!".
+//     values always go to the end. Header: next free block (LE u32 at 0), kept past the
+//     last value on every append, and version 3 at byte 16; we never read it (files of
+//     earlier versions of this program carry the text "This is Lob!" there instead).
 //   dBase IV ".dbt" (kinds 3, 5): header LOB_HEAD = first free block (LE u32), a second
 //     word, block size (LE u16 at 20); a value starts with FF FF 08 00 + total length (LE
 //     u32, value + 8). Freed runs form a list: next free run (LE u32), run length in
@@ -24,6 +26,8 @@ class TDbfTable;
 class TLobHandler {
  public:
   static constexpr size_t kHeaderSize = 512;
+  static constexpr size_t kDb3VersionAt = 16;
+  static constexpr uint8_t kDb3Version = 3;
 
   // Opens the memo file of a memo kind; false when it cannot be opened. Throws Exception
   // when its header is unusable (block size 0).
@@ -59,6 +63,8 @@ class TLobHandler {
 
  private:
   void ReadHeaderFields();
+  // Raises the dBase III header's next free block past a value written at `block`.
+  void KeepDb3NextFree(uint32_t block, size_t bytes);
   uint32_t AllocateDb4(uint32_t blocks);
   uint32_t BlocksFor(uint64_t bytes) const;
   [[noreturn]] static void ReadError();

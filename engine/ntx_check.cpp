@@ -97,12 +97,16 @@ class TTreeWalk {
       const int c = index_.CompareKeys(
           reinterpret_cast<const uint8_t*>(last.key.data()),
           reinterpret_cast<const uint8_t*>(index_.StoredForm(e.key).data()), e.key.size());
-      if (c > 0 || (c == 0 && last.recno >= e.recno))
-        return Fault("entries out of order at record " + std::to_string(e.recno), offset);
+      if (c > 0) return Fault("entries out of order at record " + std::to_string(e.recno), offset);
       if (c == 0 && index_.Unique())
         return Fault("a unique index holds a key twice (record " + std::to_string(e.recno) + ")",
                      offset);
+      // Equal keys may stand in any record order (files of Clipper-family programs), but
+      // a record has one entry.
+      if (c != 0) run_.clear();
     }
+    if (!run_.insert(e.recno).second)
+      return Fault("record " + std::to_string(e.recno) + " has two entries of one key", offset);
     out_.entries.push_back(e);
   }
 
@@ -110,6 +114,7 @@ class TTreeWalk {
   TNtxCheckResult& out_;
   bool loose_;
   std::set<uint32_t> seen_, free_;
+  std::set<uint32_t> run_;  // records of the run of equal keys being walked
   int leaf_depth_ = -1;
 };
 
@@ -121,25 +126,50 @@ TNtxCheckResult NtxCheckTree(TNTXIndex& index) {
   return r;
 }
 
-std::vector<TNtxEntry> NtxExpectedEntries(TNtxTable& table, TNTXIndex& index) {
+namespace {
+
+// The key of every record the FOR condition admits, in key order and, among equal keys,
+// in record order.
+std::vector<TNtxEntry> TableEntries(TNtxTable& table, TNTXIndex& index) {
   std::vector<TNtxEntry> all;
   table.ScanRecords([&](const uint8_t* record, uint32_t recno) {
     if (!index.EvaluteForExpr(record, recno)) return;
     all.push_back({recno, index.EvaluteKeyExpr(record, recno)});
   });
   const size_t ks = index.Header().key_size;
-  auto cmp = [&index, ks](const TNtxEntry& a, const TNtxEntry& b) {
-    return index.CompareAnsi(reinterpret_cast<const uint8_t*>(a.key.data()),
-                             reinterpret_cast<const uint8_t*>(b.key.data()), ks);
-  };
   std::stable_sort(all.begin(), all.end(), [&](const TNtxEntry& a, const TNtxEntry& b) {
-    const int c = cmp(a, b);
+    const int c = index.CompareAnsi(reinterpret_cast<const uint8_t*>(a.key.data()),
+                                    reinterpret_cast<const uint8_t*>(b.key.data()), ks);
     return c != 0 ? c < 0 : a.recno < b.recno;
   });
+  return all;
+}
+
+// End of the run of entries whose key equals v[from]'s.
+size_t RunEnd(TNTXIndex& index, const std::vector<TNtxEntry>& v, size_t from) {
+  const size_t ks = index.Header().key_size;
+  size_t end = from + 1;
+  while (end < v.size() &&
+         index.CompareAnsi(reinterpret_cast<const uint8_t*>(v[from].key.data()),
+                           reinterpret_cast<const uint8_t*>(v[end].key.data()), ks) == 0)
+    ++end;
+  return end;
+}
+
+std::string Mismatch(size_t at, const TNtxEntry& have, uint32_t want_recno,
+                     const std::string& want_key) {
+  return "entry " + std::to_string(at + 1) + " is record " + std::to_string(have.recno) + " \"" +
+         have.key + "\", the table gives record " + std::to_string(want_recno) + " \"" + want_key +
+         "\"";
+}
+
+}  // namespace
+
+std::vector<TNtxEntry> NtxExpectedEntries(TNtxTable& table, TNTXIndex& index) {
+  std::vector<TNtxEntry> all = TableEntries(table, index);
   if (index.Unique()) {
     std::vector<TNtxEntry> kept;
-    for (auto& e : all)
-      if (kept.empty() || cmp(kept.back(), e) != 0) kept.push_back(std::move(e));
+    for (size_t i = 0; i < all.size(); i = RunEnd(index, all, i)) kept.push_back(all[i]);
     all = std::move(kept);
   }
   return all;
@@ -148,16 +178,35 @@ std::vector<TNtxEntry> NtxExpectedEntries(TNtxTable& table, TNTXIndex& index) {
 std::string NtxCheckIndex(TNtxTable& table, TNTXIndex& index) {
   TNtxCheckResult r = NtxCheckTree(index);
   if (!r.fault.empty()) return r.fault;
-  const std::vector<TNtxEntry> want = NtxExpectedEntries(table, index);
-  const size_t n = std::min(want.size(), r.entries.size());
-  for (size_t i = 0; i < n; ++i) {
-    if (want[i].recno != r.entries[i].recno || want[i].key != r.entries[i].key)
-      return "entry " + std::to_string(i + 1) + " is record " + std::to_string(r.entries[i].recno) +
-             " \"" + r.entries[i].key + "\", the table gives record " +
-             std::to_string(want[i].recno) + " \"" + want[i].key + "\"";
+  const std::vector<TNtxEntry> want = TableEntries(table, index);
+  const std::vector<TNtxEntry>& have = r.entries;
+  // Run by run of equal keys: the index holds the records the table gives for the key in
+  // any order (other programs write them so); a unique index holds one of them, whichever
+  // its writer kept.
+  size_t i = 0, j = 0, runs = 0;
+  for (; i < have.size() && j < want.size(); ++runs) {
+    const size_t i_end = RunEnd(index, have, i), j_end = RunEnd(index, want, j);
+    if (have[i].key != want[j].key) return Mismatch(i, have[i], want[j].recno, want[j].key);
+    std::set<uint32_t> records;
+    for (size_t k = j; k < j_end; ++k) records.insert(want[k].recno);
+    for (size_t k = i; k < i_end; ++k) {
+      if (records.erase(have[k].recno)) continue;
+      const uint32_t other = records.empty() ? want[j].recno : *records.begin();
+      return Mismatch(k, have[k], other, want[j].key);
+    }
+    if (!index.Unique() && !records.empty()) {
+      const size_t at = std::min(i_end, have.size() - 1);
+      return Mismatch(at, have[at], *records.begin(), want[j].key);
+    }
+    i = i_end;
+    j = j_end;
   }
-  if (want.size() != r.entries.size())
-    return "the index holds " + std::to_string(r.entries.size()) + " entries, the table gives " +
-           std::to_string(want.size());
+  if (i < have.size() || j < want.size()) {
+    size_t expected = want.size();
+    if (index.Unique())
+      for (expected = runs; j < want.size(); ++expected) j = RunEnd(index, want, j);
+    return "the index holds " + std::to_string(have.size()) + " entries, the table gives " +
+           std::to_string(expected);
+  }
   return std::string();
 }

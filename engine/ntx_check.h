@@ -1,6 +1,8 @@
 // Consistency check of an NTX index: the tree rules (item counts, page fill, one leaf
 // depth, key order, no page reached twice, free pages outside the tree) and, against the
-// table, that it holds exactly the keys of the records (FOR and unique respected). An
+// table, that it holds exactly the keys of the records (FOR and unique respected). Equal
+// keys may stand in any record order, and a unique index may keep any one record of a key:
+// files that Clipper-family programs maintain are written so. An
 // index set to dksApolloHalcyon deletions is checked without the fill and depth rules,
 // which that style does not keep; it must hold no emptied page instead.
 #pragma once
@@ -27,7 +29,8 @@ struct TNtxCheckResult {
 
 // Walks the whole tree; stops at the first fault.
 TNtxCheckResult NtxCheckTree(TNTXIndex& index);
-// The entries the index should hold for the table's records, in index order.
+// The entries our own build writes for the table's records, in index order (equal keys by
+// record number, a unique index keeping the lowest record).
 std::vector<TNtxEntry> NtxExpectedEntries(TNtxTable& table, TNTXIndex& index);
 // Tree check plus comparison with the table; empty when sound, else the first fault.
 std::string NtxCheckIndex(TNtxTable& table, TNTXIndex& index);

@@ -125,11 +125,11 @@ void TNTXIndex::CreateFile() {
     throw Exception("TNTXIndex.CreateIndex: Key size " + std::to_string(attr.key_size) +
                     " is not supported");
   ntx::NTX_HEADER h;
-  h.sign = ClipperVer == v520 || ClipperVer == v530 ? ntx::kSignature52x : ntx::kSignature50x;
   h.SetKeySize(attr.key_size);
   h.key_dec = static_cast<uint16_t>(std::clamp(attr.key_dec, 0, 0xFFFF));
   h.key_expr = key_expresion_.substr(0, ntx::kExprSize - 1);
   h.for_expr = for_expresion_.substr(0, ntx::kExprSize - 1);
+  h.sign = SignatureFor(h.for_expr);
   header_ = h;
   stream_.Close();
   stream_.FileName = file_name_;
@@ -148,6 +148,13 @@ void TNTXIndex::CreateFile() {
   }
 }
 
+uint16_t TNTXIndex::SignatureFor(const std::string& for_expr) const {
+  // Readers that know FOR conditions look for them only in files of the later signature;
+  // under the earlier one they would index every record and find the file wrong later.
+  if (!for_expr.empty() || ClipperVer == v520 || ClipperVer == v530) return ntx::kSignature52x;
+  return ntx::kSignature50x;
+}
+
 void TNTXIndex::CreateIndex(bool activate, uint32_t sort_buffer_size) {
   if (!owner_.Active())
     throw Exception("TNTXIndex.CreateIndex: Create index only on active DataSet");
@@ -157,8 +164,7 @@ void TNTXIndex::CreateIndex(bool activate, uint32_t sort_buffer_size) {
     CreateFile();
     open_ = true;
   } else {
-    header_.sign =
-        ClipperVer == v520 || ClipperVer == v530 ? ntx::kSignature52x : ntx::kSignature50x;
+    header_.sign = SignatureFor(header_.for_expr);
   }
   pages_.Attach(&stream_, file_name_, header_.max_item, header_.item_size);
   ApplyLimits();

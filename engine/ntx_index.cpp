@@ -698,13 +698,18 @@ uint32_t TNTXIndex::TakeEntry(const TPath& path, const std::string* after, uint3
     const size_t len = std::min(after->size(), ansi.size());
     const int c = CompareKeys(reinterpret_cast<const uint8_t*>(after->data()),
                               reinterpret_cast<const uint8_t*>(e.key.data()), len);
-    const bool moved = forward ? (c < 0 || (c == 0 && e.recno > after_recno))
-                               : (c > 0 || (c == 0 && e.recno < after_recno));
+    // Among equal keys any record order is sound (files of other programs); the same entry
+    // again is not.
+    const bool moved = forward ? (c < 0 || (c == 0 && e.recno != after_recno))
+                               : (c > 0 || (c == 0 && e.recno != after_recno));
     if (!moved) pages_.Damaged(path.back().page, "entries out of order");
   }
   if (NTXRange.Active && !InRange(ansi)) return 0;
   cursor_key_ = std::move(ansi);
   cursor_recno_ = e.recno;
+  step_path_ = path;
+  step_generation_ = pages_.Generation();
+  step_valid_ = true;
   return e.recno;
 }
 
@@ -755,24 +760,38 @@ bool TNTXIndex::LocateEntry(const std::string& key, uint32_t recno, TPath& path)
   return false;  // `path` is the gap where the entry would stand
 }
 
-uint32_t TNTXIndex::NextRecord(const std::string& key, uint32_t recno) {
+bool TNTXIndex::ResumeStep(const std::string& key, uint32_t recno, TPath& path) {
+  if (!step_valid_ || step_generation_ != pages_.Generation() || step_path_.empty()) return false;
+  const TItemCopy e = EntryAt(step_path_);
+  const size_t len = std::min<size_t>(key.size(), header_.key_size);
+  if (e.recno != recno || len != header_.key_size ||
+      CompareKeys(reinterpret_cast<const uint8_t*>(key.data()),
+                  reinterpret_cast<const uint8_t*>(e.key.data()), len) != 0)
+    return false;
+  path = step_path_;
+  return true;
+}
+
+uint32_t TNTXIndex::Step(const std::string& key, uint32_t recno, bool forward) {
   if (!open_) return 0;
   RefreshIfChanged();
   TPath path;
-  const bool located = LocateEntry(key, recno, path);
-  const bool ok = located ? StepNext(path) : NextFromGap(path);
-  const uint32_t r = ok ? TakeEntry(path, &key, recno, true) : 0;
-  return r;
+  const bool located = ResumeStep(key, recno, path) || LocateEntry(key, recno, path);
+  step_valid_ = false;
+  bool ok;
+  if (forward)
+    ok = located ? StepNext(path) : NextFromGap(path);
+  else
+    ok = located ? StepPrior(path) : PriorFromGap(path);
+  return ok ? TakeEntry(path, &key, recno, forward) : 0;
+}
+
+uint32_t TNTXIndex::NextRecord(const std::string& key, uint32_t recno) {
+  return Step(key, recno, true);
 }
 
 uint32_t TNTXIndex::PriorRecord(const std::string& key, uint32_t recno) {
-  if (!open_) return 0;
-  RefreshIfChanged();
-  TPath path;
-  const bool located = LocateEntry(key, recno, path);
-  const bool ok = located ? StepPrior(path) : PriorFromGap(path);
-  const uint32_t r = ok ? TakeEntry(path, &key, recno, false) : 0;
-  return r;
+  return Step(key, recno, false);
 }
 
 bool TNTXIndex::HasEntry(const std::string& key, uint32_t recno) {

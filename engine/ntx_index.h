@@ -1,7 +1,10 @@
 // TNTXIndex: one NTX index file of a TNtxTable table.
 //
-// Entries stand in key order (bytes compared unsigned, negated in a descending index) and,
-// for equal keys, in ascending record number. The index keeps no page path: every step
+// Entries stand in key order (bytes compared unsigned, negated in a descending index). Our
+// own writes keep equal keys in ascending record number; programs of the Clipper family put
+// a changed key after the equal keys there are, so in their files equal keys may stand in
+// any record order, and reading, walking, searching and deleting accept that (an entry is
+// looked for in the whole run of its equal keys). The index keeps no page path: every step
 // searches from the root again. Every walk down the tree is bounded by kMaxDepth, so a
 // damaged file (a cycle of child pointers) raises an error instead of looping.
 //
@@ -381,6 +384,8 @@ class TNTXIndex {
   uint64_t LockOffset(bool& skip) const;
   void BuildFromCollector(TNtxKeyCollector& collector);
   void CreateFile();
+  // The signature a build writes: 7 for an index with a FOR condition, else by ClipperVer.
+  uint16_t SignatureFor(const std::string& for_expr) const;
   // The bag of DBFIndexDefs this index belongs to, added when there is none.
   TNTXBag& DefineBag();
   // The field definition when the key is one character field, else nullptr.
@@ -412,4 +417,11 @@ class TNTXIndex {
   bool changed_ = false;
   std::string cursor_key_;
   uint32_t cursor_recno_ = 0;  // entries changed since the update began
+  // Where the last step of the order ended, kept while no page changes: the next step goes
+  // on from there, so a walk through equal keys in any record order never turns back.
+  TPath step_path_;
+  uint64_t step_generation_ = 0;
+  bool step_valid_ = false;
+  bool ResumeStep(const std::string& key, uint32_t recno, TPath& path);
+  uint32_t Step(const std::string& key, uint32_t recno, bool forward);
 };

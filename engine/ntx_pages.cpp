@@ -7,7 +7,7 @@
 
 void TNTXBuffers::Attach(TProxyStream* stream, const std::string& file_name, int max_item,
                          int item_size) {
-  buffers_.clear();
+  Clear();
   stream_ = stream;
   file_name_ = file_name;
   max_item_ = max_item;
@@ -16,7 +16,7 @@ void TNTXBuffers::Attach(TProxyStream* stream, const std::string& file_name, int
 
 void TNTXBuffers::SetLimits(int limit_buffers, int pages_per_buffer) {
   if (stream_) WriteChanged();
-  buffers_.clear();
+  Clear();
   limit_ = std::max(limit_buffers, 0);
   per_buffer_ = std::clamp(pages_per_buffer, 1, kMaxPagesPerBuffer);
 }
@@ -142,6 +142,7 @@ TNTXNode& TNTXBuffers::Get(uint32_t offset) {
 }
 
 TNTXNode& TNTXBuffers::Fresh(uint32_t offset) {
+  ++generation_;
   TBuffer& buffer = Buffer(offset, true);
   const size_t i = (offset - buffer.offset) / ntx::kPageSize;
   TNTXNode& node = buffer.nodes[i];
@@ -153,6 +154,7 @@ TNTXNode& TNTXBuffers::Fresh(uint32_t offset) {
 }
 
 void TNTXBuffers::MarkChanged(TNTXNode& node) {
+  ++generation_;
   bool found;
   const size_t at = Find(node.offset, found);
   if (!found) Damaged(node.offset, "a page left the cache while in use");

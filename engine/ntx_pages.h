@@ -54,7 +54,13 @@ class TNTXBuffers {
   // Writes every changed page (one write per buffer, its first to its last changed page).
   void WriteChanged();
   // Empties the cache without writing (callers write first when they must).
-  void Clear() { buffers_.clear(); }
+  void Clear() {
+    buffers_.clear();
+    ++generation_;
+  }
+  // Raised by every change of a page and every emptying of the cache: a position in the
+  // tree found under one generation holds while the generation stays.
+  uint64_t Generation() const { return generation_; }
   size_t Size() const { return buffers_.size(); }
   [[noreturn]] void Damaged(uint32_t offset, const std::string& what) const;
   uint64_t FileEnd() const { return file_end_; }
@@ -104,5 +110,6 @@ class TNTXBuffers {
   int per_buffer_ = 4;
   uint32_t counter_ = 0;
   uint64_t file_end_ = 0;
+  uint64_t generation_ = 1;
   std::vector<std::unique_ptr<TBuffer>> buffers_;
 };

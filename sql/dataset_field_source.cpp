@@ -50,6 +50,18 @@ TExprType FieldTypeToExprType(TFieldType type) {
 TDataSetFieldSource::TDataSetFieldSource(TField* field, const bool* disabled)
     : field_(field), disabled_(disabled), type_(FieldTypeToExprType(field->DataType())) {}
 
+int FieldFixedDecimals(const TField& field) {
+  switch (field.DataType()) {
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftBCD:
+    case TFieldType::ftFMTBcd:
+      return field.Precision() > 0 ? field.Precision() : -1;
+    default:
+      return -1;
+  }
+}
+
 bool TDataSetFieldSource::IsMemo() const {
   return field_->DataType() == TFieldType::ftMemo || field_->DataType() == TFieldType::ftFmtMemo;
 }

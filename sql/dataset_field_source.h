@@ -13,6 +13,8 @@
 
 // Expression type of a dataset field type.
 TExprType FieldTypeToExprType(TFieldType type);
+// Decimals of a fixed-point numeric field (TFieldSource::Decimals).
+int FieldFixedDecimals(const TField& field);
 
 class TDataSetFieldSource : public TFieldSource {
  public:
@@ -23,6 +25,7 @@ class TDataSetFieldSource : public TFieldSource {
   int Size() const override { return field_->Size(); }
   bool IsMemo() const override;
   bool IsWide() const override { return field_->DataType() == TFieldType::ftWideString; }
+  int Decimals() const override { return FieldFixedDecimals(*field_); }
   bool IsNull() const override { return (disabled_ && *disabled_) || field_->IsNull(); }
   std::string AsString() const override { return field_->AsString(); }
   double AsFloat() const override;

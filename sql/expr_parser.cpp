@@ -190,7 +190,7 @@ class TExprParseRun {
           ++k;
         }
         t.kind = Tok::String;
-        t.text = s.substr(i + 1, k - i - 1);  // a doubled quote stays doubled
+        t.text = UnquoteLiteral(s.substr(start, k + 1 - start));
         i = k + 1;
         t.raw = s.substr(start, i - start);
       } else if (c == '#') {
@@ -332,7 +332,7 @@ class TExprParseRun {
         if (IsOp(text)) {
           ++pos_;
           TExprPtr right = ParseAdditive();
-          left = Checked(std::make_unique<TRelationalOp>(op, std::move(left), std::move(right)));
+          left = Checked(MakeComparison(op, std::move(left), std::move(right)));
           matched = true;
           break;
         }
@@ -577,6 +577,8 @@ class TExprParseRun {
         return std::make_unique<TBoundConstant>(*v);
       if (const TExprValue* slot = p_.bindings_->FindSlot(t.text))
         return std::make_unique<TExplicitParamExpr>(slot);
+      if (const TSubqueryValues* values = p_.bindings_->FindSubquery(t.text))
+        return std::make_unique<TSubqueryRef>(*values);
       if (const std::string* text = p_.bindings_->FindText(t.text)) {
         TExprParseRun sub(p_, *text, nesting_ + 1);
         return Checked(sub.Run());
@@ -722,15 +724,20 @@ const TExprValue* TQueryParams::Find(const std::string& name) const {
   return it == values_.end() ? nullptr : &it->second;
 }
 
-void TExprBindings::BindValue(const std::string& name, TExprValue value) {
+void TExprBindings::Unbind(const std::string& name) {
+  values_.erase(name);
   texts_.erase(name);
   slots_.erase(name);
+  subqueries_.erase(name);
+}
+
+void TExprBindings::BindValue(const std::string& name, TExprValue value) {
+  Unbind(name);
   values_[name] = std::move(value);
 }
 
 void TExprBindings::BindText(const std::string& name, std::string expression_text) {
-  values_.erase(name);
-  slots_.erase(name);
+  Unbind(name);
   texts_[name] = std::move(expression_text);
 }
 
@@ -740,9 +747,18 @@ const TExprValue* TExprBindings::FindValue(const std::string& name) const {
 }
 
 void TExprBindings::BindSlot(const std::string& name, const TExprValue* slot) {
-  values_.erase(name);
-  texts_.erase(name);
+  Unbind(name);
   slots_[name] = slot;
+}
+
+void TExprBindings::BindSubquery(const std::string& name, const TSubqueryValues* values) {
+  Unbind(name);
+  subqueries_[name] = values;
+}
+
+const TSubqueryValues* TExprBindings::FindSubquery(const std::string& name) const {
+  auto it = subqueries_.find(name);
+  return it == subqueries_.end() ? nullptr : it->second;
 }
 
 const TExprValue* TExprBindings::FindSlot(const std::string& name) const {
@@ -759,6 +775,7 @@ void TExprBindings::Clear() {
   values_.clear();
   texts_.clear();
   slots_.clear();
+  subqueries_.clear();
 }
 
 // ---- TExprParser
@@ -770,6 +787,19 @@ void TExprParser::ParseExpression(const std::string& text) {
   base_field_ = nullptr;
   TExprParseRun run(*this, text, 0);
   expression_ = run.Run();
+}
+
+std::string UnquoteLiteral(const std::string& literal) {
+  if (literal.size() < 2) return literal;
+  const char quote = literal.front();
+  if ((quote != '\'' && quote != '"') || literal.back() != quote) return literal;
+  std::string value;
+  value.reserve(literal.size() - 2);
+  for (size_t k = 1; k + 1 < literal.size(); ++k) {
+    value += literal[k];
+    if (literal[k] == quote && literal[k + 1] == quote) ++k;  // a doubled quote is one quote
+  }
+  return value;
 }
 
 size_t QuotedEnd(const std::string& text, size_t i) {

@@ -10,7 +10,9 @@
 //     placeholder, as if it were written in parentheses (for column aliases);
 //   - BindSlot("Subquery 0", &slot) makes the placeholder read `slot` each time it is
 //     evaluated, with the type the slot has when the text is compiled, so one tree serves
-//     every row of a subquery or every group of an aggregate.
+//     every row of a subquery or every group of an aggregate;
+//   - BindSubquery("Subquery 0", &values) binds the rows of a WHERE's subquery: compared,
+//     the placeholder makes a quantified comparison (see subquery_predicate.h).
 // A placeholder without a binding fails with "Unknown Identifier {name}". Query
 // parameters (":name") are read from TQueryParams as typed values as well.
 #pragma once
@@ -22,6 +24,7 @@
 #include "sql/expr_functions.h"
 #include "sql/expression.h"
 #include "sql/field_source.h"
+#include "sql/subquery_predicate.h"
 
 // Query parameters by name, without regard to case.
 class TQueryParams {
@@ -39,15 +42,19 @@ class TExprBindings {
   void BindValue(const std::string& name, TExprValue value);
   void BindText(const std::string& name, std::string expression_text);
   void BindSlot(const std::string& name, const TExprValue* slot);
+  void BindSubquery(const std::string& name, const TSubqueryValues* values);
   const TExprValue* FindValue(const std::string& name) const;
   const TExprValue* FindSlot(const std::string& name) const;
   const std::string* FindText(const std::string& name) const;
+  const TSubqueryValues* FindSubquery(const std::string& name) const;
   void Clear();
 
  private:
+  void Unbind(const std::string& name);
   std::map<std::string, TExprValue> values_;
   std::map<std::string, std::string> texts_;
   std::map<std::string, const TExprValue*> slots_;
+  std::map<std::string, const TSubqueryValues*> subqueries_;
 };
 
 class TExprParser {
@@ -96,6 +103,10 @@ class TExprParser {
   bool volatile_ = false;
   TFieldSource* base_field_ = nullptr;
 };
+
+// The value of a quoted literal: the text between its quotes, a doubled quote standing
+// for one; a text that is not quoted comes back as it is.
+std::string UnquoteLiteral(const std::string& literal);
 
 // Index just past the string literal quoted by text[i] (a doubled quote stands for itself);
 // the text's end when the literal is not closed.

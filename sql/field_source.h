@@ -15,6 +15,9 @@ class TFieldSource {
   virtual int Size() const = 0;                  // field size in characters
   virtual bool IsMemo() const { return false; }  // sizes the max string to 10
   virtual bool IsWide() const { return false; }  // two bytes per character
+  // Decimals of a fixed-point numeric field (its values are decimal numbers with that
+  // many places), -1 for every other field.
+  virtual int Decimals() const { return -1; }
   // True for a null value and for a field whose table is disabled for the current row
   // (the missing side of an outer join).
   virtual bool IsNull() const = 0;

@@ -3,7 +3,10 @@
 // HAVING and the final order by the GROUP BY columns.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <unordered_set>
 
 #include "sql/query_plan.h"
@@ -37,6 +40,21 @@ void AppendValueKey(std::string& key, const TExprValue& v) {
       key += v.AsBoolean ? '\1' : '\0';
       break;
   }
+}
+
+constexpr double kPow10[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                             1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+constexpr int64_t kExactWhole = int64_t{1} << 53;  // doubles hold every whole number below
+
+// Adds a value of a field with `decimals` places to `sum` (in units of the last place);
+// false when the value is not such a number or the sum would leave 64 bits.
+bool AddScaled(double value, int decimals, int64_t& sum) {
+  if (decimals >= static_cast<int>(std::size(kPow10))) return false;
+  const double scaled = value * kPow10[decimals];
+  if (!(std::fabs(scaled) < static_cast<double>(kExactWhole))) return false;
+  const double units = std::nearbyint(scaled);
+  if (units / kPow10[decimals] != value) return false;
+  return !__builtin_add_overflow(sum, static_cast<int64_t>(units), &sum);
 }
 
 }  // namespace
@@ -103,6 +121,15 @@ class TQueryRun::TGroupedRows : public TRowAction {
   // Writes each group's aggregate columns, applies HAVING and orders by the groups.
   void Finish() {
     TResultSet& rs = *run_.result_;
+    if (groups_.empty() && run_.group_cols_.empty()) {
+      // Aggregates without GROUP BY make one group even over no rows: COUNT gives 0, the
+      // others null; plain columns have no row to read and stay null.
+      groups_.emplace_back();
+      groups_.back().first_row = rs.AddRow(0);
+      groups_.back().aggs.resize(run_.aggregates_.size());
+      run_.SetColumnSubqueryValues(groups_.back().first_row);
+      row_group_.push_back(0);
+    }
     std::vector<uint8_t> keep(groups_.size(), 1);
     for (size_t g = 0; g < groups_.size(); ++g) {
       TGroup& group = groups_[g];
@@ -135,6 +162,8 @@ class TQueryRun::TGroupedRows : public TRowAction {
  private:
   struct TAggState {
     double sum = 0, sumsq = 0;
+    int64_t scaled = 0;  // exact sum of a fixed-point field, in units of its last decimal
+    bool exact = true;   // `scaled` holds the sum
     long long count = 0;
     TExprValue best;
     bool has = false;
@@ -164,9 +193,7 @@ class TQueryRun::TGroupedRows : public TRowAction {
     TExpression& arg = *ag.arg;
     if (arg.GetIsNull()) return;
     if (!ag.distinct && (ag.kind == akSUM || ag.kind == akAVG || ag.kind == akSTDEV)) {
-      const double d = arg.GetAsFloat();
-      st.sum += d;
-      st.sumsq += d * d;
+      AddToSum(ag, st, arg.GetAsFloat());
       ++st.count;
       return;
     }
@@ -180,12 +207,9 @@ class TQueryRun::TGroupedRows : public TRowAction {
     switch (ag.kind) {
       case akSUM:
       case akAVG:
-      case akSTDEV: {
-        const double d = ConvertValue(v, ttFloat).AsFloat;
-        st.sum += d;
-        st.sumsq += d * d;
+      case akSTDEV:
+        AddToSum(ag, st, ConvertValue(v, ttFloat).AsFloat);
         break;
-      }
       case akMIN:
       case akMAX:
         if (!st.has) {
@@ -201,6 +225,18 @@ class TQueryRun::TGroupedRows : public TRowAction {
     }
   }
 
+  static void AddToSum(const TAggregatePlan& ag, TAggState& st, double d) {
+    st.sum += d;
+    st.sumsq += d * d;
+    if (st.exact && ag.decimals >= 0) st.exact = AddScaled(d, ag.decimals, st.scaled);
+  }
+
+  // The sum, exact for a fixed-point field while it stays within the doubles' whole numbers.
+  static double Sum(const TAggregatePlan& ag, const TAggState& st) {
+    if (ag.decimals < 0 || !st.exact || std::llabs(st.scaled) >= kExactWhole) return st.sum;
+    return static_cast<double>(st.scaled) / kPow10[ag.decimals];
+  }
+
   static void Final(TAggregatePlan& ag, const TAggState& st) {
     const TExprType type = ag.slot.Type;
     switch (ag.kind) {
@@ -209,10 +245,11 @@ class TQueryRun::TGroupedRows : public TRowAction {
             TExprValue::Integer(static_cast<int32_t>(std::min<long long>(st.count, INT32_MAX)));
         break;
       case akSUM:
-        ag.slot = st.count ? TExprValue::Float(st.sum) : TExprValue::Null(ttFloat);
+        ag.slot = st.count ? TExprValue::Float(Sum(ag, st)) : TExprValue::Null(ttFloat);
         break;
       case akAVG:
-        ag.slot = TExprValue::Float(st.count ? st.sum / static_cast<double>(st.count) : 0);
+        ag.slot = st.count ? TExprValue::Float(Sum(ag, st) / static_cast<double>(st.count))
+                           : TExprValue::Null(ttFloat);
         break;
       case akSTDEV: {
         double value = 0;

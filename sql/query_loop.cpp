@@ -98,12 +98,9 @@ std::string TQueryRun::HashKey(const std::vector<TExprPtr>& exprs,
 }
 
 void TQueryRun::BuildSubqueries() {
-  const std::vector<int> used = SubqueryPlaceholders(a_.WhereStr);
   where_subqueries_.clear();
   where_subqueries_.resize(a_.SubqueryList.size());
-  where_subquery_order_.clear();
-  bool any = false, all = false;
-  for (int index : used) {
+  for (int index : SubqueryPlaceholders(a_.WhereStr)) {
     if (index < 0 || static_cast<size_t>(index) >= a_.SubqueryList.size())
       throw EExpression(
           SqlFormatMessage("Unknown Identifier %s", "{Subquery " + std::to_string(index) + "}"));
@@ -112,16 +109,18 @@ void TQueryRun::BuildSubqueries() {
       throw ESqlQueryError("More than one table in FROM clause in subquery");
     auto rs = RunSubquery(sub);
     if (rs->ColumnCount() != 1) throw ESqlQueryError("Subquery with more than one column");
-    const TSubqueryKind kind = static_cast<size_t>(index) < a_.SubqueryKindList.size()
-                                   ? a_.SubqueryKindList[static_cast<size_t>(index)]
-                                   : skAny;
-    (kind == skAll ? all : any) = true;
-    where_subqueries_[static_cast<size_t>(index)] = std::move(rs);
-    where_subquery_order_.push_back(index);
+    auto values = std::make_unique<TSubqueryValues>();
+    values->Type = rs->Fields[0].StorageType();
+    values->All = static_cast<size_t>(index) < a_.SubqueryKindList.size() &&
+                  a_.SubqueryKindList[static_cast<size_t>(index)] == skAll;
+    values->Values.reserve(static_cast<size_t>(rs->RowCount()));
+    for (int r = 0; r < rs->RowCount(); ++r) values->Values.push_back(rs->Value(0, r));
+    where_subqueries_[static_cast<size_t>(index)] = std::move(values);
   }
-  if (any && all)
-    throw ESqlQueryError("In this version all subqueries must be ANY or ALL, but not both");
-  where_kind_ = all ? skAll : skAny;
+  where_bindings_.Clear();
+  for (size_t i = 0; i < where_subqueries_.size(); ++i)
+    if (where_subqueries_[i])
+      where_bindings_.BindSubquery("Subquery " + std::to_string(i), where_subqueries_[i].get());
 }
 
 void TQueryRun::BuildExplicitJoins() {
@@ -234,6 +233,7 @@ void TQueryRun::PlaceWhere(const std::vector<std::string>& parts) {
   for (const std::string& part : parts) {
     TExprParser p(&resolver_, nullptr);
     p.SetParams(events_.Params);
+    p.SetBindings(&where_bindings_);
     p.SetUDFHooks(events_.UDFCheck, events_.UDFSolve);
     p.ParseExpression(part);
     if (p.Expression()->GetExprType() != ttBoolean)
@@ -249,7 +249,6 @@ void TQueryRun::PlaceWhere(const std::vector<std::string>& parts) {
 void TQueryRun::PrepareRowLoop() {
   levels_.clear();
   has_right_join_ = false;
-  subquery_where_.reset();
   for (auto& t : resolver_.Tables) {
     auto level = std::make_unique<TJoinLevel>();
     level->table = t.get();
@@ -261,11 +260,9 @@ void TQueryRun::PrepareRowLoop() {
   if (!where.empty()) {
     where = ResolveText(where, true);
     // The whole condition must be Boolean, whatever its parts are.
-    if (!HasSubqueryPlaceholder(where)) {
-      TExprPtr whole = Compile(where);
-      if (whole->GetExprType() != ttBoolean)
-        throw ESqlQueryError("Expresion is not of boolean type !");
-    }
+    TExprPtr whole = Compile(where, nullptr, &where_bindings_);
+    if (whole->GetExprType() != ttBoolean)
+      throw ESqlQueryError("Expresion is not of boolean type !");
     parts = SplitConjuncts(where);
   }
   if (!a_.JoinList.empty()) {
@@ -274,102 +271,8 @@ void TQueryRun::PrepareRowLoop() {
     if (parts.empty()) throw ESqlQueryError("More than one table but no JOINing defined");
     BuildImplicitJoins(parts);
   }
-  // Parts holding subqueries are decided last, over every combination of subquery rows.
-  std::vector<std::string> plain, with_subqueries;
-  for (std::string& p : parts)
-    (HasSubqueryPlaceholder(p) ? with_subqueries : plain).push_back(std::move(p));
-  PlaceWhere(plain);
-  in_hash_ = false;
-  if (with_subqueries.size() == 1 && PrepareInHash(with_subqueries[0])) return;
-  if (!with_subqueries.empty()) {
-    TExprBindings bindings;
-    where_slots_.clear();
-    where_slots_.resize(where_subqueries_.size());
-    for (int index : where_subquery_order_) {
-      const TResultSet& rs = *where_subqueries_[static_cast<size_t>(index)];
-      where_slots_[static_cast<size_t>(index)] =
-          std::make_unique<TExprValue>(TExprValue::Null(rs.Fields[0].StorageType()));
-      bindings.BindSlot("Subquery " + std::to_string(index),
-                        where_slots_[static_cast<size_t>(index)].get());
-    }
-    subquery_where_ = Compile(JoinConjuncts(with_subqueries), nullptr, &bindings);
-    if (subquery_where_->GetExprType() != ttBoolean)
-      throw ESqlQueryError("Expresion is not of boolean type !");
-  }
-}
-
-bool TQueryRun::PrepareInHash(const std::string& part) {
-  if (where_subquery_order_.size() != 1) return false;
-  const int index = where_subquery_order_[0];
-  const std::string placeholder = "{Subquery " + std::to_string(index) + "}";
-  std::string op, left, right;
-  if (!SplitComparison(part, op, left, right)) return false;
-  // IN is "=" with ANY; NOT IN is "<>" with ALL (true when x differs from every row).
-  const bool negated = op == "<>";
-  if (negated ? where_kind_ != skAll : (op != "=" || where_kind_ != skAny)) return false;
-  if (left == placeholder) std::swap(left, right);
-  if (right != placeholder || HasSubqueryPlaceholder(left)) return false;
-  TExprPtr lhs = Compile(left);
-  const TResultSet& rs = *where_subqueries_[static_cast<size_t>(index)];
-  const TExprType sub_type = rs.Fields[0].StorageType();
-  if (lhs->GetExprType() == ttBoolean || sub_type == ttBoolean) return false;
-  in_type_ = CommonType(lhs->GetExprType(), sub_type);
-  in_values_.clear();
-  in_has_null_ = false;
-  in_rows_ = rs.RowCount();
-  for (int r = 0; r < rs.RowCount(); ++r) {
-    if (rs.IsNull(0, r)) {
-      in_has_null_ = true;
-      continue;
-    }
-    const TExprValue v = ConvertValue(rs.Value(0, r), in_type_);
-    std::string key;
-    switch (in_type_) {
-      case ttString:
-        key = v.AsString;
-        break;
-      case ttFloat: {
-        double d = v.AsFloat;
-        if (d == 0) d = 0;
-        key.assign(reinterpret_cast<const char*>(&d), sizeof d);
-        break;
-      }
-      default:
-        key.assign(reinterpret_cast<const char*>(&v.AsInteger), sizeof v.AsInteger);
-        break;
-    }
-    in_values_.insert(std::move(key));
-  }
-  in_lhs_ = std::move(lhs);
-  in_negated_ = negated;
-  in_hash_ = true;
-  return true;
-}
-
-bool TQueryRun::InHashAccepts() {
-  if (in_negated_ && in_rows_ == 0) return true;
-  if (in_lhs_->GetIsNull()) return false;
-  std::string key;
-  switch (in_type_) {
-    case ttString:
-      key = in_lhs_->GetAsString();
-      break;
-    case ttFloat: {
-      double d = in_lhs_->GetAsFloat();
-      if (std::isnan(d)) return false;
-      if (d == 0) d = 0;
-      key.assign(reinterpret_cast<const char*>(&d), sizeof d);
-      break;
-    }
-    default: {
-      const int32_t i = in_lhs_->GetAsInteger();
-      key.assign(reinterpret_cast<const char*>(&i), sizeof i);
-      break;
-    }
-  }
-  const bool found = in_values_.count(key) > 0;
-  if (in_negated_) return !found && !in_has_null_;
-  return found;
+  // Subquery predicates are decided in place, with the rows their subqueries gave.
+  PlaceWhere(parts);
 }
 
 bool TQueryRun::PassFilters(const TJoinLevel& level) {
@@ -378,34 +281,7 @@ bool TQueryRun::PassFilters(const TJoinLevel& level) {
   return true;
 }
 
-bool TQueryRun::EvalSubqueryWhere(size_t index, long long& true_count) {
-  if (index == where_subquery_order_.size()) {
-    const bool value = subquery_where_->GetAsBoolean();
-    if (value) ++true_count;
-    // ANY stops at the first true combination, ALL at the first false one.
-    return where_kind_ == skAll ? !value : value;
-  }
-  const int sub = where_subquery_order_[index];
-  const TResultSet& rs = *where_subqueries_[static_cast<size_t>(sub)];
-  TExprValue& slot = *where_slots_[static_cast<size_t>(sub)];
-  for (int r = 0; r < rs.RowCount(); ++r) {
-    slot = rs.Value(0, r);
-    if (EvalSubqueryWhere(index + 1, true_count)) return true;
-  }
-  return false;
-}
-
 void TQueryRun::Emit() {
-  if (in_hash_ && !InHashAccepts()) return;
-  if (subquery_where_) {
-    long long true_count = 0;
-    const bool stopped = EvalSubqueryWhere(0, true_count);
-    if (where_kind_ == skAll) {
-      if (stopped) return;
-    } else if (!stopped) {
-      return;
-    }
-  }
   action_->OnRow(base_recno_);
 }
 

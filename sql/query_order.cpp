@@ -1,6 +1,6 @@
 // Later phases of TQueryRun over a finished result: ORDER BY (a stable sort of row
-// indices), DISTINCT (hash of the shown columns, first row kept), removal of hidden
-// columns and UNION.
+// indices), DISTINCT (hash of the shown columns, first row kept) and removal of hidden
+// columns.
 #include <algorithm>
 #include <cstring>
 #include <numeric>
@@ -71,17 +71,4 @@ void TQueryRun::Distinct(TResultSet& rs) {
 void TQueryRun::RemoveHidden(TResultSet& rs) {
   for (int c = rs.ColumnCount() - 1; c >= 0; --c)
     if (rs.Fields[static_cast<size_t>(c)].Hidden) rs.RemoveColumn(c);
-}
-
-void TQueryRun::AppendUnion(TResultSet& rs) {
-  auto second = RunSubquery(*a_.UnionAnalizer);
-  const int n = std::min(rs.ColumnCount(), second->ColumnCount());
-  for (int r = 0; r < second->RowCount(); ++r) {
-    // No record of the first select's base table stands behind the row.
-    const int row = rs.AddRow(0);
-    // Values take the first select's column types (a float into an integer column is
-    // rounded, numbers into a string column are written as text).
-    for (int c = 0; c < n; ++c)
-      if (!second->IsNull(c, r)) rs.SetValue(c, row, second->Value(c, r));
-  }
 }

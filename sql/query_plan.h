@@ -28,7 +28,8 @@ struct TQueryRun::TAggregatePlan {
   bool distinct = false;
   TExprPtr arg;
   TExprType arg_type = ttInteger;
-  TExprValue slot;  // the final value, read by the column's tree
+  int decimals = -1;  // SUM and AVG of a fixed-point field add its values exactly
+  TExprValue slot;    // the final value, read by the column's tree
 };
 
 struct TQueryRun::TJoinLevel {

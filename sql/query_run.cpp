@@ -325,6 +325,8 @@ void TQueryRun::PlanColumns() {
         ag->distinct = item.IsDistinctAg;
         ag->arg = Compile(ResolveText(item.AggregateStr, true, static_cast<int>(i)));
         ag->arg_type = ag->arg->GetExprType();
+        if (auto* field = dynamic_cast<TSourceFieldExpr*>(ag->arg.get()))
+          ag->decimals = field->Source()->Decimals();
         switch (ag->kind) {
           case akCOUNT:
             ag->slot.Type = ttInteger;

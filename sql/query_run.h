@@ -90,7 +90,6 @@ class TQueryRun {
   void RunLevel(size_t level);
   bool PassFilters(const TJoinLevel& level);
   void Emit();
-  bool EvalSubqueryWhere(size_t index, long long& true_count);
   std::string HashKey(const std::vector<TExprPtr>& exprs, const std::vector<TExprType>& types,
                       bool& has_null);
   void Progress(int position, int count, int& last);
@@ -123,25 +122,11 @@ class TQueryRun {
   int transform_pivot_col_ = -1;
   std::vector<std::pair<int, TAggregateKind>> transform_args_;
 
-  // Row loop.
+  // Row loop. The WHERE's subquery rows (by subquery index) outlive the trees reading them.
+  std::vector<std::unique_ptr<TSubqueryValues>> where_subqueries_;
+  TExprBindings where_bindings_;
   std::vector<std::unique_ptr<TJoinLevel>> levels_;
   bool has_right_join_ = false;
-  TExprPtr subquery_where_;
-  std::vector<std::unique_ptr<TResultSet>> where_subqueries_;  // by subquery index
-  std::vector<int> where_subquery_order_;                      // indices the WHERE names
-  std::vector<std::unique_ptr<TExprValue>> where_slots_;
-  TSubqueryKind where_kind_ = skAny;
-  // "x = {Subquery n}" (IN, = ANY) and "x <> {Subquery n}" (NOT IN, <> ALL) as the whole
-  // subquery part of the WHERE: a hash of the subquery's values decides it.
-  bool in_hash_ = false;
-  bool in_negated_ = false;
-  bool in_has_null_ = false;
-  int in_rows_ = 0;
-  TExprType in_type_ = ttString;
-  TExprPtr in_lhs_;
-  std::unordered_set<std::string> in_values_;
-  bool PrepareInHash(const std::string& part);
-  bool InHashAccepts();
   TRowAction* action_ = nullptr;
   int base_recno_ = 0;
   bool cancelled_ = false;

@@ -31,6 +31,10 @@ TDataSet* TSqlDataSets::Find(const std::string& alias) const {
 TQueryFieldSource::TQueryFieldSource(TQueryTable* table, TField* field)
     : table_(table), field_(field), type_(FieldTypeToExprType(field->DataType())) {}
 
+int TQueryFieldSource::Decimals() const {
+  return FieldFixedDecimals(*field_);
+}
+
 bool TQueryFieldSource::IsMemo() const {
   return field_->DataType() == TFieldType::ftMemo || field_->DataType() == TFieldType::ftFmtMemo;
 }

@@ -48,6 +48,7 @@ class TQueryFieldSource : public TFieldSource {
   int Size() const override { return field_->Size(); }
   bool IsMemo() const override;
   bool IsWide() const override { return field_->DataType() == TFieldType::ftWideString; }
+  int Decimals() const override;
   bool IsNull() const override;
   std::string AsString() const override;
   double AsFloat() const override;

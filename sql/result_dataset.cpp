@@ -27,8 +27,9 @@ std::string StripBrackets(const std::string& caption) {
   return out;
 }
 
-// Field type and size of a result column.
-void ColumnType(const TResultSet& rs, int col, TFieldType& type, int& size) {
+}  // namespace
+
+void ResultColumnType(const TResultSet& rs, int col, TFieldType& type, int& size) {
   const TSqlField& f = rs.Fields[static_cast<size_t>(col)];
   size = 0;
   if (f.SourceField && f.CastType == tkNone) {
@@ -90,8 +91,6 @@ void ColumnType(const TResultSet& rs, int col, TFieldType& type, int& size) {
   }
 }
 
-}  // namespace
-
 TResultDataSet::TResultDataSet() {
   SetReadOnly(true);
 }
@@ -127,7 +126,7 @@ void TResultDataSet::InternalOpen() {
     names.push_back(name);
     TFieldType type = TFieldType::ftString;
     int size = 0;
-    ColumnType(*result_, i, type, size);
+    ResultColumnType(*result_, i, type, size);
     TFieldDef& def = FieldDefs.Add(name, type, size);
     if (f.SourceField && f.CastType == tkNone) def.Precision = f.SourceField->Precision();
     if (type == TFieldType::ftCurrency) def.Currency = true;

@@ -10,6 +10,9 @@
 #include "dataset/dataset.h"
 #include "sql/result_set.h"
 
+// The dataset field type and size a result column is shown with.
+void ResultColumnType(const TResultSet& rs, int col, TFieldType& type, int& size);
+
 class TResultDataSet : public TDataSet {
  public:
   TResultDataSet();

@@ -130,9 +130,10 @@ void TResultSet::Store(int col, int row, TExpression& e) {
       SetNumber(col, row, e.GetAsFloat());
       break;
     case ttInteger:
-      // A float stored into an integer column is rounded, never read as 0.
+      // A float cast to an integer is cut toward zero, as INTEGER() of the expression
+      // language does; it is never read as 0.
       if (e.GetExprType() == ttFloat)
-        SetNumber(col, row, SqlRoundToInt(e.GetAsFloat()));
+        SetNumber(col, row, SqlTruncToInt(e.GetAsFloat()));
       else
         SetNumber(col, row, e.GetAsInteger());
       break;
@@ -182,6 +183,22 @@ void TResultSet::Truncate(int rows) {
 void TResultSet::RemoveColumn(int col) {
   Fields.erase(Fields.begin() + col);
   cols_.erase(cols_.begin() + col);
+}
+
+void TResultSet::Retype(int col, TSqlField field) {
+  std::vector<TExprValue> values;
+  values.reserve(source_.size());
+  for (int r = 0; r < RowCount(); ++r) values.push_back(Value(col, r));
+  Column fresh;
+  fresh.is_string = field.StorageType() == ttString;
+  fresh.null.assign(source_.size(), 1);
+  if (fresh.is_string)
+    fresh.str.resize(source_.size());
+  else
+    fresh.num.assign(source_.size(), 0);
+  Fields[static_cast<size_t>(col)] = std::move(field);
+  cols_[static_cast<size_t>(col)] = std::move(fresh);
+  for (int r = 0; r < RowCount(); ++r) SetValue(col, r, values[static_cast<size_t>(r)]);
 }
 
 TExprValue ConvertValue(const TExprValue& v, TExprType to) {

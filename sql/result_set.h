@@ -65,6 +65,8 @@ class TResultSet {
   void Reorder(const std::vector<int>& rows);
   void Truncate(int rows);
   void RemoveColumn(int col);
+  // Gives a column another definition, converting its values to the new storage type.
+  void Retype(int col, TSqlField field);
 
  private:
   struct Column {

@@ -600,14 +600,6 @@ void TSqlParser::AddJoinCandidate(const std::string& left, const std::string& ri
   current_->RJoinCandidateList.push_back(right);
 }
 
-namespace {
-std::string Unquote(const std::string& s) {
-  if (s.size() >= 2 && (s.front() == '\'' || s.front() == '"') && s.back() == s.front())
-    return s.substr(1, s.size() - 2);
-  return s;
-}
-}  // namespace
-
 void TSqlParser::AddWhereOptimize(const std::string& field, const std::string& value,
                                   TRelationalOperator op, const std::string& end_value) {
   TWhereOptimizeList& list = current_->WhereOptimizeList;
@@ -619,31 +611,31 @@ void TSqlParser::AddWhereOptimize(const std::string& field, const std::string& v
         (op == ropGE || op == ropGT) && (last.RelOperator == ropLE || last.RelOperator == ropLT);
     if (lower_then_upper) {
       last.RelOperator = ropBETWEEN;
-      last.RangeEnd = Unquote(value);
+      last.RangeEnd = UnquoteLiteral(value);
     } else if (upper_then_lower) {
       // Keep value not above end value for the consumers of the list.
       last.RelOperator = ropBETWEEN;
       last.RangeEnd = last.RangeStart;
-      last.RangeStart = Unquote(value);
+      last.RangeStart = UnquoteLiteral(value);
     }
   }
   TWhereOptimizeItem item;
   item.FieldName = field;
-  item.RangeStart = Unquote(value);
-  item.RangeEnd = Unquote(end_value);
+  item.RangeStart = UnquoteLiteral(value);
+  item.RangeEnd = UnquoteLiteral(end_value);
   item.RelOperator = op;
   list.push_back(item);
 }
 
 void TSqlParser::SetUserRange(TSqlSem* fields, TSqlSem* starts, TSqlSem* ends, TSqlSem* index) {
   TUserDefinedRange& r = current_->UserDefinedRange;
-  r.UsingIndex = Unquote(index->text);
+  r.UsingIndex = UnquoteLiteral(index->text);
   r.ForFields.clear();
-  for (const std::string& f : fields->list) r.ForFields.push_back(Unquote(f));
+  for (const std::string& f : fields->list) r.ForFields.push_back(UnquoteLiteral(f));
   r.StartValues.clear();
-  for (const std::string& v : starts->list) r.StartValues.push_back(Unquote(v));
+  for (const std::string& v : starts->list) r.StartValues.push_back(UnquoteLiteral(v));
   r.EndValues.clear();
-  for (const std::string& v : ends->list) r.EndValues.push_back(Unquote(v));
+  for (const std::string& v : ends->list) r.EndValues.push_back(UnquoteLiteral(v));
 }
 
 void TSqlParser::AddUpdateColumn(TSqlSem* column, TSqlSem* expr) {
@@ -767,7 +759,7 @@ void TSqlParser::SetDropIndex(TSqlSem* table, TSqlSem* index) {
 }
 
 void TSqlParser::SetPivotIn(TSqlSem* constants) {
-  for (const std::string& c : constants->list) root_->PivotInList.push_back(Unquote(c));
+  for (const std::string& c : constants->list) root_->PivotInList.push_back(UnquoteLiteral(c));
 }
 
 void TSqlParser::CreateNewSubquery() {
@@ -795,7 +787,7 @@ void TSqlParser::StartUnion() {
 
 std::string TSqlParser::GetString(const std::string& s) {
   if (s.size() < 2) return "";
-  return s.substr(1, s.size() - 2);
+  return UnquoteLiteral(s);
 }
 
 void TSqlParser::yyerror(const char* message) {

@@ -143,6 +143,37 @@ TEST_F(DatasetFilter, WorksWithDeletedRecordsEditsAndTheFilterEvent) {
   EXPECT_EQ(ForwardIds(*t), (Ids{1, 5, 6}));
 }
 
+// DELETED() and RECNO() read the record being tested, also while the cursor stands elsewhere
+// (the grid lays out a filter from the record bytes).
+TEST_F(DatasetFilter, DeletedAndRecnoReadTheTestedRecord) {
+  for (int recno : {2, 5}) {
+    t.Go(recno);
+    t->DeleteRecord();
+  }
+  t.Go(9);
+  const std::pair<const char*, Ids> cases[] = {
+      {"!DELETED()", Ids{1, 3, 4, 6, 7, 8, 9, 10}},
+      {"DELETED() .OR. RECNO() = 10", Ids{2, 5, 10}},
+      {"RECNO() > 3 .AND. .NOT. deleted()", Ids{4, 6, 7, 8, 9, 10}},
+      {"STR(RECNO(), 3) = '  7'", Ids{7}},
+  };
+  for (const auto& [text, ids] : cases) {
+    SCOPED_TRACE(text);
+    Filter(text);
+    EXPECT_EQ(ForwardIds(*t), ids);
+    Ids shown;
+    t->ForEachVisibleRecord([&](uint32_t recno) {
+      shown.push_back(static_cast<int>(recno));
+      return true;
+    });
+    EXPECT_EQ(shown, ids);
+  }
+  for (const char* bad : {"DELETED(1)", "RECNO(ID) > 1"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(Filter(bad), EDatabaseError);
+  }
+}
+
 // ---- varnel-cli dump --filter ------------------------------------------------------
 
 // The record numbers at the start of each line of a tab-separated dump (after its title

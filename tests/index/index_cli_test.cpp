@@ -42,6 +42,12 @@ TEST(NtxCli, CreateDumpAndCheck) {
   r = Cli(dir, {"index", "check", table, ntx});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("item count above the page maximum"), std::string::npos) << r.err;
+  // A dump cut short by the damage says so in the document, not only in the exit status.
+  r = Cli(dir, {"index", "dump", table, ntx, "--json"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("], \"error\": \""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("item count above the page maximum"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.size() - 3), "\"}\n") << r.out;
 }
 
 TEST(NtxCli, DumpShowsKeysInUtf8FromTheTablesCodePage) {

@@ -65,6 +65,40 @@ TEST(NtxFile, SignatureFollowsClipperVersionAndFlagsAreStored) {
   EXPECT_EQ(f.substr(282, 7), std::string("ID > 0\0", 7));
 }
 
+// A reader that knows FOR conditions looks for one only under signature 7; under 6 it
+// indexes every record and later finds the file wrong. So an index with a FOR condition
+// is written with 7 whatever ClipperVer says, by a build and by a rebuild in place.
+TEST(NtxFile, AnIndexWithAForConditionCarriesTheLaterSignature) {
+  struct TCase {
+    TCLIPPER_VERSION version;
+    const char* for_expr;
+    int signature;
+  };
+  const TCase cases[] = {{v500, "", 6},      {v501, "", 6},       {v520, "", 7},
+                         {v530, "", 7},      {v500, "ID > 0", 7}, {v501, "!DELETED()", 7},
+                         {v520, "ID > 0", 7}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.version) + " " + c.for_expr);
+    TTempDir dir;
+    NameIdTable(dir.File("t.dbf"), {{"a", 1}, {"b", -1}});
+    auto t = OpenTable(dir.File("t.dbf"));
+    TNTXIndex& ix = t->Indexes.Add();
+    ix.SetNTXFileName(dir.File("t.ntx"));
+    ix.SetKeyExpresion("NAME");
+    ix.SetForExpresion(c.for_expr);
+    ix.ClipperVer = c.version;
+    ix.CreateIndex(false);
+    EXPECT_EQ(U16(ReadFile(dir.File("t.ntx")), 0), c.signature);
+    ix.Reindex(false);
+    t->Close();
+    const std::string f = ReadFile(dir.File("t.ntx"));
+    EXPECT_EQ(U16(f, 0), c.signature);
+    // What a FOR-aware reader takes from the file: the condition, under signature 7.
+    const bool reader_sees_for = U16(f, 0) == 7 && f[282] != 0;
+    EXPECT_EQ(reader_sees_for, c.for_expr[0] != 0);
+  }
+}
+
 // 50 ten-byte keys fill the root; the 51st splits it into two leaves of 25 under a root
 // of one item.
 TEST(NtxFile, FiftyFirstKeySplitsTheRoot) {

@@ -103,6 +103,22 @@ def main():
     by_date = sorted(((d.encode(), n) for d, n in kept.items()), key=lambda e: e[0], reverse=True)
     index("born_desc.ntx", by_date, 8, "DTOS(BORN)", sign=7, unique=1, desc=1, for_expr="ID > 10")
 
+    # As Clipper-family programs maintain them: equal keys in no particular record order
+    # (a changed key goes after the equal keys there are), and a unique index keeping some
+    # record of each key, not the lowest. 60 keys of 8 bytes take two leaves, so runs cross
+    # the root's item.
+    runs = {}
+    for i, r in enumerate(rows):
+        runs.setdefault(r[0][0].encode().ljust(8), []).append(i + 1)
+    shuffled = []
+    for letter in sorted(runs):
+        records = runs[letter][:]
+        random.shuffle(records)
+        shuffled += [(letter, n) for n in records]
+    index("letters.ntx", shuffled, 8, "PADR(LEFT(NAME,1),8)")
+    kept_any = [(letter, random.choice(runs[letter][1:])) for letter in sorted(runs)]
+    index("letters_unique.ntx", kept_any, 8, "PADR(LEFT(NAME,1),8)", unique=1)
+
     def damaged(name, change):
         data = bytearray(good)
         change(data)

@@ -64,6 +64,39 @@ TEST_F(CliTest, CreateFillPackDumpZap) {
   EXPECT_EQ(r.out, "RECNO\tDEL\tID\tTITLE\tNOTES\tDATA\n");
 }
 
+// A dump that fails after some records ends its JSON with an "error" member, so no reader
+// takes the records written so far for the whole table.
+TEST_F(CliTest, DumpFailingHalfWayMarksTheJsonDocument) {
+  const std::string path = dir.File("h.dbf");
+  ASSERT_EQ(
+      Cli(dir, {"create", path, "--dialect", "BaseIV", "--field", "ID:N:4", "--field", "NOTES:M"})
+          .status,
+      0);
+  {
+    auto t = OpenTable(path);
+    for (int i = 1; i <= 2; ++i) {
+      t->Append();
+      t->FieldByName("ID")->SetAsInteger(i);
+      SetCell(*t, Text("NOTES", "note " + std::to_string(i)));
+      t->Post();
+    }
+  }
+  std::string bytes = ReadBytes(path);
+  const size_t second_memo = 32 + 2 * 32 + 2 + 15 + 5;  // header, record 1, DEL + ID
+  bytes.replace(second_memo, 10, "      9999");         // a block past the memo file's end
+  WriteBytes(path, bytes);
+  TRun r = Cli(dir, {"dump", path, "--json"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("\"note 1\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n],\n\"error\": \"TDbfTable: Lob stream read block error!\"}\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.err.find("Lob stream read block error!"), std::string::npos) << r.err;
+  r = Cli(dir, {"dump", path});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("note 1"), std::string::npos) << "rows before the fault are shown";
+}
+
 TEST_F(CliTest, CreateEveryDialectByName) {
   const std::pair<const char*, uint8_t> dialects[] = {
       {"Clipper", 0x83}, {"BaseIII", 0x83}, {"BaseIV", 0x8B},      {"BaseV", 0x8C},
@@ -78,7 +111,7 @@ TEST_F(CliTest, CreateEveryDialectByName) {
     EXPECT_EQ(Byte(f, 0), version);
     if (std::string(name) == "VisualFoxPro") {
       EXPECT_EQ(Byte(f, 28), dbf::kHasGotMemo);
-      EXPECT_EQ(f.substr(32 + 64, 10), "_NULLFLAGS");
+      EXPECT_EQ(f.substr(32 + 64, 10), "_NullFlags");
     }
   }
 }

@@ -24,10 +24,10 @@ struct TDialectCase {
 };
 
 const TDialectCase kDialects[] = {
-    {xUnknown, 0x03, 0x83, ".dbt", 12}, {xClipper, 0x03, 0x83, ".dbt", 12},
-    {xBaseIII, 0x03, 0x83, ".dbt", 12}, {xBaseIV, 0x03, 0x8B, ".dbt", 512},
-    {xBaseV, 0x04, 0x8C, ".dbt", 512},  {xBaseVII, 0x04, 0x8C, ".dbt", 512},
-    {xFoxPro, 0x03, 0xF5, ".fpt", 512}, {xVisualFoxPro, 0x30, 0x30, ".fpt", 512},
+    {xUnknown, 0x03, 0x83, ".dbt", 512}, {xClipper, 0x03, 0x83, ".dbt", 512},
+    {xBaseIII, 0x03, 0x83, ".dbt", 512}, {xBaseIV, 0x03, 0x8B, ".dbt", 512},
+    {xBaseV, 0x04, 0x8C, ".dbt", 512},   {xBaseVII, 0x04, 0x8C, ".dbt", 512},
+    {xFoxPro, 0x03, 0xF5, ".fpt", 512},  {xVisualFoxPro, 0x30, 0x30, ".fpt", 512},
 };
 
 bool LongForm(xBaseVersion v) {
@@ -122,8 +122,12 @@ TEST_P(CreateTableTest, MemoVersionByteAndMemoHeader) {
   ASSERT_TRUE(FileExists(memo_path));
   const std::string m = ReadBytes(memo_path);
   ASSERT_EQ(m.size(), static_cast<size_t>(c.memo_size));
-  if (c.memo_size == 12) {
-    EXPECT_EQ(m, "This is Lob!");
+  if (c.version_memo == 0x83) {
+    // dBase III: the next free block, then version 3 at byte 16.
+    EXPECT_EQ(LeU32(m, 0), 1u) << "first free block";
+    EXPECT_EQ(m.substr(4, 12), std::string(12, '\0'));
+    EXPECT_EQ(Byte(m, 16), 3);
+    EXPECT_EQ(m.substr(17), std::string(495, '\0'));
   } else if (std::string(c.memo_ext) == ".dbt") {
     EXPECT_EQ(LeU32(m, 0), 1u) << "first free block";
     EXPECT_EQ(LeU32(m, 4), 0u);
@@ -189,7 +193,7 @@ TEST(CreateTable, VisualFoxProNullFlags) {
   EXPECT_EQ(f.size(), 32 + 32 * n + 2 + 263);
   EXPECT_EQ(LeU16(f, 10), 1 + 9 * 3 + 5 + 2);
   const size_t d = 32 + 32 * 10;
-  EXPECT_EQ(f.substr(d, 11), std::string("_NULLFLAGS\0", 11));
+  EXPECT_EQ(f.substr(d, 11), std::string("_NullFlags\0", 11)) << "FoxPro's own spelling";
   EXPECT_EQ(f[d + 11], '0');
   EXPECT_EQ(Byte(f, d + 16), 2);
   EXPECT_EQ(Byte(f, d + 18), dbf::kFlagSystem | dbf::kFlagBinaryColumn);
@@ -214,6 +218,42 @@ TEST(CreateTable, VisualFoxProNullFlags) {
   const std::string rec = RecordBytes(path, 1);
   EXPECT_EQ(Byte(rec, rec.size() - 2), 0xFF);
   EXPECT_EQ(Byte(rec, rec.size() - 1), 0xFE) << "bit 0 of the second byte is F8";
+
+  // The hidden field is found whatever the case of its name.
+  ds->Close();
+  for (const char* name : {"_nullflags", "_NULLFLAGS"}) {
+    std::string bytes = ReadBytes(path);
+    bytes.replace(d, 10, name);
+    WriteBytes(path, bytes);
+    auto again = OpenTable(path);
+    EXPECT_TRUE(again->FieldByName("F0")->IsNull()) << name;
+    EXPECT_EQ(again->FieldByName("F8")->AsString(), "abc") << name;
+    EXPECT_EQ(again->FieldCount(), 10) << name;
+  }
+}
+
+// Visual FoxPro descriptors: currency carries its 4 decimals and a double the decimals
+// it was given, as other readers take them from there (0 showed 12.3456 as 123456).
+TEST(CreateTable, VisualFoxProCurrencyAndDoubleDecimals) {
+  TTempDir dir;
+  const std::string path = dir.File("y.dbf");
+  CreateTableFile(path, xVisualFoxPro, {{"CASH", 'Y', 8, 0}, {"DBL", 'B', 8, 3}, {"D0", 'B'}});
+  const std::string f = ReadBytes(path);
+  EXPECT_EQ(Byte(f, 32 + 17), 4) << "Y decimals";
+  EXPECT_EQ(Byte(f, 64 + 16), 8);
+  EXPECT_EQ(Byte(f, 64 + 17), 3) << "B decimals as given";
+  EXPECT_EQ(Byte(f, 96 + 17), 0);
+  // Elsewhere B is a memo field and carries none.
+  CreateTableFile(dir.File("b4.dbf"), xBaseIV, {{"DBL", 'B', 8, 3}});
+  EXPECT_EQ(Byte(ReadBytes(dir.File("b4.dbf")), 32 + 17), 0);
+  auto t = OpenTable(path);
+  AppendRow(*t, {});
+  t->Edit();
+  t->FieldByName("CASH")->SetAsFloat(12.3456);
+  t->FieldByName("DBL")->SetAsFloat(12.3456);
+  t->Post();
+  EXPECT_EQ(t->FieldByName("CASH")->AsFloat(), 12.3456);
+  EXPECT_EQ(t->FieldByName("DBL")->AsFloat(), 12.3456);
 }
 
 TEST(CreateTable, BinaryColumnFlagOnIntegerDoubleAndTimestamp) {
@@ -404,7 +444,8 @@ TEST(CreateTable, ReplacesAnExistingTable) {
   }
   CreateTableFile(path, xBaseIII, {{"A", 'C', 5}, {"M", 'M'}});
   EXPECT_EQ(ReadBytes(path).size(), 32u + 64 + 2);
-  EXPECT_EQ(ReadBytes(dir.File("r.dbt")), "This is Lob!");
+  EXPECT_EQ(ReadBytes(dir.File("r.dbt")).size(), 512u);
+  EXPECT_EQ(LeU32(ReadBytes(dir.File("r.dbt")), 0), 1u);
   EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"r.dbf", "r.dbt"}));
 }
 

@@ -63,6 +63,33 @@ class InteropTest : public ::testing::Test {
   TTempDir dir;
 };
 
+// python3-dbf takes the next free block of a dBase III memo file from its header: its memo
+// goes right after ours (a header without that number sent it about 1 TB into the file).
+TEST_F(InteropTest, PythonDbfAppendsToOurDBaseIIIMemoFile) {
+  const std::string path = dir.File("m.dbf");
+  CreateTableFile(path, xBaseIII, {{"ID", 'N', 3}, {"NOTES", 'M'}});
+  {
+    auto t = OpenTable(path);
+    AppendRow(*t, {Text("NOTES", LongText(700))});
+  }
+  int status = 0;
+  const std::string out = RunPython(dir,
+                                    "import dbf\n"
+                                    "t = dbf.Table('m.dbf')\n"
+                                    "t.open(dbf.READ_WRITE)\n"
+                                    "t.append({'id': 2, 'notes': 'theirs'})\n"
+                                    "t.close()\n",
+                                    status);
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_LE(ReadBytes(dir.File("m.dbt")).size(), 2048u) << "their memo right after ours";
+  auto t = OpenTable(path);
+  EXPECT_EQ(Cell(*t, "NOTES"), LongText(700));
+  t->Next();
+  EXPECT_EQ(Cell(*t, "NOTES"), "theirs");
+  AppendRow(*t, {Text("NOTES", "ours again")});
+  EXPECT_EQ(RecordBytes(path, 3).substr(4, 10), "         4");
+}
+
 // ---- their tables, our reader ----------------------------------------------------
 
 TEST_F(InteropTest, MemoTablesWrittenByPythonDbf) {

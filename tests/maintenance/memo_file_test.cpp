@@ -19,18 +19,24 @@ class MemoTest : public ::testing::Test {
 
 // ---- dBase III -------------------------------------------------------------------
 
+// The header's next free block follows the values, so that other programs append after
+// them (bytes 0..3; version 3 at byte 16).
 TEST_F(MemoTest, DBaseIIIValuesGoToTheNextBlockAfterTheEnd) {
   const std::string path = Make(xBaseIII, {{"ID", 'N', 3}, {"NOTES", 'M'}});
   const std::string dbt = dir.File("m.dbt");
-  ASSERT_EQ(ReadBytes(dbt).size(), 12u);
+  ASSERT_EQ(ReadBytes(dbt).size(), 512u);
+  EXPECT_EQ(LeU32(ReadBytes(dbt), 0), 1u);
   auto t = OpenTable(path);
   AppendRow(*t, {Text("NOTES", "hello")});
   std::string m = ReadBytes(dbt);
   ASSERT_EQ(m.size(), 512u + 6);
   EXPECT_EQ(m.substr(512), "hello\x1A");
+  EXPECT_EQ(LeU32(m, 0), 2u);
+  EXPECT_EQ(Byte(m, 16), 3);
   EXPECT_EQ(RecordBytes(path, 1).substr(4, 10), "         1");
   AppendRow(*t, {Text("NOTES", "world")});
   EXPECT_EQ(ReadBytes(dbt).substr(1024), "world\x1A");
+  EXPECT_EQ(LeU32(ReadBytes(dbt), 0), 3u);
   EXPECT_EQ(RecordBytes(path, 2).substr(4, 10), "         2");
   // 511 bytes and the terminator fill block 3 exactly; the next value starts at 2048.
   AppendRow(*t, {Text("NOTES", TextOf(511))});
@@ -38,9 +44,11 @@ TEST_F(MemoTest, DBaseIIIValuesGoToTheNextBlockAfterTheEnd) {
   ASSERT_EQ(m.size(), 2048u);
   EXPECT_EQ(m.substr(1536, 511), TextOf(511));
   EXPECT_EQ(Byte(m, 2047), 0x1A);
+  EXPECT_EQ(LeU32(m, 0), 4u);
   AppendRow(*t, {Text("NOTES", TextOf(1300, 'c'))});
   EXPECT_EQ(RecordBytes(path, 4).substr(4, 10), "         4");
   EXPECT_EQ(ReadBytes(dbt).size(), 2048u + 1301);
+  EXPECT_EQ(LeU32(ReadBytes(dbt), 0), 7u);
   t->Close();
   t->Open();
   const std::vector<std::string> want = {"hello", "world", TextOf(511), TextOf(1300, 'c')};
@@ -63,6 +71,29 @@ TEST_F(MemoTest, DBaseIIIValueWithoutTerminatorReadsToTheEndOfTheFile) {
   WriteBytes(dir.File("m.dbt"), m);
   auto t = OpenTable(path, 16);
   EXPECT_EQ(Cell(*t, "NOTES"), TextOf(700));
+}
+
+// A memo file of earlier versions of this program starts with the text "This is Lob!": it
+// still opens, and its first append gives it the standard header.
+TEST_F(MemoTest, DBaseIIIFileWithTheOldTextHeader) {
+  const std::string path = Make(xBaseIII, {{"NOTES", 'M'}});
+  {
+    auto t = OpenTable(path);
+    AppendRow(*t, {Text("NOTES", "old")});
+  }
+  std::string m = ReadBytes(dir.File("m.dbt"));
+  m.replace(0, 17, std::string("This is Lob!") + std::string(5, '\0'));
+  WriteBytes(dir.File("m.dbt"), m);
+  auto t = OpenTable(path);
+  EXPECT_EQ(Cell(*t, "NOTES"), "old");
+  AppendRow(*t, {Text("NOTES", "new")});
+  m = ReadBytes(dir.File("m.dbt"));
+  EXPECT_EQ(LeU32(m, 0), 3u);
+  EXPECT_EQ(m.substr(4, 12), std::string(12, '\0'));
+  EXPECT_EQ(Byte(m, 16), 3);
+  EXPECT_EQ(m.substr(1024), "new\x1A");
+  t->First();
+  EXPECT_EQ(Cell(*t, "NOTES"), "old");
 }
 
 TEST_F(MemoTest, DBaseIIIReplacedValueIsAppended) {

@@ -116,6 +116,10 @@ const TChangeCase kChanges[] = {
      "6|Fay   |3|NULL|True",
      nullptr},
     {"INSERT INTO u (*) VALUES (7, 'abc', 99)", 1, kT, "1|p   ;3|q   ;7|abc "},
+    // A doubled quote inside a literal stores one quote character.
+    {"INSERT INTO u (D, S) VALUES (8, 'O''N') INSERT INTO u (D, S) VALUES (9, \"\"\"x\")", 2, kT,
+     "1|p   ;3|q   ;8|O'N ;9|\"x  "},
+    {"UPDATE u SET S = 'a''''' WHERE S = 'q   '", 1, kT, "1|p   ;3|a'' "},
     {"INSERT INTO t (NAME, ID) VALUES ('Gil', 3 + 4) INSERT INTO u (D) VALUES (2)", 2,
      "1|Ann   |3|1.5|True;2|Bob   |NULL|2.25|False;3|Cid   |7|NULL|True;4|Dan   |0|9.99|False;"
      "7|Gil   |NULL|NULL|NULL",

@@ -72,7 +72,7 @@ TEST(ExprEval, TableOfCases) {
       {".5e+3", "Float", "500"},
       {"1.25", "Float", "1.25"},
       {"(2.) * 2", "Float", "4"},
-      {"'O''Brien'", "String", "O''Brien"},
+      {"'O''Brien'", "String", "O'Brien"},  // a doubled quote is one quote
       {"\"dq\"", "String", "dq"},
       {"/* c */ 1", "Integer", "1"},
       {"#12/31/1899#", "Float", "1"},

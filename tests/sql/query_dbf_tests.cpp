@@ -135,6 +135,14 @@ std::string RandomCondition(std::mt19937& rng, bool joined) {
   if (joined) {
     atoms.push_back("t2.M < " + std::to_string(pick(50)));
     atoms.push_back("t2.B <> t1.A");
+  } else {
+    // Subquery predicates, decided where they stand under AND, OR and NOT (the subqueries'
+    // values are never null, so two-valued and three-valued logic agree).
+    const std::string sub_where =
+        "t2.M " + std::string(pick(2) ? "<" : ">") + " " + std::to_string(pick(60) - 5);
+    atoms.push_back("t1.K IN (SELECT t2.K FROM t2 WHERE " + sub_where + ")");
+    atoms.push_back("t1.K NOT IN (SELECT t2.K FROM t2 WHERE " + sub_where + ")");
+    atoms.push_back("t1.N < (SELECT COUNT(*) FROM t2 WHERE " + sub_where + ")");
   }
   std::string c = atoms[static_cast<size_t>(pick(static_cast<int>(atoms.size())))];
   const int shape = pick(4);
@@ -144,7 +152,24 @@ std::string RandomCondition(std::mt19937& rng, bool joined) {
   if (shape == 2)
     c = "(" + c + ") OR (" + atoms[static_cast<size_t>(pick(static_cast<int>(atoms.size())))] + ")";
   if (shape == 3) c = "NOT (" + c + ")";
+  if (shape == 3 && pick(2))
+    c = "(" + c + ") OR (" + atoms[static_cast<size_t>(pick(static_cast<int>(atoms.size())))] + ")";
   return c;
+}
+
+// A UNION of two selects whose columns differ in type: whole numbers beside fractions, and
+// numbers beside text. Our UNION keeps duplicates (SQLite's UNION ALL) and orders only the
+// first select, so the caller compares the rows as sorted lists.
+std::string RandomUnion(std::mt19937& rng, std::string& sqlite_sql) {
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  static const char* const kFirst[] = {"t1.K, t1.N", "t1.N, t1.A", "t1.A, t1.K"};
+  static const char* const kSecond[] = {"t2.M, t2.K", "t2.K, t2.B", "t2.B, t2.M", "t2.M, t2.B"};
+  const std::string first =
+      "SELECT " + std::string(kFirst[pick(3)]) + " FROM t1 WHERE " + RandomCondition(rng, false);
+  const std::string second = " SELECT " + std::string(kSecond[pick(4)]) + " FROM t2 WHERE t2.M < " +
+                             std::to_string(pick(50));
+  sqlite_sql = first + " UNION ALL" + second;
+  return first + " UNION" + second;
 }
 
 std::string RandomSelect(std::mt19937& rng) {
@@ -223,8 +248,11 @@ TEST(QueryDbf, RandomSelectsAgreeWithSqlite) {
     q.AddDataSet(t.t1.get(), "t1");
     q.AddDataSet(t.t2.get(), "t2");
     std::mt19937 rng(seed * 7919);
-    for (int i = 0; i < 60; ++i) {
-      const std::string sql = RandomSelect(rng);
+    for (int i = 0; i < 80; ++i) {
+      std::string sqlite_sql;
+      const bool is_union = i % 4 == 3;
+      const std::string sql = is_union ? RandomUnion(rng, sqlite_sql) : RandomSelect(rng);
+      if (!is_union) sqlite_sql = sql;
       SCOPED_TRACE(sql);
       q.Close();
       q.SetSQL(sql);
@@ -234,8 +262,13 @@ TEST(QueryDbf, RandomSelectsAgreeWithSqlite) {
         ADD_FAILURE() << e.what();
         continue;
       }
-      const std::vector<std::string> expected = SqliteRows(t.db, sql);
-      EXPECT_EQ(QueryRows(q), expected);
+      std::vector<std::string> expected = SqliteRows(t.db, sqlite_sql);
+      std::vector<std::string> rows = QueryRows(q);
+      if (is_union) {
+        std::sort(rows.begin(), rows.end());
+        std::sort(expected.begin(), expected.end());
+      }
+      EXPECT_EQ(rows, expected);
       compared += expected.empty() ? 0 : 1;
     }
   }

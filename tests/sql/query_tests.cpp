@@ -78,6 +78,10 @@ TEST(Query, WhereColumnsAndJoins) {
       // A bare name found in two tables is the first table's.
       {"SELECT id FROM emp JOIN dept ON emp.dept = dept.id", "1;2;3"},
       {"SELECT name FROM emp WHERE 1 = 0", ""},
+      // A doubled quote stands for one quote character, in values and in conditions.
+      {"SELECT 'O''Neil', \"say \"\"hi\"\"\", name FROM emp WHERE name <> 'Ann''s' AND id = 1",
+       "O'Neil|say \"hi\"|Ann"},
+      {"SELECT name FROM emp WHERE 'it''s' LIKE '%''s' AND id < 3", "Ann;Bob"},
   });
 }
 
@@ -86,7 +90,14 @@ TEST(Query, GroupingAggregatesAndHaving) {
       {"SELECT dept, COUNT(*), SUM(salary) FROM emp GROUP BY dept",
        "NULL|1|2000;10|2|2200;20|1|1500;30|1|900"},
       {"SELECT COUNT(*), AVG(dept), MIN(name), MAX(name) FROM emp", "5|17.5|Ann|Eve"},
-      {"SELECT COUNT(*) FROM emp WHERE 1 = 0", ""},
+      // Aggregates without GROUP BY give one row even over no rows: COUNT 0, the others null.
+      {"SELECT COUNT(*) FROM emp WHERE 1 = 0", "0"},
+      {"SELECT COUNT(*), SUM(salary), AVG(salary), MIN(name), MAX(id), COUNT(dept) FROM emp "
+       "WHERE id > 9",
+       "0|NULL|NULL|NULL|NULL|0"},
+      {"SELECT name, COUNT(*) + 1 FROM emp WHERE id > 9", "NULL|1"},
+      {"SELECT dept, COUNT(*) FROM emp WHERE id > 9 GROUP BY dept", ""},
+      {"SELECT AVG(dept) FROM emp WHERE dept IS NULL", "NULL"},
       {"SELECT STDEV(salary) FROM emp WHERE id = 1", "0"},
       {"SELECT STDEV(salary) FROM emp WHERE dept = 10", "141.4213562373095"},
       // COUNT(DISTINCT) counts within each group; null values are not counted.
@@ -124,9 +135,11 @@ TEST(Query, OrderDistinctTopUnion) {
       {"SELECT name FROM emp WHERE id = 1 UNION SELECT name FROM emp WHERE id = 1", "Ann;Ann"},
       {"SELECT id, name FROM emp WHERE id = 1 UNION SELECT id FROM dept WHERE id > 10",
        "1|Ann;20|NULL;40|NULL"},
+      // A UNION column holds both sides' values: whole numbers and fractions give floats,
+      // numbers beside text give text.
       {"SELECT id, name FROM emp WHERE id = 1 UNION SELECT salary / 7, salary FROM emp WHERE id = "
        "1",
-       "1|Ann;143|1000"},
+       "1|Ann;142.85714285714286|1000"},
   });
 }
 
@@ -173,6 +186,22 @@ TEST(Query, Subqueries) {
       {"SELECT name FROM emp WHERE salary = (SELECT MAX(salary) FROM emp)", "Eve"},
       {"SELECT name, (SELECT MAX(salary) FROM emp) FROM emp WHERE id = 1", "Ann|2000"},
       {"SELECT s.dname FROM (SELECT dname, city FROM dept WHERE city = 'Berlin') s", "Sales;HR"},
+      // Each subquery predicate is decided where it stands, so OR and NOT combine it with
+      // the rest of the condition (an empty subquery leaves the other side of an OR).
+      {"SELECT name FROM emp WHERE id = 1 OR dept IN (SELECT id FROM dept WHERE id > 100)", "Ann"},
+      {"SELECT name FROM emp WHERE NOT (id IN (SELECT boss FROM emp WHERE boss IS NOT NULL))",
+       "Cid;Dan;Eve"},
+      {"SELECT name FROM emp WHERE NOT (id NOT IN (SELECT boss FROM emp WHERE boss IS NOT NULL))",
+       "Ann;Bob"},
+      {"SELECT name FROM emp WHERE id IN (SELECT boss FROM emp WHERE boss IS NOT NULL) OR dept "
+       "NOT IN (SELECT id FROM dept)",
+       "Ann;Bob;Dan"},
+      {"SELECT name FROM emp WHERE salary > ALL (SELECT salary FROM emp WHERE dept = 10) OR "
+       "salary < ANY (SELECT salary FROM emp WHERE dept = 30)",
+       "Bob;Eve"},
+      {"SELECT name FROM emp WHERE salary > ALL (SELECT salary FROM emp WHERE id > 9)",
+       "Ann;Bob;Cid;Dan;Eve"},
+      {"SELECT name FROM emp WHERE (SELECT MAX(salary) FROM emp) = salary OR id = 1", "Ann;Eve"},
   });
 }
 
@@ -205,8 +234,6 @@ TEST(Query, Errors) {
        "Subquery with more than one column"},
       {"SELECT name FROM emp WHERE id IN (SELECT e.id FROM emp e, dept d WHERE e.dept = d.id)",
        "More than one table in FROM clause in subquery"},
-      {"SELECT name FROM emp WHERE id IN (SELECT id FROM dept) AND id > ALL (SELECT id FROM dept)",
-       "In this version all subqueries must be ANY or ALL, but not both"},
       {"SELECT name FROM emp INTO nope FOR APPEND", "The INTO table defined does not exists"},
       {"SELECT name FROM emp e JOIN dept d ON e.dept = x.id",
        "Invalid field or table name in join clause"},
@@ -249,8 +276,10 @@ TEST(Query, ResultFieldsNamesTypesAndSizes) {
   EXPECT_EQ(f.q.Fields(8)->Size(), 13);
   EXPECT_EQ(f.q.RecordCount(), 5);
 
-  // A float stored into an integer column is rounded.
-  EXPECT_EQ(f.Run("SELECT CAST(salary / 7 AS INTEGER) FROM emp WHERE id = 1"), "143");
+  // A float cast to an integer is cut toward zero.
+  EXPECT_EQ(f.Run("SELECT CAST(salary / 7 AS INTEGER), CAST(0 - salary / 7 AS INTEGER), "
+                  "CAST(-79.52 AS INTEGER), CAST(2.5 AS INTEGER) FROM emp WHERE id = 1"),
+            "142|-142|-79|2");
   // AVG of integers is a float.
   f.Run("SELECT AVG(id) FROM emp");
   EXPECT_EQ(f.q.Fields(0)->DataType(), TFieldType::ftFloat);
