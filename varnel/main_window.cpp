@@ -47,6 +47,7 @@
 #include "varnel/grid_tools.h"
 #include "varnel/lang_text.h"
 #include "varnel/memo_panel.h"
+#include "varnel/menu_hints.h"
 #include "varnel/nav_panel.h"
 #include "varnel/row_heights.h"
 #include "varnel/save_as.h"
@@ -443,6 +444,7 @@ void TForm1::BuildMenus() {
   connect(AddItem(help, 31, false, true), &QAction::triggered, this, &TForm1::AboutCommand);
   menuBar()->setCornerWidget(right_bar_, Qt::TopRightCorner);
   top_menus_ = {file, table, column, records, language, help};
+  for (QMenu* menu : {replace, records, del}) menu->setToolTipsVisible(true);
 
   grid_popup_ = new QMenu(this);
   QMenu* export_rows = grid_popup_->addMenu(QString());
@@ -593,8 +595,14 @@ void TForm1::ApplyLanguage(int lang_id) {
       qt_translator_ = std::move(translator);
     }
   }
-  for (const TLangAction& la : lang_actions_) la.action->setText(Text(la.key));
-  for (const auto& [menu, key] : lang_menus_) menu->setTitle(Text(key));
+  for (const TLangAction& la : lang_actions_) {
+    la.action->setText(Text(la.key));
+    la.action->setToolTip(MenuHint(la.key, lang_id));
+  }
+  for (const auto& [menu, key] : lang_menus_) {
+    menu->setTitle(Text(key));
+    menu->menuAction()->setToolTip(MenuHint(key, lang_id));
+  }
   const int top_keys[] = {0, 5, 15, 24, 132, 30};
   for (size_t i = 0; i < top_menus_.size(); ++i) top_menus_[i]->setTitle(Text(top_keys[i]));
   right_bar_->adjustSize();

@@ -182,6 +182,20 @@ TEST_F(MainWindowTest, EveryMenuItemHasTextInEveryLanguageAndLaterOnesAreDisable
                                   "О программе"}));
 }
 
+// The items of the "Column" and "Records" menus that carry a hint show it as their tool
+// tip, in the interface language.
+TEST_F(MainWindowTest, MenuHintsFollowTheLanguage) {
+  TForm1& f = Form(kLangRussian);
+  QMenu* records = f.LeftMenuBar()->actions()[3]->menu();
+  ASSERT_NE(records, nullptr);
+  QStringList tips;
+  for (QAction* a : records->actions()) tips << a->toolTip();
+  EXPECT_EQ(tips, QStringList({"Пометить на удаление", "Снять пометки на удаление",
+                               "Инвертировать пометки"}));
+  f.ApplyLanguage(kLangEnglish);
+  EXPECT_EQ(records->actions()[2]->toolTip(), "Invert the deletion marks");
+}
+
 TEST_F(MainWindowTest, HeaderCodePageRewritesByte29Only) {
   const std::string path = MakeTable(0x26);
   TForm1& f = Form();
