@@ -130,6 +130,11 @@ bool Increment(std::string& digits) {
 
 }  // namespace
 
+std::string UpperAscii(std::string s) {
+  for (char& c : s) c = Upper(c);
+  return s;
+}
+
 std::string SubstituteFieldTags(const std::string& text, const std::vector<TFieldText>& fields) {
   std::string out = text;
   for (const TFieldText& f : fields) {

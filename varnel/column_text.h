@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+// `s` with its ASCII letters in upper case (field names and tags are compared so).
+std::string UpperAscii(std::string s);
+
 // Every "[NAME]" (any letter case) of `text` becomes that field's value as text, field by
 // field in the order given; other text stays as it is.
 struct TFieldText {

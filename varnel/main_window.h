@@ -188,6 +188,9 @@ class TForm1 : public QMainWindow {
   int WalkPresented(const QString& label, bool with_marked,
                     const std::function<bool(bool marked)>& action);
   int ChangeColumn(TField& field, const std::function<void(TField&, int& counter)>& change);
+  // Pack and clean: the table rewritten by `rewrite`, a failure shown, the rows and
+  // counters shown again.
+  void RewriteTableCommand(int label_key, const std::function<void()>& rewrite);
 
   int lang_;
   std::string table_path_;

@@ -6,7 +6,6 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QTableView>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -146,13 +145,11 @@ void TForm1::ReplaceValuesCommand() {
 
 int TForm1::ReplaceValues(TField& field, const std::string& value, bool numeric) {
   // Only the fields whose tags the value holds are read for each record.
-  std::string upper_value = value;
-  for (char& c : upper_value) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper_value = UpperAscii(value);
   std::vector<TField*> tagged;
   for (int i = 0; i < dataset_->FieldCount(); ++i) {
     TField* other = dataset_->Fields(i);
-    std::string tag = "[" + other->FieldName() + "]";
-    for (char& c : tag) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string tag = UpperAscii("[" + other->FieldName() + "]");
     if (!other->IsBlob() && upper_value.find(tag) != std::string::npos) tagged.push_back(other);
   }
   try {

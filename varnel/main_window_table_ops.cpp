@@ -13,20 +13,12 @@
 #include "engine/ntx_table.h"
 #include "gui/table_model.h"
 #include "platform/codepage.h"
+#include "varnel/column_text.h"
 #include "varnel/filter_text.h"
 #include "varnel/lang_text.h"
 #include "varnel/main_window.h"
 #include "varnel/memo_panel.h"
 #include "varnel/user_message.h"
-
-namespace {
-
-std::string UpperAscii(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-}  // namespace
 
 int TForm1::MarkRecords(TMarkAction action) {
   if (!dataset_->Active()) return 0;
@@ -143,34 +135,33 @@ void TForm1::DuplicateRecordCommand() {
   FillCounterPanels();
 }
 
-void TForm1::PackCommand() {
+void TForm1::RewriteTableCommand(int label_key, const std::function<void()>& rewrite) {
   if (!dataset_->Active()) return;
   try {
     memo_->Commit();
     dataset_->CheckBrowseMode();
-    dataset_->Pack(true);
-    dataset_->First();
-    deleted_count_ = 0;
+    rewrite();
   } catch (const std::exception& e) {
     ShowError(Text(139), UserMessage(e, lang_));
   }
-  grid_tools_->ReloadRows(Text(8));
+  grid_tools_->ReloadRows(Text(label_key));
   FillCounterPanels();
 }
 
+void TForm1::PackCommand() {
+  RewriteTableCommand(8, [this] {
+    dataset_->Pack(true);
+    dataset_->First();
+    deleted_count_ = 0;
+  });
+}
+
 void TForm1::CleanCommand() {
-  if (!dataset_->Active()) return;
-  try {
-    memo_->Commit();
-    dataset_->CheckBrowseMode();
+  RewriteTableCommand(9, [this] {
     dataset_->Truncate();
     deleted_count_ = 0;
     filtered_count_ = 0;
-  } catch (const std::exception& e) {
-    ShowError(Text(139), UserMessage(e, lang_));
-  }
-  grid_tools_->ReloadRows(Text(9));
-  FillCounterPanels();
+  });
 }
 
 void TForm1::AppendFromCommand() {
