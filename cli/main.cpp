@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/fox_command.h"
 #include "cli/index_commands.h"
 #include "cli/sql_command.h"
 #include "cli/table_commands.h"
@@ -32,6 +33,10 @@ const char kUsage[] =
     "  sql --dir FOLDER STATEMENT [--json|--csv]\n"
     "                           run a SELECT over the DBF files of FOLDER, each named by\n"
     "                           its file name without extension\n"
+    "  fox --dir FOLDER COMMAND [--json|--csv]\n"
+    "                           run one FoxPro command text (SELECT, INSERT, UPDATE,\n"
+    "                           DELETE, CREATE TABLE, ALTER TABLE, PACK) with FOLDER as\n"
+    "                           its data source; prints the rows or the records affected\n"
     "\n"
     "Exit status: 0 success, 1 failure (message on stderr), 2 usage error.\n";
 
@@ -53,6 +58,7 @@ int main(int argc, char** argv) {
     if (command == "zap") return RunZap(args);
     if (command == "index") return RunIndex(args);
     if (command == "sql") return RunSql(args);
+    if (command == "fox") return RunFox(args);
     throw UsageError{"unknown command \"" + command + "\""};
   } catch (const UsageError& e) {
     std::fprintf(stderr, "varnel-cli: %s\n\n%s", e.message.c_str(), kUsage);

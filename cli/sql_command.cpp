@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "cli/json_writer.h"
+#include "cli/row_printer.h"
 #include "cli/table_commands.h"
 #include "engine/ntx_table.h"
 #include "platform/codepage.h"
@@ -19,21 +19,6 @@
 #include "sql/sql_parser.h"
 
 namespace {
-
-enum class TFormat { Text, Json, Csv };
-
-void AppendCsv(std::string& out, const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) {
-    out += text;
-    return;
-  }
-  out += '"';
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
 
 bool IsDbfName(const std::filesystem::path& p) {
   std::string ext = p.extension().string();
@@ -64,16 +49,16 @@ std::string IntoTable(const std::string& statement) {
 
 int RunSql(const std::vector<std::string>& args) {
   std::string dir, statement;
-  TFormat format = TFormat::Text;
+  TRowFormat format = TRowFormat::Text;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--dir") {
       if (i + 1 >= args.size()) throw UsageError{"--dir needs a folder"};
       dir = args[++i];
     } else if (a == "--json") {
-      format = TFormat::Json;
+      format = TRowFormat::Json;
     } else if (a == "--csv") {
-      format = TFormat::Csv;
+      format = TRowFormat::Csv;
     } else if (!a.empty() && a[0] == '-' && a.size() > 1) {
       throw UsageError{"unknown option \"" + a + "\""};
     } else if (statement.empty()) {
@@ -115,11 +100,7 @@ int RunSql(const std::vector<std::string>& args) {
   query.SetSQL(statement);
   if (changes) {
     query.ExecSQL();
-    const std::string n = std::to_string(query.RowsAffected());
-    const std::string out = format == TFormat::Json  ? "{\"rows_affected\": " + n + "}\n"
-                            : format == TFormat::Csv ? "rows_affected\n" + n + "\n"
-                                                     : n + " rows affected\n";
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    PrintRowsAffected(query.RowsAffected(), format);
     for (auto& t : tables) t->Close();
     return 0;
   }
@@ -132,55 +113,6 @@ int RunSql(const std::vector<std::string>& args) {
       codepage = ChooseCodePage("auto", t->Header());
       break;
     }
-  std::string out;
-  const int n = query.FieldCount();
-  if (format == TFormat::Json) {
-    out += "{\"fields\": [";
-    for (int i = 0; i < n; ++i) {
-      if (i) out += ", ";
-      AppendJsonString(out, ToUtf8(query.Fields(i)->FieldName(), codepage));
-    }
-    out += "],\n\"rows\": [";
-  } else {
-    for (int i = 0; i < n; ++i) {
-      if (i) out += format == TFormat::Csv ? "," : "\t";
-      const std::string name = ToUtf8(query.Fields(i)->FieldName(), codepage);
-      if (format == TFormat::Csv)
-        AppendCsv(out, name);
-      else
-        out += name;
-    }
-    out += "\n";
-  }
-  bool first = true;
-  std::string cell;
-  for (query.First(); !query.Eof(); query.Next()) {
-    if (format == TFormat::Json) {
-      out += first ? "\n[" : ",\n[";
-      first = false;
-      for (int i = 0; i < n; ++i) {
-        if (i) out += ", ";
-        AppendFieldValue(out, *query.Fields(i), codepage, true);
-      }
-      out += "]";
-    } else {
-      for (int i = 0; i < n; ++i) {
-        if (i) out += format == TFormat::Csv ? "," : "\t";
-        cell.clear();
-        AppendFieldValue(cell, *query.Fields(i), codepage, false);
-        if (format == TFormat::Csv)
-          AppendCsv(out, cell);
-        else
-          out += cell;
-      }
-      out += "\n";
-    }
-    if (out.size() > (1 << 20)) {
-      std::fwrite(out.data(), 1, out.size(), stdout);
-      out.clear();
-    }
-  }
-  if (format == TFormat::Json) out += "\n]}\n";
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  PrintRows(query, format, codepage);
   return 0;
 }

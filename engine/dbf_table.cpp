@@ -461,17 +461,18 @@ void TDbfTable::WriteRecord(uint32_t recno, const uint8_t* record) {
 
 bool TDbfTable::RecordVisible(const uint8_t* record, uint32_t recno) {
   if (set_deleted_ && record[0] == dbf::kDeletedMark) return false;
-  if (!Filtered() || (!OnFilterRecord && !filter_expr_)) return true;
+  if (!Filtered() || (!OnFilterRecord && !HasFilterExpression())) return true;
   auto& fb = Buf(*filter_buffer_);
   std::memcpy(fb.data.data(), record, static_cast<size_t>(record_length_));
   fb.recno = recno;
   if (OnFilterRecord && !PassesFilterEvent(fb)) return false;
+  if (!HasFilterExpression()) return true;
+  TTempState temp(*this, TDataSetState::dsFilter, filter_buffer_.get());
   return FilterExpressionAccepts();
 }
 
 bool TDbfTable::FilterExpressionAccepts() {
   if (!filter_expr_) return true;
-  TTempState temp(*this, TDataSetState::dsFilter, filter_buffer_.get());
   TUntrimmedScope untrimmed(*this);
   return filter_expr_->ExecuteBoolean();
 }

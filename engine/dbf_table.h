@@ -275,7 +275,10 @@ class TDbfTable : public TDataSet {
   virtual void IndexesBeforeEdit(const uint8_t* /*record*/, uint32_t /*recno*/) {}
   virtual void IndexesAfterPost(const uint8_t* /*record*/, uint32_t /*recno*/) {}
   virtual void IndexesAfterAppend(const uint8_t* /*record*/, uint32_t /*recno*/) {}
-  // Filter expression test of the record in the filter buffer.
+  // Filter expression test of the record in the filter buffer (the dataset is in the
+  // filter state while it runs). A derived table with a filter language of its own
+  // overrides both.
+  virtual bool HasFilterExpression() const { return filter_expr_ != nullptr; }
   virtual bool FilterExpressionAccepts();
 
   // Reads the records from the first in whole-record chunks of `per_read` records and calls

@@ -261,7 +261,7 @@ void TDbfTable::CreateTable() {
   const int memo_kind =
       with_memo ? (v == xVisualFoxPro ? 7 : MemoKindOfVersionByte(file[0], table_flags)) : 0;
   const std::string memo_path =
-      memo_kind ? ReplaceExtension(DBFFileName, MemoExtension(memo_kind)) : std::string();
+      memo_kind ? CompanionPath(DBFFileName, MemoExtension(memo_kind)) : std::string();
 
   if (StorageType != pstFile) {
     TProxyStream s;

@@ -41,7 +41,7 @@ void TDbfTable::OpenMemoFile() {
     if (!found) return;
     path = *found;
   } else {
-    path = ReplaceExtension(DBFFileName, MemoExtension(kind));
+    path = CompanionPath(DBFFileName, MemoExtension(kind));
   }
   auto lob = std::make_unique<TLobHandler>();
   if (!lob->Open(path, kind, AccessMode, StorageType)) return;

@@ -98,7 +98,7 @@ std::string FreeSiblingName(const std::string& path, const std::string& suffix) 
 
 std::optional<std::string> FindCompanionFile(const std::string& table_path,
                                              const std::string& extension) {
-  std::string exact = ReplaceExtension(table_path, extension);
+  std::string exact = CompanionPath(table_path, extension);
   if (IsFileEntry(exact)) return exact;
 
   size_t name_start = NameStart(exact);
@@ -136,6 +136,15 @@ std::string ReplaceExtension(const std::string& path, const std::string& extensi
     std::transform(ext.begin(), ext.end(), ext.begin(), AsciiLower);
   }
   return path.substr(0, dot) + ext;
+}
+
+std::string CompanionPath(const std::string& table_path, const std::string& extension) {
+  const std::string replaced = ReplaceExtension(table_path, extension);
+  const size_t dot = ExtensionDot(table_path);
+  if (dot == std::string::npos) return replaced;
+  const std::string old_ext = table_path.substr(dot + 1);
+  if (old_ext.size() <= 3 || !EqualIgnoringAsciiCase(old_ext.substr(0, 3), "dbf")) return replaced;
+  return replaced + old_ext.substr(3);
 }
 
 bool FileExists(const std::string& path) {

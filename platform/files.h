@@ -12,9 +12,15 @@ std::string MakeTempFile(const std::string& folder, const std::string& prefix,
 // A path beside `path` that does not exist yet: path + ".tmp", ".tmp1", ...
 std::string FreeSiblingName(const std::string& path, const std::string& suffix);
 
-// The companion file of a table with the given extension (".dbt", ".fpt", ".ntx"), looked
-// up without regard to case in the table's folder ("T.DBF" finds "t.dbt"). The exact
-// name wins when several match. nullopt when none exists.
+// The name of a table's companion file (".dbt", ".fpt"): the extension replaced as
+// ReplaceExtension does, except that a table extension of "dbf" with a suffix keeps the
+// suffix ("T.dbf~" -> "T.fpt~"), so a table written beside another under such a name never
+// shares that table's memo file.
+std::string CompanionPath(const std::string& table_path, const std::string& extension);
+// The companion file of a table with the given extension (".dbt", ".fpt", ".ntx"), named as
+// CompanionPath names it and looked up without regard to case in the table's folder
+// ("T.DBF" finds "t.dbt"). The exact name wins when several match. nullopt when none
+// exists.
 std::optional<std::string> FindCompanionFile(const std::string& table_path,
                                              const std::string& extension);
 // The path with its extension replaced (".dbf" -> ".dbt"), keeping the case style of the

@@ -83,7 +83,9 @@ void TQueryExec::InsertValues(TPreparedInsert& p) {
       const TExprValue v = EvaluateToValue(*p.values[k]);
       if (v.IsNull) continue;
       TField& f = *p.fields[k];
-      if (f.IsBlob())
+      if (f.IsBlob() && !events_.HexBlobValues)
+        WriteFieldValue(f, v);
+      else if (f.IsBlob())
         f.SetValue(TValue::FromBlob(HexToBytes(ConvertValue(v, ttString).AsString, f.FieldName())));
       else
         WriteFieldValue(f, v);

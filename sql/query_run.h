@@ -26,6 +26,9 @@ struct TQueryEvents {
   const TUDFSolveEvent* UDFSolve = nullptr;
   std::function<void(TxProgressStatus status, int min, int max, int position)> Progress;
   std::function<void(bool& cancel)> CancelQuery;
+  // INSERT VALUES into a memo or blob field: a text of hexadecimal digit pairs (the SQL
+  // window's rule), or the text's own bytes.
+  bool HexBlobValues = true;
 };
 
 // What the row loop does with each qualifying row (a combination of the FROM tables'

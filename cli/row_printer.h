@@ -1,0 +1,13 @@
+// Prints a dataset's rows for `sql` and `fox`: a tab-separated table with a title line,
+// CSV, or JSON {"fields": [...], "rows": [[...], ...]}; texts converted from `codepage`.
+#pragma once
+
+#include <string>
+
+#include "dataset/dataset.h"
+
+enum class TRowFormat { Text, Json, Csv };
+
+void PrintRows(TDataSet& rows, TRowFormat format, int codepage);
+// "{\"rows_affected\": n}", "rows_affected\nn" or "n rows affected".
+void PrintRowsAffected(int count, TRowFormat format);

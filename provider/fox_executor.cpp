@@ -1,0 +1,166 @@
+#include "provider/fox_executor.h"
+
+#include <memory>
+#include <vector>
+
+#include "engine/dbf_table.h"
+#include "platform/files.h"
+#include "provider/fox_errors.h"
+#include "provider/fox_functions.h"
+#include "provider/fox_parser.h"
+#include "provider/fox_rewrite.h"
+#include "provider/fox_table_files.h"
+#include "sql/query_exec.h"
+#include "sql/query_run.h"
+#include "sql/sql_errors.h"
+
+namespace {
+
+const char* KindName(TFoxCommandKind kind) {
+  switch (kind) {
+    case TFoxCommandKind::Select:
+      return "SELECT";
+    case TFoxCommandKind::Insert:
+      return "INSERT";
+    case TFoxCommandKind::Update:
+      return "UPDATE";
+    case TFoxCommandKind::Delete:
+      return "DELETE";
+    case TFoxCommandKind::CreateTable:
+      return "CREATE TABLE";
+    case TFoxCommandKind::AlterTable:
+      return "ALTER TABLE";
+    case TFoxCommandKind::Pack:
+      return "PACK";
+  }
+  return "";
+}
+
+// The message with the command's name in front, once.
+std::string Prefixed(TFoxCommandKind kind, const std::string& message) {
+  const std::string name = KindName(kind);
+  if (message.compare(0, name.size(), name) == 0) return message;
+  return name + ": " + message;
+}
+
+// The tables a query or record change reads and writes, open for this one command.
+class TFoxOpenTables {
+ public:
+  TFoxOpenTables(const TFoxStatement& st) {
+    const bool changes = st.Kind == TFoxCommandKind::Insert ||
+                         st.Kind == TFoxCommandKind::Update || st.Kind == TFoxCommandKind::Delete;
+    for (size_t i = 0; i < st.Tables.size(); ++i) {
+      const std::string& path = st.Tables[i];
+      if (!FileExists(path)) throw EFoxError(std::string(KindName(st.Kind)) + ": file \"" + path + "\" does not exist");
+      auto t = std::make_unique<TDbfTable>();
+      t->DBFFileName = path;
+      const bool write = changes && path == st.Target;
+      // Shared access: the programs keep tables open and patch their headers meanwhile.
+      t->AccessMode.SetAccessModeValue(
+          (write ? TAccessMode::OpenReadWrite : TAccessMode::OpenRead) | TAccessMode::ShareDenyNone);
+      t->SetSetDeleted(!st.CallsDeleted);
+      // C values compare without their trailing blanks ("NAME = 'Ann'" finds "Ann   ").
+      t->TrimCType = true;
+      try {
+        t->Open();
+      } catch (const Exception& e) {
+        throw EFoxError(std::string(KindName(st.Kind)) + ": \"" + path + "\" cannot be opened: " + e.Message());
+      }
+      Sets.Add(t.get(), TFoxStatement::TableKey(i));
+      Tables.push_back(std::move(t));
+    }
+  }
+  ~TFoxOpenTables() {
+    for (auto& t : Tables) t->Close();
+  }
+  TDbfTable* ByKey(const std::string& key) {
+    return dynamic_cast<TDbfTable*>(Sets.Find(key));
+  }
+  std::vector<TDbfTable*> All() const {
+    std::vector<TDbfTable*> all;
+    for (const auto& t : Tables) all.push_back(t.get());
+    return all;
+  }
+
+  std::vector<std::unique_ptr<TDbfTable>> Tables;
+  TSqlDataSets Sets;
+};
+
+TFoxResult RunQuery(TFoxStatement& st, TSqlAnalizer& root, const TQueryParams* params) {
+  TFoxResult result;
+  result.Kind = st.Kind;
+  TFoxOpenTables open(st);
+  TFoxFunctions functions;
+  const TSqlAnalizer* from = &root;
+  if (st.Kind == TFoxCommandKind::Insert && !root.SubqueryList.empty())
+    from = root.SubqueryList.front().get();
+  if (!from->TableList.empty()) functions.Base = open.ByKey(from->TableList.front().TableName);
+
+  TQueryEvents events;
+  events.Params = params;
+  events.UDFCheck = &functions.Check;
+  events.UDFSolve = &functions.Solve;
+  events.HexBlobValues = false;
+  switch (st.Kind) {
+    case TFoxCommandKind::Select: {
+      TQueryRun run(root, open.Sets, events);
+      result.Rows = run.Select();
+      result.RowsAffected = result.Rows->RowCount();
+      if (st.Into == TFoxIntoKind::Table || st.Into == TFoxIntoKind::Dbf)
+        WriteResultTable(st.IntoPath, *result.Rows, open.All(),
+                         dynamic_cast<TDbfTable*>(functions.Base), st.CallsDeleted);
+      break;
+    }
+    case TFoxCommandKind::Update:
+      TQueryExec(root, open.Sets, events, result.RowsAffected).Update();
+      break;
+    case TFoxCommandKind::Delete:
+      TQueryExec(root, open.Sets, events, result.RowsAffected).Delete();
+      break;
+    case TFoxCommandKind::Insert:
+      TQueryExec(root, open.Sets, events, result.RowsAffected).Insert();
+      break;
+    default:
+      break;
+  }
+  return result;
+}
+
+}  // namespace
+
+TFoxResult RunFoxCommand(const std::string& text, const std::string& data_source,
+                         const TQueryParams* params) {
+  TFoxStatement st;
+  ParseFoxCommand(text, data_source, st);
+  TSqlAnalizer& root = st.Query;
+  TFoxResult result;
+  result.Kind = st.Kind;
+  result.Into = st.Into;
+  if (!st.Tables.empty()) result.FirstTable = st.Tables.front();
+  try {
+    switch (st.Kind) {
+      case TFoxCommandKind::CreateTable: {
+        std::vector<TDBFFieldDef> defs;
+        for (const TFoxFieldClause& c : st.Fields) defs.push_back(FoxFieldDef(c));
+        CreateFoxTable(st.Target, std::move(defs));
+        return result;
+      }
+      case TFoxCommandKind::AlterTable:
+        AlterFoxTable(st.Target, st.Alter);
+        return result;
+      case TFoxCommandKind::Pack:
+        PackFoxTable(st.Target);
+        return result;
+      default: {
+        TFoxResult run = RunQuery(st, root, params);
+        run.Into = result.Into;
+        run.FirstTable = result.FirstTable;
+        return run;
+      }
+    }
+  } catch (const ESqlQueryError& e) {
+    throw EFoxError(Prefixed(st.Kind, e.Message()));
+  } catch (const EExpression& e) {
+    throw EFoxError(Prefixed(st.Kind, e.Message()));
+  }
+}
