@@ -82,7 +82,7 @@ int TFoxConnection::Execute(const std::string& text, const TQueryParams* params)
   return RunFoxCommand(text, data_source_, params).RowsAffected;
 }
 
-void TFoxQuery::InternalOpen() {
+void TFoxResultQuery::InternalOpen() {
   if (!connection_.Connected()) connection_.Open();
   TFoxResult result = RunFoxCommand(CommandText, connection_.DataSource(), &Parameters);
   rows_affected_ = result.RowsAffected;

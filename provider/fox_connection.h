@@ -1,4 +1,4 @@
-// TFoxConnection, TFoxCommand and TFoxQuery: how the second program reaches its tables.
+// TFoxConnection, TFoxCommand and TFoxResultQuery: how the second program reaches its tables.
 // A connection text names the folder of the tables ("Provider=VFPOLEDB.1;Data Source=
 // /path/;Password=\"\";Collating Sequence=MACHINE"); a command runs one command text and
 // reports the records affected; a query runs a text with a result and is a read-only
@@ -48,9 +48,9 @@ class TFoxCommand {
   int rows_affected_ = 0;
 };
 
-class TFoxQuery : public TResultDataSet {
+class TFoxResultQuery : public TResultDataSet {
  public:
-  explicit TFoxQuery(TFoxConnection& connection) : connection_(connection) {}
+  explicit TFoxResultQuery(TFoxConnection& connection) : connection_(connection) {}
   std::string CommandText;
   TQueryParams Parameters;
   // Rows of the last SELECT, or records the last other command changed.

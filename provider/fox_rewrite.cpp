@@ -139,6 +139,7 @@ void AlterFoxTable(const std::string& path, const std::vector<TFoxAlterAction>& 
     std::vector<TField*> src_fields(from.size(), nullptr);
     for (size_t i = 0; i < from.size(); ++i)
       if (from[i] >= 0) src_fields[i] = src.FindField(old_defs[static_cast<size_t>(from[i])].Name);
+    out.BeginAddBuffered(4096);
     for (src.First(); !src.Eof(); src.Next()) {
       out.Append();
       for (size_t i = 0; i < from.size(); ++i) {
@@ -153,6 +154,7 @@ void AlterFoxTable(const std::string& path, const std::vector<TFoxAlterAction>& 
       if (src.GetDeleted()) out.SetDeletedFlag(true);
       out.Post();
     }
+    out.EndAddBuffered();
   });
   try {
     WriteFoxAutoIncrements(tmp, defs);
@@ -268,6 +270,7 @@ void WriteResultTable(const std::string& path, const TResultSet& rs,
   const std::string tmp = WriteTemporary(path, defs, [&](TDbfTable& out) {
     std::vector<TField*> to(cols.size());
     for (size_t i = 0; i < cols.size(); ++i) to[i] = out.Fields(static_cast<int>(i));
+    out.BeginAddBuffered(4096);
     for (int row = 0; row < rs.RowCount(); ++row) {
       out.Append();
       for (size_t i = 0; i < cols.size(); ++i) {
@@ -279,6 +282,7 @@ void WriteResultTable(const std::string& path, const TResultSet& rs,
       if (!deleted.empty() && deleted.count(rs.SourceRecNo(row))) out.SetDeletedFlag(true);
       out.Post();
     }
+    out.EndAddBuffered();
   });
   ReplaceFoxTable(path, tmp);
 }

@@ -2,6 +2,7 @@
 // send, run over small tables: the rows they read back and the records they leave.
 #include <gtest/gtest.h>
 
+#include "provider/fox_connection.h"
 #include "provider/fox_errors.h"
 #include "tests/provider/provider_test_support.h"
 
@@ -187,6 +188,49 @@ TEST_F(FoxCommands, FaultsNameTheirPart) {
   }
   EXPECT_EQ(Bytes("items.dbf"), before);
   EXPECT_FALSE(Exists("t2.dbf"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FoxConnection, CommandsAndQueriesOverAConnectionText) {
+  TTempDir dir;
+  TFoxConnection c("Provider=VFPOLEDB.1;Data Source=" + dir.Path() +
+                   "/;Password=\"\";Collating Sequence=MACHINE");
+  EXPECT_EQ(c.DataSource(), dir.Path() + "/");
+  c.Open();
+  TFoxCommand create(c);
+  create.CommandText = "CREATE TABLE \"" + dir.File("t.dbf") + "\" (sort I(4,0), fieldname C(10,0))";
+  EXPECT_EQ(create.Execute(), 0);
+  TFoxCommand insert(c);
+  insert.CommandText = "INSERT INTO t VALUES (:n, :f)";
+  for (int n : {2, 1}) {
+    insert.Parameters.SetValue("n", TExprValue::Integer(n));
+    insert.Parameters.SetValue("f", TExprValue::String("F" + std::to_string(n)));
+    EXPECT_EQ(insert.Execute(), 1);
+  }
+  TFoxResultQuery q(c);
+  q.CommandText = "SELECT RECNO() AS rn, fieldname FROM t ORDER BY sort";
+  q.Open();
+  EXPECT_EQ(q.RowsAffected(), 2);
+  EXPECT_EQ(q.FieldByName("rn")->AsInteger(), 2);
+  EXPECT_EQ(q.FieldByName("fieldname")->AsString(), "F1");
+  q.Close();
+
+  struct Case {
+    std::string text, message;
+  } cases[] = {
+      {"Provider=VFPOLEDB.1;Password=\"\"", "\"Data Source\" is missing"},
+      {"Data Source=/tmp;Collating Sequence=GENERAL", "GENERAL\" is not supported"},
+      {"Data Source=\"/tmp", "quote is not closed"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    EXPECT_NE(ErrorOf([&] { TFoxConnection bad(k.text); }).find(k.message), std::string::npos);
+  }
+  TFoxConnection missing("Data Source=" + dir.File("nosuch"));
+  EXPECT_NE(ErrorOf([&] { missing.Open(); }).find("is not a folder"), std::string::npos);
 }
 
 }  // namespace
