@@ -30,7 +30,8 @@ std::string FreshBig(bool tenth_deleted) {
     std::FILE* f = std::fopen(path.c_str(), "r+b");
     unsigned char head[12];
     if (std::fread(head, 1, sizeof head, f) != sizeof head) std::abort();
-    const uint32_t n = head[4] | head[5] << 8 | head[6] << 16 | static_cast<uint32_t>(head[7]) << 24;
+    const uint32_t n =
+        head[4] | head[5] << 8 | head[6] << 16 | static_cast<uint32_t>(head[7]) << 24;
     const long hl = head[8] | head[9] << 8, rl = head[10] | head[11] << 8;
     for (uint32_t r = 1; r <= n; ++r) {
       std::fseek(f, hl + static_cast<long>(r - 1) * rl, SEEK_SET);
@@ -45,7 +46,8 @@ void BM_SortIntoTable(benchmark::State& state) {
   FreshBig(false);
   int rows = 0;
   for (auto _ : state)
-    rows = RunFoxCommand("SELECT * FROM big INTO TABLE sorted ORDER BY NAME", Folder()).RowsAffected;
+    rows =
+        RunFoxCommand("SELECT * FROM big INTO TABLE sorted ORDER BY NAME", Folder()).RowsAffected;
   state.counters["rows"] = rows;
 }
 BENCHMARK(BM_SortIntoTable)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -54,9 +56,9 @@ void BM_FindQuery(benchmark::State& state) {
   FreshBig(false);
   int rows = 0;
   for (auto _ : state)
-    rows = RunFoxCommand("SELECT RECNO() AS rn FROM big WHERE LIKE('*SMITH*', UPPER(NAME))",
-                         Folder())
-               .RowsAffected;
+    rows =
+        RunFoxCommand("SELECT RECNO() AS rn FROM big WHERE LIKE('*SMITH*', UPPER(NAME))", Folder())
+            .RowsAffected;
   state.counters["rows"] = rows;
 }
 BENCHMARK(BM_FindQuery)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -78,7 +80,8 @@ void BM_OpenAndRead50(benchmark::State& state) {
     t.DBFFileName = path;
     t.Open();
     int n = 0;
-    for (t.First(); !t.Eof() && n < 50; t.Next(), ++n) benchmark::DoNotOptimize(t.Fields(1)->AsString());
+    for (t.First(); !t.Eof() && n < 50; t.Next(), ++n)
+      benchmark::DoNotOptimize(t.Fields(1)->AsString());
     t.Close();
   }
 }

@@ -44,7 +44,8 @@ int RunFox(const std::vector<std::string>& args) {
   if (command.empty()) throw UsageError{"missing COMMAND"};
 
   TFoxResult result = RunFoxCommand(command, dir);
-  const bool rows = result.Rows && result.Into != TFoxIntoKind::Table && result.Into != TFoxIntoKind::Dbf;
+  const bool rows =
+      result.Rows && result.Into != TFoxIntoKind::Table && result.Into != TFoxIntoKind::Dbf;
   if (!rows) {
     PrintRowsAffected(result.RowsAffected, format);
     return 0;

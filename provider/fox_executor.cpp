@@ -47,24 +47,27 @@ std::string Prefixed(TFoxCommandKind kind, const std::string& message) {
 class TFoxOpenTables {
  public:
   TFoxOpenTables(const TFoxStatement& st) {
-    const bool changes = st.Kind == TFoxCommandKind::Insert ||
-                         st.Kind == TFoxCommandKind::Update || st.Kind == TFoxCommandKind::Delete;
+    const bool changes = st.Kind == TFoxCommandKind::Insert || st.Kind == TFoxCommandKind::Update ||
+                         st.Kind == TFoxCommandKind::Delete;
     for (size_t i = 0; i < st.Tables.size(); ++i) {
       const std::string& path = st.Tables[i];
-      if (!FileExists(path)) throw EFoxError(std::string(KindName(st.Kind)) + ": file \"" + path + "\" does not exist");
+      if (!FileExists(path))
+        throw EFoxError(std::string(KindName(st.Kind)) + ": file \"" + path + "\" does not exist");
       auto t = std::make_unique<TDbfTable>();
       t->DBFFileName = path;
       const bool write = changes && path == st.Target;
       // Shared access: the programs keep tables open and patch their headers meanwhile.
       t->AccessMode.SetAccessModeValue(
-          (write ? TAccessMode::OpenReadWrite : TAccessMode::OpenRead) | TAccessMode::ShareDenyNone);
+          (write ? TAccessMode::OpenReadWrite : TAccessMode::OpenRead) |
+          TAccessMode::ShareDenyNone);
       t->SetSetDeleted(!st.CallsDeleted);
       // C values compare without their trailing blanks ("NAME = 'Ann'" finds "Ann   ").
       t->TrimCType = true;
       try {
         t->Open();
       } catch (const Exception& e) {
-        throw EFoxError(std::string(KindName(st.Kind)) + ": \"" + path + "\" cannot be opened: " + e.Message());
+        throw EFoxError(std::string(KindName(st.Kind)) + ": \"" + path +
+                        "\" cannot be opened: " + e.Message());
       }
       Sets.Add(t.get(), TFoxStatement::TableKey(i));
       Tables.push_back(std::move(t));
@@ -73,9 +76,7 @@ class TFoxOpenTables {
   ~TFoxOpenTables() {
     for (auto& t : Tables) t->Close();
   }
-  TDbfTable* ByKey(const std::string& key) {
-    return dynamic_cast<TDbfTable*>(Sets.Find(key));
-  }
+  TDbfTable* ByKey(const std::string& key) { return dynamic_cast<TDbfTable*>(Sets.Find(key)); }
   std::vector<TDbfTable*> All() const {
     std::vector<TDbfTable*> all;
     for (const auto& t : Tables) all.push_back(t.get());

@@ -169,7 +169,9 @@ class TFilterParser {
       name = PeekWord();
       i_ += name.size();
     }
-    if (name.empty()) Fail(i_ < s_.size() ? "a field name is expected at \"" + s_.substr(i_) + "\"" : "a condition is missing");
+    if (name.empty())
+      Fail(i_ < s_.size() ? "a field name is expected at \"" + s_.substr(i_) + "\""
+                          : "a condition is missing");
     n->field = ds_.FindField(name);
     if (!n->field) Fail("unknown field \"" + name + "\"");
     n->op = Operator();

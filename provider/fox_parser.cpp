@@ -8,9 +8,9 @@
 #include <climits>
 #include <filesystem>
 
+#include "fox_grammar.hpp"
 #include "provider/fox_errors.h"
 #include "sql/sql_convert.h"
-#include "fox_grammar.hpp"
 
 // The flex header needs the parser's value type under its generic name.
 #define YYSTYPE FOXYYSTYPE
@@ -30,22 +30,54 @@ struct Keyword {
 };
 
 const Keyword kKeywords[] = {
-    {"SELECT", TK_SELECT},   {"DISTINCT", TK_DISTINCT}, {"FROM", TK_FROM},
-    {"WHERE", TK_WHERE},     {"GROUP", TK_GROUP},       {"BY", TK_BY},
-    {"HAVING", TK_HAVING},   {"ORDER", TK_ORDER},       {"ASC", TK_ASC},
-    {"DESC", TK_DESC},       {"AS", TK_AS},             {"INTO", TK_INTO},
-    {"TABLE", TK_TABLE},     {"DBF", TK_DBF},           {"CURSOR", TK_CURSOR},
-    {"ARRAY", TK_ARRAY},     {"INSERT", TK_INSERT},     {"VALUES", TK_VALUES},
-    {"UPDATE", TK_UPDATE},   {"SET", TK_SET},           {"DELETE", TK_DELETE},
-    {"CREATE", TK_CREATE},   {"ALTER", TK_ALTER},       {"ADD", TK_ADD},
-    {"COLUMN", TK_COLUMN},   {"RENAME", TK_RENAME},     {"TO", TK_TO},
-    {"DROP", TK_DROP},       {"PACK", TK_PACK},         {"FREE", TK_FREE},
-    {"TOP", TK_TOP},         {"NOT", TK_NOT},           {"NULL", TK_NULL},
-    {"AND", TK_AND},         {"OR", TK_OR},             {"LIKE", TK_LIKE},
-    {"IN", TK_IN},           {"BETWEEN", TK_BETWEEN},   {"IS", TK_IS},
-    {"AUTOINC", TK_AUTOINC}, {"NEXTVALUE", TK_NEXTVALUE}, {"STEP", TK_STEP},
-    {"SUM", TK_SUM},         {"MIN", TK_MIN},           {"MAX", TK_MAX},
-    {"AVG", TK_AVG},         {"COUNT", TK_COUNT},       {"CNT", TK_CNT},
+    {"SELECT", TK_SELECT},
+    {"DISTINCT", TK_DISTINCT},
+    {"FROM", TK_FROM},
+    {"WHERE", TK_WHERE},
+    {"GROUP", TK_GROUP},
+    {"BY", TK_BY},
+    {"HAVING", TK_HAVING},
+    {"ORDER", TK_ORDER},
+    {"ASC", TK_ASC},
+    {"DESC", TK_DESC},
+    {"AS", TK_AS},
+    {"INTO", TK_INTO},
+    {"TABLE", TK_TABLE},
+    {"DBF", TK_DBF},
+    {"CURSOR", TK_CURSOR},
+    {"ARRAY", TK_ARRAY},
+    {"INSERT", TK_INSERT},
+    {"VALUES", TK_VALUES},
+    {"UPDATE", TK_UPDATE},
+    {"SET", TK_SET},
+    {"DELETE", TK_DELETE},
+    {"CREATE", TK_CREATE},
+    {"ALTER", TK_ALTER},
+    {"ADD", TK_ADD},
+    {"COLUMN", TK_COLUMN},
+    {"RENAME", TK_RENAME},
+    {"TO", TK_TO},
+    {"DROP", TK_DROP},
+    {"PACK", TK_PACK},
+    {"FREE", TK_FREE},
+    {"TOP", TK_TOP},
+    {"NOT", TK_NOT},
+    {"NULL", TK_NULL},
+    {"AND", TK_AND},
+    {"OR", TK_OR},
+    {"LIKE", TK_LIKE},
+    {"IN", TK_IN},
+    {"BETWEEN", TK_BETWEEN},
+    {"IS", TK_IS},
+    {"AUTOINC", TK_AUTOINC},
+    {"NEXTVALUE", TK_NEXTVALUE},
+    {"STEP", TK_STEP},
+    {"SUM", TK_SUM},
+    {"MIN", TK_MIN},
+    {"MAX", TK_MAX},
+    {"AVG", TK_AVG},
+    {"COUNT", TK_COUNT},
+    {"CNT", TK_CNT},
 };
 
 // A whole number of the text, or -1 past `limit`.
@@ -64,14 +96,13 @@ char TypeLetter(const std::string& word) {
   static const struct {
     const char* name;
     char letter;
-  } kTypes[] = {{"C", 'C'},         {"CHAR", 'C'},     {"CHARACTER", 'C'}, {"N", 'N'},
-                {"NUMERIC", 'N'},   {"F", 'F'},        {"FLOAT", 'F'},     {"I", 'I'},
-                {"INT", 'I'},       {"INTEGER", 'I'},  {"B", 'B'},         {"DOUBLE", 'B'},
-                {"Y", 'Y'},         {"CURRENCY", 'Y'}, {"D", 'D'},         {"DATE", 'D'},
-                {"T", 'T'},         {"DATETIME", 'T'}, {"G", 'G'},         {"GENERAL", 'G'},
-                {"L", 'L'},         {"LOGICAL", 'L'},  {"M", 'M'},         {"MEMO", 'M'},
-                {"V", 'V'},         {"VARCHAR", 'V'},  {"Q", 'Q'},         {"VARBINARY", 'Q'},
-                {"W", 'W'},         {"BLOB", 'W'}};
+  } kTypes[] = {
+      {"C", 'C'},       {"CHAR", 'C'},    {"CHARACTER", 'C'}, {"N", 'N'},        {"NUMERIC", 'N'},
+      {"F", 'F'},       {"FLOAT", 'F'},   {"I", 'I'},         {"INT", 'I'},      {"INTEGER", 'I'},
+      {"B", 'B'},       {"DOUBLE", 'B'},  {"Y", 'Y'},         {"CURRENCY", 'Y'}, {"D", 'D'},
+      {"DATE", 'D'},    {"T", 'T'},       {"DATETIME", 'T'},  {"G", 'G'},        {"GENERAL", 'G'},
+      {"L", 'L'},       {"LOGICAL", 'L'}, {"M", 'M'},         {"MEMO", 'M'},     {"V", 'V'},
+      {"VARCHAR", 'V'}, {"Q", 'Q'},       {"VARBINARY", 'Q'}, {"W", 'W'},        {"BLOB", 'W'}};
   const std::string u = Upper(word);
   for (const auto& t : kTypes)
     if (u == t.name) return t.letter;
@@ -165,8 +196,7 @@ TSqlSem* TFoxParser::FoxCall(TSqlSem* name, TSqlSem* args) {
   if (u == "TRIM") return Call("RTRIM", a);
   if (u == "LEN") return Call("LENGTH", a);
   if (u == "IIF") return Call("IF", a);
-  if (u == "SUBSTR" && a.size() == 2)
-    return Call("COPY", {a[0], a[1], "LENGTH(" + a[0] + ")"});
+  if (u == "SUBSTR" && a.size() == 2) return Call("COPY", {a[0], a[1], "LENGTH(" + a[0] + ")"});
   if (u == "SUBSTR") return Call("COPY", a);
   if (u == "DELETED") statement_.CallsDeleted = true;
   return Call(u, a);
@@ -263,8 +293,7 @@ bool TFoxParser::SetFoxInto(TFoxIntoKind kind, TSqlSem* name) {
 
 bool TFoxParser::SetClauseType(TSqlSem* type, TSqlSem* width, TSqlSem* decimals) {
   const char letter = TypeLetter(type->text);
-  if (!letter)
-    return Fail("Field " + clause_.Name + ": unknown type \"" + type->text + "\"");
+  if (!letter) return Fail("Field " + clause_.Name + ": unknown type \"" + type->text + "\"");
   clause_.Type = letter;
   long long w = width ? SmallNumber(width->text, 999) : -1;
   long long d = decimals ? SmallNumber(decimals->text, 999) : -1;
@@ -326,6 +355,6 @@ void ParseFoxCommand(const std::string& text, const std::string& data_source,
   const TSqlSyntaxError& e = parser.Error();
   if (e.OffendingText.empty())
     throw EFoxError("The command ends too early: \"" + text + "\" is not complete");
-  throw EFoxError("Syntax error at \"" + e.OffendingText + "\" (line " +
-                  std::to_string(e.LineNum) + ", column " + std::to_string(e.ColNum + 1) + ")");
+  throw EFoxError("Syntax error at \"" + e.OffendingText + "\" (line " + std::to_string(e.LineNum) +
+                  ", column " + std::to_string(e.ColNum + 1) + ")");
 }

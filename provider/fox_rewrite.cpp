@@ -4,6 +4,10 @@
 #include <cmath>
 #include <unordered_set>
 
+#include <cstring>
+
+#include "engine/field_codec.h"
+#include "platform/file_stream.h"
 #include "platform/files.h"
 #include "provider/fox_errors.h"
 #include "provider/fox_table_files.h"
@@ -19,7 +23,8 @@ std::string Upper(std::string s) {
 }
 
 void OpenExclusive(TDbfTable& t, const std::string& path, const char* command) {
-  if (!FileExists(path)) throw EFoxError(std::string(command) + ": file \"" + path + "\" does not exist");
+  if (!FileExists(path))
+    throw EFoxError(std::string(command) + ": file \"" + path + "\" does not exist");
   t.DBFFileName = path;
   t.AccessMode.SetAccessModeValue(TAccessMode::OpenReadWrite | TAccessMode::ShareExclusive);
   t.SetSetDeleted(false);
@@ -117,13 +122,15 @@ void AlterFoxTable(const std::string& path, const std::vector<TFoxAlterAction>& 
         if (clash >= 0 && clash != at)
           throw EFoxError("ALTER TABLE: field " + a.NewName + " already exists");
         if (a.NewName.empty() || a.NewName.size() > 10)
-          throw EFoxError("ALTER TABLE: \"" + a.NewName + "\" is not a field name of 1 to 10 characters");
+          throw EFoxError("ALTER TABLE: \"" + a.NewName +
+                          "\" is not a field name of 1 to 10 characters");
         defs[static_cast<size_t>(at)].Name = Upper(a.NewName);
         break;
       }
       case TFoxAlterKind::Drop:
         if (at < 0) throw EFoxError("ALTER TABLE: field " + a.Field.Name + " does not exist");
-        if (defs.size() == 1) throw EFoxError("ALTER TABLE: the last field of a table cannot be dropped");
+        if (defs.size() == 1)
+          throw EFoxError("ALTER TABLE: the last field of a table cannot be dropped");
         defs.erase(defs.begin() + at);
         from.erase(from.begin() + at);
         break;
@@ -237,6 +244,77 @@ TDBFFieldDef ComputedDef(const TResultSet& rs, int col) {
 
 }  // namespace
 
+namespace {
+
+TValue ToTValue(const TExprValue& v) {
+  switch (v.Type) {
+    case ttString:
+      return TValue::FromString(v.AsString);
+    case ttInteger:
+      return TValue::FromInteger(v.AsInteger);
+    case ttBoolean:
+      return TValue::FromBoolean(v.AsBoolean);
+    default:
+      return TValue::FromFloat(v.AsFloat);
+  }
+}
+
+// Writes the rows straight into the records of an empty table without memo fields, in
+// blocks: a million rows cost no more than encoding their fields.
+void AppendRowsDirect(const std::string& tmp, const TResultSet& rs, const std::vector<int>& cols,
+                      const std::unordered_set<int>& deleted) {
+  TDbfTable shape;
+  OpenNew(shape, tmp);
+  TDBFFieldDefs defs = shape.DBFFieldDefs;
+  const uint64_t header_length = static_cast<uint64_t>(shape.HeaderLength());
+  const size_t record_length = static_cast<size_t>(shape.RecordLength());
+  shape.Close();
+  TCodecContext ctx;
+  ctx.dialect = xVisualFoxPro;
+  for (const TDBFFieldDef& d : defs)
+    if (d.IsNullFlagsField()) {
+      ctx.null_flags_offset = d.Offset;
+      ctx.null_flags_length = d.Width;
+    }
+  std::vector<const TDBFFieldDef*> to;
+  for (const TDBFFieldDef& d : defs)
+    if (!d.IsNullFlagsField()) to.push_back(&d);
+
+  auto file = FileStream::Open(tmp, true, TFileShare::Exclusive);
+  if (!file) throw EFoxError("INTO TABLE: \"" + tmp + "\" cannot be written");
+  constexpr int kBlock = 4096;
+  std::vector<uint8_t> block(record_length * kBlock);
+  std::vector<uint8_t> blank(record_length);
+  InitBlankRecord(defs, blank.data(), static_cast<int>(record_length), xVisualFoxPro);
+  uint64_t at = header_length;
+  const int rows = rs.RowCount();
+  for (int first = 0; first < rows; first += kBlock) {
+    const int n = std::min(kBlock, rows - first);
+    for (int k = 0; k < n; ++k) {
+      const int row = first + k;
+      uint8_t* rec = block.data() + static_cast<size_t>(k) * record_length;
+      std::memcpy(rec, blank.data(), record_length);
+      for (size_t i = 0; i < cols.size(); ++i) {
+        if (rs.IsNull(cols[i], row))
+          ClearField(*to[i], rec, ctx);
+        else
+          EncodeField(*to[i], rec, ctx, ToTValue(rs.Value(cols[i], row)));
+      }
+      if (!deleted.empty() && deleted.count(rs.SourceRecNo(row))) rec[0] = dbf::kDeletedMark;
+    }
+    file->WriteAt(at, block.data(), static_cast<size_t>(n) * record_length);
+    at += static_cast<uint64_t>(n) * record_length;
+  }
+  const uint8_t eof = dbf::kEofMarker;
+  file->WriteAt(at, &eof, 1);
+  uint8_t count[4];
+  dbf::PutU32(count, static_cast<uint32_t>(rows));
+  file->WriteAt(dbf::kRecordCountAt, count, sizeof count);
+  file->Flush();
+}
+
+}  // namespace
+
 void WriteResultTable(const std::string& path, const TResultSet& rs,
                       const std::vector<TDbfTable*>& sources, TDbfTable* base, bool keep_deleted) {
   std::vector<TDBFFieldDef> defs;
@@ -267,6 +345,21 @@ void WriteResultTable(const std::string& path, const TResultSet& rs,
     }
   }
 
+  const bool with_memo = std::any_of(defs.begin(), defs.end(), [](const TDBFFieldDef& d) {
+    return NeedsMemoFile(d, xVisualFoxPro);
+  });
+  if (!with_memo) {
+    const std::string tmp = FoxTempTablePath(path);
+    try {
+      CreateFoxTable(tmp, defs);
+      AppendRowsDirect(tmp, rs, cols, deleted);
+    } catch (...) {
+      DeleteFileIfExists(tmp);
+      throw;
+    }
+    ReplaceFoxTable(path, tmp);
+    return;
+  }
   const std::string tmp = WriteTemporary(path, defs, [&](TDbfTable& out) {
     std::vector<TField*> to(cols.size());
     for (size_t i = 0; i < cols.size(); ++i) to[i] = out.Fields(static_cast<int>(i));

@@ -20,9 +20,9 @@ enum class TFoxIntoKind { None, Table, Dbf, Cursor, Array };
 // "ID I AUTOINC NEXTVALUE 1 STEP 1".
 struct TFoxFieldClause {
   std::string Name;
-  char Type = 'C';      // type letter: C N F I B Y D T G L M V Q W
-  int Width = -1;       // -1: not written
-  int Decimals = -1;    // -1: not written
+  char Type = 'C';       // type letter: C N F I B Y D T G L M V Q W
+  int Width = -1;        // -1: not written
+  int Decimals = -1;     // -1: not written
   bool Nullable = true;  // a clause without NOT NULL gives a nullable field
   bool AutoInc = false;
   int64_t NextValue = 1;
@@ -43,14 +43,14 @@ struct TFoxStatement {
   TFoxStatement& operator=(const TFoxStatement&) = delete;
 
   TFoxCommandKind Kind = TFoxCommandKind::Select;
-  TSqlAnalizer Query;                // SELECT, INSERT, UPDATE, DELETE
-  std::vector<std::string> Tables;   // resolved paths; key "T<n>" is Tables[n - 1]
-  std::string Target;                // path of the table CREATE/ALTER/PACK/INSERT/UPDATE/DELETE change
+  TSqlAnalizer Query;               // SELECT, INSERT, UPDATE, DELETE
+  std::vector<std::string> Tables;  // resolved paths; key "T<n>" is Tables[n - 1]
+  std::string Target;  // path of the table CREATE/ALTER/PACK/INSERT/UPDATE/DELETE change
   TFoxIntoKind Into = TFoxIntoKind::None;
-  std::string IntoPath;              // INTO TABLE / DBF: resolved path
-  std::string IntoName;              // INTO CURSOR / ARRAY: the name written
-  std::vector<TFoxFieldClause> Fields;   // CREATE TABLE
-  std::vector<TFoxAlterAction> Alter;    // ALTER TABLE, in the order written
+  std::string IntoPath;                 // INTO TABLE / DBF: resolved path
+  std::string IntoName;                 // INTO CURSOR / ARRAY: the name written
+  std::vector<TFoxFieldClause> Fields;  // CREATE TABLE
+  std::vector<TFoxAlterAction> Alter;   // ALTER TABLE, in the order written
   bool CallsDeleted = false;  // some expression calls DELETED(): deleted records take part
 
   static std::string TableKey(size_t index) { return "T" + std::to_string(index + 1); }

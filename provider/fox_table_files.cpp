@@ -34,13 +34,15 @@ TDBFFieldDef FoxFieldDef(const TFoxFieldClause& c) {
     case 'C':
     case 'V':
     case 'Q':
-      if (w < 1 || w > 254) BadField(c, std::string("type ") + c.Type + " needs a width of 1 to 254");
+      if (w < 1 || w > 254)
+        BadField(c, std::string("type ") + c.Type + " needs a width of 1 to 254");
       d.len = w;
       break;
     case 'N':
     case 'F':
       if (w < 1 || w > 20) BadField(c, std::string("type ") + c.Type + " needs a width of 1 to 20");
-      if (dec > 19 || (dec > 0 && dec >= w)) BadField(c, "the decimals must be less than the width");
+      if (dec > 19 || (dec > 0 && dec >= w))
+        BadField(c, "the decimals must be less than the width");
       d.len = w;
       d.dec = dec;
       break;
@@ -92,7 +94,8 @@ void CreateFoxTable(const std::string& path, std::vector<TDBFFieldDef> defs) {
 }
 
 void WriteFoxAutoIncrements(const std::string& path, const std::vector<TDBFFieldDef>& defs) {
-  if (std::none_of(defs.begin(), defs.end(), [](const TDBFFieldDef& d) { return d.AutoIncrement(); }))
+  if (std::none_of(defs.begin(), defs.end(),
+                   [](const TDBFFieldDef& d) { return d.AutoIncrement(); }))
     return;
   auto file = FileStream::Open(path, true, TFileShare::DenyWrite);
   namespace sd = dbf::shortdesc;

@@ -31,9 +31,9 @@ TEST_F(FoxCommands, CreateWritesVisualFoxProDescriptors) {
     char type;
     int len, dec, flags;
   };
-  const Expect fields[] = {{"ID", 'I', 4, 0, 0x0C},   {"NAME", 'C', 20, 0, 0x02},
-                           {"QTY", 'N', 5, 0, 0x02},  {"PRICE", 'N', 10, 2, 0x00},
-                           {"SOLD", 'D', 8, 0, 0x02}, {"NOTE", 'M', 4, 0, 0x02},
+  const Expect fields[] = {{"ID", 'I', 4, 0, 0x0C},        {"NAME", 'C', 20, 0, 0x02},
+                           {"QTY", 'N', 5, 0, 0x02},       {"PRICE", 'N', 10, 2, 0x00},
+                           {"SOLD", 'D', 8, 0, 0x02},      {"NOTE", 'M', 4, 0, 0x02},
                            {"_NullFlags", '0', 1, 0, 0x05}};
   for (size_t i = 0; i < std::size(fields); ++i) {
     const char* d = h.data() + 32 + 32 * i;
@@ -109,8 +109,7 @@ TEST_F(FoxCommands, RecordChangesReportWhatTheyChanged) {
   }
   EXPECT_EQ(Records("items.dbf"),
             (std::vector<std::string>{"*1|Anna ab|4|1.5|2024-01-31|first note",
-                                      "*2|Bob's|10|20|<null>|<null>",
-                                      "*3|Cab|7|2.25|<null>|third",
+                                      "*2|Bob's|10|20|<null>|<null>", "*3|Cab|7|2.25|<null>|third",
                                       "*4|Eve|4|1|<null>|<null>"}));
   // DELETED() lets the deleted records take part.
   EXPECT_EQ(Rows("SELECT RECNO() AS rn FROM items WHERE DELETED() AND QTY > 5"),
@@ -121,9 +120,11 @@ TEST_F(FoxCommands, InsertTakesParametersAndSelects) {
   TQueryParams params;
   params.SetValue("n", TExprValue::String("Fay"));
   params.SetValue("q", TExprValue::Integer(8));
-  EXPECT_EQ(Run("INSERT INTO items (NAME, QTY, PRICE) VALUES (:n, :q, 4)", &params).RowsAffected, 1);
+  EXPECT_EQ(Run("INSERT INTO items (NAME, QTY, PRICE) VALUES (:n, :q, 4)", &params).RowsAffected,
+            1);
   Run("CREATE TABLE stats (Func c(10), [NAME] c(254), [QTY] c(254))");
-  Run(With("INSERT INTO \"%s\" (Func, QTY) SELECT \"Sum\", SUM(QTY) AS QTY FROM items", "stats.dbf"));
+  Run(With("INSERT INTO \"%s\" (Func, QTY) SELECT \"Sum\", SUM(QTY) AS QTY FROM items",
+           "stats.dbf"));
   Run("INSERT INTO stats (Func, NAME, QTY) SELECT \"Minimum\", MIN(NAME) AS NAME, MIN(QTY) AS QTY "
       "FROM items");
   Run("INSERT INTO stats VALUES (\"Distinct\", '5', '4')");
@@ -201,7 +202,8 @@ TEST(FoxConnection, CommandsAndQueriesOverAConnectionText) {
   EXPECT_EQ(c.DataSource(), dir.Path() + "/");
   c.Open();
   TFoxCommand create(c);
-  create.CommandText = "CREATE TABLE \"" + dir.File("t.dbf") + "\" (sort I(4,0), fieldname C(10,0))";
+  create.CommandText =
+      "CREATE TABLE \"" + dir.File("t.dbf") + "\" (sort I(4,0), fieldname C(10,0))";
   EXPECT_EQ(create.Execute(), 0);
   TFoxCommand insert(c);
   insert.CommandText = "INSERT INTO t VALUES (:n, :f)";

@@ -55,9 +55,10 @@ TEST(FoxParser, FieldClauses) {
 
 TEST(FoxParser, AlterActions) {
   TFoxStatement st;
-  ParseFoxCommand("ALTER TABLE \"/d/t.dbf\" ADD COLUMN a C(3) DROP b RENAME COLUMN c TO d "
-                  "ALTER e N(12,2)",
-                  "/data", st);
+  ParseFoxCommand(
+      "ALTER TABLE \"/d/t.dbf\" ADD COLUMN a C(3) DROP b RENAME COLUMN c TO d "
+      "ALTER e N(12,2)",
+      "/data", st);
   ASSERT_EQ(st.Alter.size(), 4u);
   EXPECT_EQ(st.Alter[0].Kind, TFoxAlterKind::Add);
   EXPECT_EQ(st.Alter[1].Kind, TFoxAlterKind::Drop);
@@ -77,8 +78,9 @@ TEST(FoxParser, IntoStandsAfterFromOrAtTheEnd) {
     EXPECT_EQ(st.Query.OrderByList.size(), 1u);
   }
   TFoxStatement st;
-  EXPECT_NE(ErrorOf([&] { ParseFoxCommand("SELECT * FROM a INTO CURSOR c INTO TABLE b", "/d", st); })
-                .find("Syntax error at \"INTO\""),
+  EXPECT_NE(ErrorOf([&] {
+              ParseFoxCommand("SELECT * FROM a INTO CURSOR c INTO TABLE b", "/d", st);
+            }).find("Syntax error at \"INTO\""),
             std::string::npos);
 }
 

@@ -10,8 +10,8 @@ class FoxRewrite : public FoxTest {
  protected:
   void SetUp() override {
     Run("CREATE TABLE t (ID I AUTOINC NEXTVALUE 1 STEP 1 NOT NULL, NAME C(10), NOTE M)");
-    for (const char* v : {"('Cid', 'c note')", "('Abe', 'a note')", "('Bea', 'b note')",
-                          "('Dan', 'd note')"})
+    for (const char* v :
+         {"('Cid', 'c note')", "('Abe', 'a note')", "('Bea', 'b note')", "('Dan', 'd note')"})
       Run(std::string("INSERT INTO t (NAME, NOTE) VALUES ") + v);
     Run("DELETE FROM t WHERE NAME = 'Dan'");
   }
@@ -20,14 +20,15 @@ class FoxRewrite : public FoxTest {
 TEST_F(FoxRewrite, SortIntoTildeFileKeepsTheSourcePair) {
   const std::string table = Bytes("t.dbf"), memo = Bytes("t.fpt");
   const std::string f = Path("t.dbf");
-  EXPECT_EQ(Run("SELECT * FROM \"" + f + "\" INTO TABLE \"" + f + "~\" ORDER BY NAME").RowsAffected, 3);
+  EXPECT_EQ(Run("SELECT * FROM \"" + f + "\" INTO TABLE \"" + f + "~\" ORDER BY NAME").RowsAffected,
+            3);
   // The new table has its own memo file; the source pair is untouched.
   EXPECT_EQ(Bytes("t.dbf"), table);
   EXPECT_EQ(Bytes("t.fpt"), memo);
   EXPECT_TRUE(Exists("t.fpt~"));
   // The deleted record is left out: deletion marks are never turned into live records.
-  EXPECT_EQ(Records("t.dbf~"), (std::vector<std::string>{" 2|Abe|a note", " 3|Bea|b note",
-                                                         " 1|Cid|c note"}));
+  EXPECT_EQ(Records("t.dbf~"),
+            (std::vector<std::string>{" 2|Abe|a note", " 3|Bea|b note", " 1|Cid|c note"}));
   // Asked for, deleted records come along still deleted.
   Run("SELECT * FROM t WHERE DELETED() OR NAME = 'Abe' INTO TABLE both");
   EXPECT_EQ(Records("both.dbf"), (std::vector<std::string>{" 2|Abe|a note", "*4|Dan|d note"}));
@@ -62,8 +63,8 @@ TEST_F(FoxRewrite, AlterKeepsValuesMemosAndMarks) {
 TEST_F(FoxRewrite, PackRemovesDeletedRecordsAndTheirMemos) {
   const size_t memo_before = Bytes("t.fpt").size();
   Run("PACK \"" + Path("t.dbf") + "\"");
-  EXPECT_EQ(Records("t.dbf"), (std::vector<std::string>{" 1|Cid|c note", " 2|Abe|a note",
-                                                        " 3|Bea|b note"}));
+  EXPECT_EQ(Records("t.dbf"),
+            (std::vector<std::string>{" 1|Cid|c note", " 2|Abe|a note", " 3|Bea|b note"}));
   EXPECT_LT(Bytes("t.fpt").size(), memo_before);
 }
 
