@@ -183,22 +183,25 @@ TEST_F(VarFieldsTest, OemConversionOfVarcharOnly) {
   EXPECT_EQ(Hex(record), "82 00 00 01 C2 00 00 01 03");
 }
 
+// A new table of W fields W (not nullable) and WN (nullable).
+void CreateBlobTable(const std::string& path) {
+  TNtxTable t;
+  t.DBFFileName = path;
+  t.SetDbfVersion(xVisualFoxPro);
+  for (auto [name, flags] : {std::pair<const char*, uint8_t>{"W", 0},
+                             std::pair<const char*, uint8_t>{"WN", dbf::kFlagCanStoreNull}}) {
+    TDBFFieldDef& d = t.DBFFieldDefs.Add();
+    d.Name = name;
+    d.field_type = 'W';
+    d.FieldFlag = flags;
+  }
+  t.CreateTable();
+}
+
 // W values live in the .fpt as binary blocks; empty and NULL stay apart.
 TEST_F(VarFieldsTest, BlobRoundTrip) {
   const std::string path = dir.File("w.dbf");
-  {
-    TNtxTable t;
-    t.DBFFileName = path;
-    t.SetDbfVersion(xVisualFoxPro);
-    for (auto [name, flags] : {std::pair<const char*, uint8_t>{"W", 0},
-                               std::pair<const char*, uint8_t>{"WN", dbf::kFlagCanStoreNull}}) {
-      TDBFFieldDef& d = t.DBFFieldDefs.Add();
-      d.Name = name;
-      d.field_type = 'W';
-      d.FieldFlag = flags;
-    }
-    t.CreateTable();
-  }
+  CreateBlobTable(path);
   const std::string value("\x00\x01\x1A\xFF text", 9);
   {
     auto ds = OpenTable(path);
@@ -221,6 +224,26 @@ TEST_F(VarFieldsTest, BlobRoundTrip) {
   ASSERT_GE(memo.size(), 512u + 8 + value.size());
   EXPECT_EQ(Hex(memo.substr(512, 8)), "00 00 00 00 00 00 00 09");
   EXPECT_EQ(memo.substr(520, value.size()), value);
+}
+
+TEST_F(VarFieldsTest, PackKeepsBlobValues) {
+  const std::string path = dir.File("pw.dbf");
+  CreateBlobTable(path);
+  auto ds = OpenTable(path);
+  for (int i = 1; i <= 3; ++i) {
+    ds->Append();
+    ds->FieldByName("W")->SetValue(TValue::FromBlob(std::string(100 * i, static_cast<char>(i))));
+    ds->Post();
+  }
+  ds->SetRecNo(2);
+  ds->DeleteRecord();
+  ds->Pack(true);
+  ASSERT_EQ(ds->RecordCount(), 2);
+  ds->First();
+  EXPECT_EQ(Shown(ds->FieldByName("W")), "blob " + Hex(std::string(100, '\x01')));
+  EXPECT_EQ(Shown(ds->FieldByName("WN")), "<null>");
+  ds->Next();
+  EXPECT_EQ(Shown(ds->FieldByName("W")), "blob " + Hex(std::string(300, '\x03')));
 }
 
 // ---- damaged files -----------------------------------------------------------------
@@ -264,15 +287,7 @@ TEST_F(VarFieldsTest, NullFlagsTooShortForTheVarlengthBits) {
 
 TEST_F(VarFieldsTest, BlobPointerPastTheMemoEndIsAnError) {
   const std::string path = dir.File("wp.dbf");
-  {
-    TNtxTable t;
-    t.DBFFileName = path;
-    t.SetDbfVersion(xVisualFoxPro);
-    TDBFFieldDef& d = t.DBFFieldDefs.Add();
-    d.Name = "W";
-    d.field_type = 'W';
-    t.CreateTable();
-  }
+  CreateBlobTable(path);
   {
     auto ds = OpenTable(path);
     ds->Append();
@@ -280,7 +295,7 @@ TEST_F(VarFieldsTest, BlobPointerPastTheMemoEndIsAnError) {
     ds->Post();
   }
   auto patched = ReadFile(path);
-  const size_t header = 32 + 32 + 2 + 263;
+  const size_t header = 32 + 3 * 32 + 2 + 263;  // W, WN, _NullFlags
   patched.replace(header + 1, 4, LE32(1000000));
   WriteFile(path, patched);
   auto ds = OpenTable(path, 16);
