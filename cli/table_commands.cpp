@@ -93,6 +93,18 @@ int DescriptorDecimals(const TDBFFieldDef& def) {
   return def.field_type == 'C' ? 0 : def.dec;
 }
 
+// The _NullFlags bits of a Visual FoxPro field: "var 2 null 3", "-" when it has none.
+std::string NullFlagBitsText(const TDBFFieldDef& def) {
+  std::string s;
+  if (def.VarLengthBit >= 0) s = "var " + std::to_string(def.VarLengthBit);
+  if (def.NullBit >= 0) s += (s.empty() ? "null " : " null ") + std::to_string(def.NullBit);
+  return s.empty() ? "-" : s;
+}
+
+std::string JsonBit(int bit) {
+  return bit >= 0 ? std::to_string(bit) : "null";
+}
+
 void Flush(std::string& out) {
   std::fwrite(out.data(), 1, out.size(), stdout);
   out.clear();
@@ -206,7 +218,9 @@ int RunInfo(const std::vector<std::string>& args) {
       AppendJsonString(out, std::string(1, def.field_type));
       out += ", \"length\": " + std::to_string(DescriptorLength(def));
       out += ", \"decimals\": " + std::to_string(DescriptorDecimals(def));
-      out += ", \"flags\": " + std::to_string(def.FieldFlag) + "}";
+      out += ", \"flags\": " + std::to_string(def.FieldFlag);
+      out += ", \"varlength_bit\": " + JsonBit(def.VarLengthBit);
+      out += ", \"null_bit\": " + JsonBit(def.NullBit) + "}";
     }
     out += "]}\n";
   } else {
@@ -222,14 +236,15 @@ int RunInfo(const std::vector<std::string>& args) {
     out += "Table flags:   " + HexByte(h.TableFlags()) + "\n";
     out += "Fields:\n";
     char line[160];
-    std::snprintf(line, sizeof line, "  %-32s %-4s %6s %4s %6s\n", "NAME", "TYPE", "LENGTH", "DEC",
-                  "FLAGS");
+    std::snprintf(line, sizeof line, "  %-32s %-4s %6s %4s %6s  %s\n", "NAME", "TYPE", "LENGTH",
+                  "DEC", "FLAGS", "_NULLFLAGS BITS");
     out += line;
     for (const auto& def : t->DBFFieldDefs) {
       std::string type(1, def.field_type);
       if (def.field_type == 'E') type += "/" + std::to_string(def.extend_type);
-      std::snprintf(line, sizeof line, "  %-32s %-4s %6d %4d %6s\n", def.Name.c_str(), type.c_str(),
-                    DescriptorLength(def), DescriptorDecimals(def), HexByte(def.FieldFlag).c_str());
+      std::snprintf(line, sizeof line, "  %-32s %-4s %6d %4d %6s  %s\n", def.Name.c_str(),
+                    type.c_str(), DescriptorLength(def), DescriptorDecimals(def),
+                    HexByte(def.FieldFlag).c_str(), NullFlagBitsText(def).c_str());
       out += line;
     }
   }

@@ -140,6 +140,11 @@ int FieldWidth(const TDBFFieldDef& def, xBaseVersion dialect) {
     case 'T':
     case 'Y':
       return 8;
+    case 'V':
+    case 'Q':
+      return vfp ? def.len : 0;
+    case 'W':
+      return vfp ? 4 : 0;
     case 'E':
       return ExtendedWidth(def.extend_type, def.len, dialect);
     default:
@@ -157,6 +162,8 @@ bool NeedsMemoFile(const TDBFFieldDef& def, xBaseVersion dialect) {
       return dialect == xFoxPro || dialect == xVisualFoxPro;
     case 'B':
       return dialect != xVisualFoxPro;
+    case 'W':
+      return dialect == xVisualFoxPro;
     case 'E':
       return ExtendedIsMemo(def.extend_type);
     default:
@@ -193,6 +200,17 @@ TFieldKindInfo FieldKindOf(const TDBFFieldDef& def, xBaseVersion dialect) {
       break;
     case 'G':
       k.type = vfp ? TFieldType::ftDBaseOle : TFieldType::ftGraphic;
+      break;
+    case 'V':
+      k.type = def.BinaryColumn() ? TFieldType::ftVarBytes : TFieldType::ftString;
+      k.size = def.len;
+      break;
+    case 'Q':
+      k.type = TFieldType::ftVarBytes;
+      k.size = def.len;
+      break;
+    case 'W':
+      k.type = TFieldType::ftBlob;
       break;
     case 'P':
       k.type = TFieldType::ftGraphic;
@@ -340,6 +358,43 @@ TFieldKindInfo FieldKindOf(const TDBFFieldDef& def, xBaseVersion dialect) {
       k.type = TFieldType::ftUnknown;
   }
   return k;
+}
+
+namespace {
+
+template <class Visit>
+int WalkNullFlagBits(const TDBFFieldDefs& defs, Visit visit) {
+  int bits = 0;
+  for (int i = 0; i < defs.Count(); ++i) {
+    const TDBFFieldDef& def = defs[i];
+    const int var_bit = def.IsVarLength() ? bits++ : -1;
+    const int null_bit = def.CanStoreNull() && !def.IsNullFlagsField() ? bits++ : -1;
+    visit(i, var_bit, null_bit);
+  }
+  return bits;
+}
+
+}  // namespace
+
+int AssignNullFlagBits(TDBFFieldDefs& defs) {
+  return WalkNullFlagBits(defs, [&defs](int i, int var_bit, int null_bit) {
+    defs[i].VarLengthBit = var_bit;
+    defs[i].NullBit = null_bit;
+  });
+}
+
+int NullFlagBitCount(const TDBFFieldDefs& defs) {
+  return WalkNullFlagBits(defs, [](int, int, int) {});
+}
+
+uint8_t VfpVersionByte(const TDBFFieldDefs& defs) {
+  bool autoinc = false;
+  for (const auto& def : defs) {
+    const char t = def.field_type;
+    if (t == 'V' || t == 'Q' || t == 'W') return dbf::kVfpVarVersion;
+    if (t == 'I' && def.AutoIncrement()) autoinc = true;
+  }
+  return autoinc ? dbf::kVfpAutoIncVersion : dbf::kVfpVersion;
 }
 
 int TDBFFieldDefs::IndexOf(const std::string& name) const {

@@ -103,12 +103,16 @@ struct TDBFFieldDef {
   int Offset = 0;         // offset in the record
   int Width = 0;          // bytes in the record
   uint64_t OffsetHD = 0;  // file offset of the descriptor
-  int NullBit = -1;       // number among nullable fields (Visual FoxPro), -1 when none
+  int NullBit = -1;       // bit of its NULL flag in _NullFlags (Visual FoxPro), -1 when none
+  int VarLengthBit = -1;  // bit set in _NullFlags when a V/Q value is shorter than the field
 
   bool CanStoreNull() const { return FieldFlag & dbf::kFlagCanStoreNull; }
   bool BinaryColumn() const { return FieldFlag & dbf::kFlagBinaryColumn; }
   bool AutoIncrement() const { return FieldFlag & dbf::kFlagAutoIncrement; }
   bool IsNullFlagsField() const { return field_type == '0'; }
+  // Visual FoxPro varchar/varbinary: a value shorter than the field keeps its length in the
+  // field's last byte and sets the field's varlength bit.
+  bool IsVarLength() const { return field_type == 'V' || field_type == 'Q'; }
 };
 
 // Width in the record of a field of the dialect; 0 when the type letter has none.
@@ -120,6 +124,15 @@ bool ExtendedIsMemo(uint8_t subtype);  // memo pointers and nested tables
 
 // Does the field's value live in the memo file?
 bool NeedsMemoFile(const TDBFFieldDef& def, xBaseVersion dialect);
+
+class TDBFFieldDefs;
+
+// _NullFlags bits of Visual FoxPro fields, given out in field order: a V/Q field's
+// varlength bit first, then the null bit of a nullable field. Returns the number of bits.
+int AssignNullFlagBits(TDBFFieldDefs& defs);
+int NullFlagBitCount(const TDBFFieldDefs& defs);
+// Version byte of a Visual FoxPro table with these fields.
+uint8_t VfpVersionByte(const TDBFFieldDefs& defs);
 
 // The dataset field type, size and decimals a DBF field presents.
 struct TFieldKindInfo {

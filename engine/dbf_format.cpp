@@ -44,8 +44,9 @@ bool DialectOfVersionByte(uint8_t version, uint8_t table_flags, xBaseVersion& di
       dialect = xClipper;
       memo_kind = 0;
       return true;
-    case 0x30:
-    case 0x31:
+    case kVfpVersion:
+    case kVfpAutoIncVersion:
+    case kVfpVarVersion:
       dialect = xVisualFoxPro;
       memo_kind = (table_flags & kHasGotMemo) ? 7 : 0;
       return true;
@@ -82,7 +83,7 @@ uint8_t VersionByteFor(xBaseVersion dialect, bool with_memo) {
     case xFoxPro:
       return with_memo ? 0xF5 : 0x03;
     case xVisualFoxPro:
-      return 0x30;
+      return kVfpVersion;
     default:
       return with_memo ? 0x83 : 0x03;
   }

@@ -54,6 +54,11 @@ constexpr size_t kRecordLengthAt = 10;
 constexpr size_t kTableFlagsAt = 28;
 constexpr size_t kCodePageAt = 29;
 
+// Visual FoxPro version bytes: plain, with an autoincrement field, with V/Q/W fields.
+constexpr uint8_t kVfpVersion = 0x30;
+constexpr uint8_t kVfpAutoIncVersion = 0x31;
+constexpr uint8_t kVfpVarVersion = 0x32;
+
 // Table flags (byte 28).
 constexpr uint8_t kHasGotIndex = 0x01;
 constexpr uint8_t kHasGotMemo = 0x02;
@@ -124,7 +129,8 @@ struct DBF_HEAD {
 // Dialect and memo kind from a version byte; false for bytes no dialect uses.
 bool DialectOfVersionByte(uint8_t version, uint8_t table_flags, xBaseVersion& dialect,
                           int& memo_kind);
-// Version byte written for a dialect, without or with a memo file.
+// Version byte written for a dialect, without or with a memo file. Visual FoxPro picks
+// its byte from the fields (VfpVersionByte in dbf_field_def.h); this gives the plain one.
 uint8_t VersionByteFor(xBaseVersion dialect, bool with_memo);
 // Year as the header's update date holds it, read back: y <= 49 -> 2000 + y, else
 // 1900 + y, minus 108 above 2100.

@@ -159,7 +159,6 @@ void TDbfTable::ReadStructure() {
   null_flags_length_ = 0;
   has_autoinc_ = false;
   int offset = 1;
-  int nullable = 0;
   uint8_t desc[dbf::kLongDescriptorSize];
   for (;;) {
     uint8_t first = 0;
@@ -207,8 +206,6 @@ void TDbfTable::ReadStructure() {
     def.Offset = offset;
     def.Width = FieldWidth(def, dialect);
     offset += def.Width;
-    if (dialect == xVisualFoxPro && def.CanStoreNull() && def.field_type != '0')
-      def.NullBit = nullable++;
     if (def.field_type == '+' ||
         (dialect == xVisualFoxPro && def.field_type == 'I' && def.AutoIncrement()))
       has_autoinc_ = true;
@@ -221,16 +218,23 @@ void TDbfTable::ReadStructure() {
   if (offset > record_length_)
     throw damaged("the record length " + std::to_string(record_length_) +
                   " is smaller than its fields (" + std::to_string(offset) + ")");
+  CheckTypesForDialect();
+  if (dialect != xVisualFoxPro) return;
   for (auto& def : DBFFieldDefs) {
     if (def.field_type == '0' && SameNameNoCase(def.Name, dbf::kNullFlagsName)) {
       null_flags_offset_ = def.Offset;
       null_flags_length_ = def.Width;
     }
   }
-  // Nullable fields without a null-flag byte of their own cannot be NULL.
-  for (auto& def : DBFFieldDefs)
+  const int bits = AssignNullFlagBits(DBFFieldDefs);
+  for (auto& def : DBFFieldDefs) {
+    // Without its varlength bit a V/Q value's length cannot be told from its bytes.
+    if (def.VarLengthBit >= 0 && def.VarLengthBit / 8 >= null_flags_length_)
+      throw damaged("its _NullFlags field holds " + std::to_string(8 * null_flags_length_) +
+                    " bits, its fields need " + std::to_string(bits));
+    // Nullable fields without a null-flag byte of their own cannot be NULL.
     if (def.NullBit >= 0 && def.NullBit / 8 >= null_flags_length_) def.NullBit = -1;
-  CheckTypesForDialect();
+  }
 }
 
 void TDbfTable::CheckTypesForDialect() {
@@ -257,6 +261,10 @@ void TDbfTable::CheckTypesForDialect() {
       throw Exception(
           "TDbfTable.HiddenInitFieldDefs: DBF Version must be xVisualFoxPro or greater for "
           "field type \"Y\"!");
+    if ((t == 'V' || t == 'Q' || t == 'W') && v != xVisualFoxPro)
+      throw Exception(
+          "TDbfTable.HiddenInitFieldDefs: DBF Version must be xVisualFoxPro for field types "
+          "\"V\", \"Q\" and \"W\"!");
   }
   for (const auto& def : DBFFieldDefs)
     if (def.Width == 0 || FieldKindOf(def, v).type == TFieldType::ftUnknown)

@@ -84,13 +84,21 @@ void TDbfTable::CheckCreateDefinitions() {
       throw Exception(
           "TDbfTable.CreateTable: DBF Version must be greater then xBaseVII for fields \"I\", "
           "\"+\", \"O\", \"@\"!");
+    if ((t == 'V' || t == 'Q' || t == 'W') && v != xVisualFoxPro)
+      throw Exception(
+          "TDbfTable.CreateTable: DBF Version must be xVisualFoxPro for field types \"V\", "
+          "\"Q\" and \"W\"!");
+    // The last byte of a shorter value holds its length.
+    if ((t == 'V' || t == 'Q') && (def.len < 1 || def.len > 254))
+      throw Exception("TDbfTable.CreateTable: Field \"" + def.Name +
+                      "\" needs a length of 1 to 254!");
     if (t == 'E') {
       const uint8_t sub = def.extend_type & 0x7F;
       if (sub == dbftUndefined || sub >= dbftBytes) throw Exception("Extend_type incarect!");
     }
     if (FieldWidth(def, v) == 0 && !(t == 'C' || t == 'N' || t == 'F'))
       throw Exception("Field_type incarect!");
-    if (std::string("CNFDLMBGPI+O@TYE").find(t) == std::string::npos)
+    if (std::string("CNFDLMBGPI+O@TYEVQW").find(t) == std::string::npos)
       throw Exception("Field_type incarect!");
     if ((t == 'C' || t == 'N' || t == 'F') && FieldWidth(def, v) == 0)
       throw Exception("TDbfTable.CreateTable: Field \"" + def.Name + "\" has length 0!");
@@ -103,14 +111,10 @@ void TDbfTable::CheckCreateDefinitions() {
       throw Exception("TDbfTable.CreateTable: Field \"" + def.Name + "\" is too long!");
     record_length += static_cast<uint64_t>(FieldWidth(def, v));
   }
-  int nullable = 0;
-  for (const auto& def : DBFFieldDefs)
-    if (def.field_type != '0' && def.CanStoreNull()) ++nullable;
-  if (v == xVisualFoxPro && nullable > 0)
-    record_length += static_cast<uint64_t>((nullable + 7) / 8);
+  const int bits = v == xVisualFoxPro ? NullFlagBitCount(DBFFieldDefs) : 0;
+  record_length += static_cast<uint64_t>((bits + 7) / 8);
   // _NULLFLAGS is the one descriptor the engine adds.
-  const uint64_t n =
-      static_cast<uint64_t>(DBFFieldDefs.Count()) + (v == xVisualFoxPro && nullable > 0 ? 1 : 0);
+  const uint64_t n = static_cast<uint64_t>(DBFFieldDefs.Count()) + (bits > 0 ? 1 : 0);
   const uint64_t header_length = long_form            ? 32 + 36 + 48 * n + 2
                                  : v == xVisualFoxPro ? 32 + 32 * n + 2 + dbf::kVfpFooterSize
                                                       : 32 + 32 * n + 2;
@@ -134,15 +138,13 @@ void TDbfTable::CreateTable() {
   CheckCreateDefinitions();
   const bool long_form = v == xBaseV || v == xBaseVII;
   if (v == xVisualFoxPro) {
-    int nullable = 0;
-    for (const auto& def : DBFFieldDefs)
-      if (def.CanStoreNull()) ++nullable;
-    if (nullable > 0) {
+    const int bits = NullFlagBitCount(DBFFieldDefs);
+    if (bits > 0) {
       TDBFFieldDef& nf = DBFFieldDefs.Add();
       nf.Name = dbf::kNullFlagsName;
       nf.field_type = '0';
       nf.extend_type = dbftUndefined;
-      nf.len = (nullable + 7) / 8;
+      nf.len = (bits + 7) / 8;
       nf.FieldFlag = dbf::kFlagSystem | dbf::kFlagBinaryColumn;
     }
   }
@@ -156,6 +158,7 @@ void TDbfTable::CreateTable() {
   for (auto& def : DBFFieldDefs) {
     const char t = def.field_type;
     if (t == 'I' || t == '+' || t == 'O' || t == '@') def.FieldFlag |= dbf::kFlagBinaryColumn;
+    if (t == 'Q' || t == 'W') def.FieldFlag |= dbf::kFlagBinaryColumn;
     // Descriptor length and decimals by type.
     switch (t) {
       case 'C':
@@ -172,6 +175,14 @@ void TDbfTable::CreateTable() {
       case 'G':
       case 'P':
         def.len = v == xVisualFoxPro ? 4 : 10;
+        def.dec = 0;
+        break;
+      case 'W':
+        def.len = 4;
+        def.dec = 0;
+        break;
+      case 'V':
+      case 'Q':
         def.dec = 0;
         break;
       case 'B':
@@ -247,7 +258,8 @@ void TDbfTable::CreateTable() {
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);
-  file[dbf::kVersionAt] = dbf::VersionByteFor(v, with_memo);
+  file[dbf::kVersionAt] =
+      v == xVisualFoxPro ? VfpVersionByte(DBFFieldDefs) : dbf::VersionByteFor(v, with_memo);
   // Years since 1900, as every reader of the family expects.
   file[dbf::kYearAt] = static_cast<uint8_t>(tm.tm_year);
   file[dbf::kMonthAt] = static_cast<uint8_t>(tm.tm_mon + 1);

@@ -66,9 +66,13 @@ std::string TDbfTable::ReadMemoBytes(uint32_t block) const {
 }
 
 bool TDbfTable::GetMemoValue(const TDBFFieldDef& def, const uint8_t* record, TValue& value) const {
-  if (!GetLobHandler()) return false;
   const uint32_t block = GetMemoPointer(def, record, dbf_version_);
-  if (block == 0) return false;
+  // A blob is NULL only through its null flag: without a block it is empty.
+  if (block == 0 && def.field_type == 'W') {
+    value = TValue::FromBlob(std::string());
+    return true;
+  }
+  if (!GetLobHandler() || block == 0) return false;
   std::string bytes = ReadMemoBytes(block);
   if (IsTextMemo(def)) {
     if (oem_) OemToAnsi(CodePages, bytes);

@@ -539,24 +539,73 @@ void EncodeExtended(const TDBFFieldDef& def, uint8_t* p, const TCodecContext& ct
   }
 }
 
+// ---- _NullFlags bits ---------------------------------------------------------------
+
+bool FlagBit(int bit, const uint8_t* record, const TCodecContext& ctx) {
+  if (bit < 0 || ctx.null_flags_offset < 0 || bit / 8 >= ctx.null_flags_length) return false;
+  return record[ctx.null_flags_offset + bit / 8] & (1u << (bit % 8));
+}
+
+void PutFlagBit(int bit, uint8_t* record, const TCodecContext& ctx, bool on) {
+  if (bit < 0 || ctx.null_flags_offset < 0 || bit / 8 >= ctx.null_flags_length) return;
+  uint8_t& b = record[ctx.null_flags_offset + bit / 8];
+  const uint8_t mask = static_cast<uint8_t>(1u << (bit % 8));
+  b = on ? static_cast<uint8_t>(b | mask) : static_cast<uint8_t>(b & ~mask);
+}
+
+// ---- V and Q: values of variable length ------------------------------------------
+
+bool DecodeVarLength(const TDBFFieldDef& def, const uint8_t* record, const TCodecContext& ctx,
+                     TValue& out) {
+  const uint8_t* p = record + def.Offset;
+  const int w = def.Width;
+  int n = w;
+  if (FlagBit(def.VarLengthBit, record, ctx)) {
+    n = p[w - 1];
+    if (n >= w)
+      throw Exception("Field " + def.Name + " is damaged: its length byte says " +
+                      std::to_string(n) + ", the field holds at most " + std::to_string(w - 1));
+  }
+  std::string s(reinterpret_cast<const char*>(p), static_cast<size_t>(n));
+  if (def.field_type == 'Q' || def.BinaryColumn()) {
+    out = TValue::FromBlob(std::move(s));
+    return true;
+  }
+  if (ctx.oem) OemToAnsi(ctx.pair, s);
+  out = TValue::FromString(std::move(s));
+  return true;
+}
+
+// A value as long as the field fills it; a shorter one is followed by zeros up to the
+// last byte, which holds its length, and sets the varlength bit. Longer values are cut.
+void EncodeVarLength(const TDBFFieldDef& def, uint8_t* record, const TCodecContext& ctx,
+                     const TValue& value) {
+  uint8_t* p = record + def.Offset;
+  const size_t w = static_cast<size_t>(def.Width);
+  std::string s = value.AsString();
+  if (def.field_type == 'V' && !def.BinaryColumn() && ctx.oem) AnsiToOem(ctx.pair, s);
+  if (s.size() > w) s.resize(w);
+  std::memset(p, 0, w);
+  std::memcpy(p, s.data(), s.size());
+  const bool shorter = s.size() < w;
+  if (shorter) p[w - 1] = static_cast<uint8_t>(s.size());
+  PutFlagBit(def.VarLengthBit, record, ctx, shorter);
+}
+
+// The empty value: no bytes, length 0.
+void ClearVarLength(const TDBFFieldDef& def, uint8_t* record, const TCodecContext& ctx) {
+  std::memset(record + def.Offset, 0, static_cast<size_t>(def.Width));
+  PutFlagBit(def.VarLengthBit, record, ctx, true);
+}
+
 }  // namespace
 
-// ---- null flags ------------------------------------------------------------------
-
 bool IsNullBitSet(const TDBFFieldDef& def, const uint8_t* record, const TCodecContext& ctx) {
-  if (def.NullBit < 0 || ctx.null_flags_offset < 0) return false;
-  const int byte = def.NullBit / 8;
-  if (byte >= ctx.null_flags_length) return false;
-  return record[ctx.null_flags_offset + byte] & (1u << (def.NullBit % 8));
+  return FlagBit(def.NullBit, record, ctx);
 }
 
 void SetNullBit(const TDBFFieldDef& def, uint8_t* record, const TCodecContext& ctx, bool on) {
-  if (def.NullBit < 0 || ctx.null_flags_offset < 0) return;
-  const int byte = def.NullBit / 8;
-  if (byte >= ctx.null_flags_length) return;
-  uint8_t& b = record[ctx.null_flags_offset + byte];
-  const uint8_t mask = static_cast<uint8_t>(1u << (def.NullBit % 8));
-  b = on ? static_cast<uint8_t>(b | mask) : static_cast<uint8_t>(b & ~mask);
+  PutFlagBit(def.NullBit, record, ctx, on);
 }
 
 // ---- memo pointers ---------------------------------------------------------------
@@ -699,6 +748,9 @@ bool DecodeField(const TDBFFieldDef& def, const uint8_t* record, const TCodecCon
     case '0':
       out = TValue::FromBlob(std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(w)));
       return true;
+    case 'V':
+    case 'Q':
+      return vfp && DecodeVarLength(def, record, ctx, out);
     case 'E':
       return DecodeExtended(def, p, ctx, out);
     default:
@@ -781,6 +833,11 @@ void EncodeField(const TDBFFieldDef& def, uint8_t* record, const TCodecContext& 
       std::memcpy(p, s.data(), std::min(s.size(), static_cast<size_t>(w)));
       break;
     }
+    case 'V':
+    case 'Q':
+      if (!vfp) throw Exception("Field " + def.Name + " has an unknown type");
+      EncodeVarLength(def, record, ctx, value);
+      break;
     case 'E':
       EncodeExtended(def, p, ctx, value);
       break;
@@ -812,8 +869,10 @@ void ClearField(const TDBFFieldDef& def, uint8_t* record, const TCodecContext& c
   const size_t w = static_cast<size_t>(def.Width);
   if (ctx.dialect == xVisualFoxPro) {
     const char t = def.field_type;
-    if (t == 'M' || t == 'G' || t == 'P') {
+    if (t == 'M' || t == 'G' || t == 'P' || t == 'W') {
       std::memset(p, 0, w);
+    } else if (def.IsVarLength()) {
+      ClearVarLength(def, record, ctx);
     } else if (!def.CanStoreNull()) {
       // No null bit: store the type's empty form so no stale value remains.
       if (t == 'I' || t == 'B' || t == 'T' || t == 'Y' || t == 'O' || t == '@' || t == 'E')
@@ -884,6 +943,9 @@ void InitBlankRecord(const TDBFFieldDefs& defs, uint8_t* record, int record_leng
       case 'M':
       case 'G':
       case 'P':
+      case 'V':  // with its varlength bit set by the 0xFF of _NullFlags: empty
+      case 'Q':
+      case 'W':
         if (vfp) std::memset(p, 0, w);
         break;
       default:

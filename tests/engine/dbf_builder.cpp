@@ -70,6 +70,8 @@ int TDbfBuilder::Width(const TFieldSpec& f, xBaseVersion d) {
     case 'G':
     case 'P':
       return vfp ? 4 : 10;
+    case 'W':
+      return 4;
     case 'B':
       return vfp ? 8 : 10;
     case 'I':
@@ -81,16 +83,17 @@ int TDbfBuilder::Width(const TFieldSpec& f, xBaseVersion d) {
     case 'Y':
       return 8;
     default:
-      return f.len;  // N, F, 0, E (caller gives the width as len)
+      return f.len;  // N, F, V, Q, 0, E (caller gives the width as len)
   }
 }
 
 std::vector<TFieldSpec> TDbfBuilder::AllFields() const {
   std::vector<TFieldSpec> all = fields_;
   if (dialect_ == xVisualFoxPro) {
-    const int k = static_cast<int>(std::count_if(fields_.begin(), fields_.end(), [](auto& f) {
-      return (f.flags & dbf::kFlagCanStoreNull) && f.type != '0';
-    }));
+    // One bit per nullable field and one per V/Q field.
+    int k = 0;
+    for (const auto& f : fields_)
+      k += ((f.flags & dbf::kFlagCanStoreNull) && f.type != '0') + (f.type == 'V' || f.type == 'Q');
     const bool present =
         std::any_of(fields_.begin(), fields_.end(), [](auto& f) { return f.type == '0'; });
     if (k > 0 && !present) {

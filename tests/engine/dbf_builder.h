@@ -27,7 +27,8 @@ class TDbfBuilder {
   TDbfBuilder& Version(uint8_t version);
   TDbfBuilder& TableFlags(uint8_t flags);
   TDbfBuilder& CodePage(uint8_t cp);
-  // Adds a field; in Visual FoxPro the builder adds _NULLFLAGS itself for nullable fields.
+  // Adds a field; in Visual FoxPro the builder adds _NULLFLAGS itself for nullable and V/Q
+  // fields.
   TDbfBuilder& Field(const TFieldSpec& field);
   TDbfBuilder& Field(const std::string& name, char type, int len, int dec = 0, uint8_t flags = 0);
   // Foreign files: header length 32n+33 (0x0D without the 0x1A).

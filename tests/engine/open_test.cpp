@@ -162,6 +162,9 @@ TEST(OpenTable, TypesRefusedByDialect) {
   const std::string y =
       "TDbfTable.HiddenInitFieldDefs: DBF Version must be xVisualFoxPro or greater for field "
       "type \"Y\"!";
+  const std::string vqw =
+      "TDbfTable.HiddenInitFieldDefs: DBF Version must be xVisualFoxPro for field types \"V\", "
+      "\"Q\" and \"W\"!";
   struct TCase {
     uint8_t version;
     char type;
@@ -169,19 +172,17 @@ TEST(OpenTable, TypesRefusedByDialect) {
     std::string message;  // "" = opens
   };
   const std::vector<TCase> cases = {
-      {0x03, 'I', 4, ibig}, {0x83, '+', 4, ibig},
-      {0xF5, 'O', 8, ibig}, {0x8B, '@', 8, ibig},
-      {0x03, 'B', 10, bg},  {0x07, 'G', 10, bg},
-      {0x8B, 'B', 10, ""},  {0x8B, 'P', 10, p},
-      {0xF5, 'P', 10, ""},  {0xF5, 'T', 8, t},
-      {0x8B, 'Y', 8, y},    {0xF5, 'Y', 8, y},
-      {0x30, 'T', 8, ""},   {0x30, 'Y', 8, ""},
-      {0x30, 'I', 4, ""},   {0x03, 'Q', 3, "Field 'X' is of an unknown type"},
+      {0x03, 'I', 4, ibig}, {0x83, '+', 4, ibig}, {0xF5, 'O', 8, ibig}, {0x8B, '@', 8, ibig},
+      {0x03, 'B', 10, bg},  {0x07, 'G', 10, bg},  {0x8B, 'B', 10, ""},  {0x8B, 'P', 10, p},
+      {0xF5, 'P', 10, ""},  {0xF5, 'T', 8, t},    {0x8B, 'Y', 8, y},    {0xF5, 'Y', 8, y},
+      {0x30, 'T', 8, ""},   {0x30, 'Y', 8, ""},   {0x30, 'I', 4, ""},   {0x03, 'Q', 3, vqw},
+      {0x8B, 'V', 3, vqw},  {0xF5, 'W', 4, vqw},  {0x32, 'V', 3, ""},   {0x32, 'Q', 3, ""},
+      {0x32, 'W', 4, ""},   {0x30, 'V', 3, ""},   {0x31, 'W', 4, ""},
   };
   TTempDir dir;
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(1, c.type) + " in " + std::to_string(c.version));
-    TDbfBuilder b(c.version == 0x30 ? xVisualFoxPro : xBaseIII);
+    TDbfBuilder b((c.version & 0xF0) == 0x30 ? xVisualFoxPro : xBaseIII);
     b.Version(c.version).Field("X", c.type, c.len);
     const std::string path = b.WriteTo(dir.File("t.dbf"));
     TNtxTable ds;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dataset/date_time.h"
@@ -213,6 +214,55 @@ TEST(Peers, DbfreadReadsOurChangesToAVisualFoxProTable) {
             "DBL=-10000000000.0|_NULLFLAGS=0000\n"
             " NAME=new|QTY=None|PRICE=7.5|DAY=2030-01-02|OK=True|STAMP=None|CASH=0|CNT=0|"
             "DBL=0.125|_NULLFLAGS=faff\n");
+}
+
+// dbfread knows V but not Q or W (it refuses such a table as having an unknown field type),
+// and it reads a V field's bytes whole, without _NULLFLAGS: values as wide as the field read
+// the same, a shorter value shows its zero padding and length byte, and a field of zero
+// bytes (empty or NULL) reads as empty.
+TEST(Peers, DbfreadReadsOurVarcharFields) {
+  SKIP_WITHOUT_PEERS();
+  TTempDir dir;
+  const std::string path = dir.File("var.dbf");
+  {
+    TNtxTable t;
+    t.DBFFileName = path;
+    t.SetDbfVersion(xVisualFoxPro);
+    const std::tuple<const char*, char, int, uint8_t> fields[] = {
+        {"ID", 'C', 2, 0}, {"V1", 'V', 6, 0}, {"V2", 'V', 4, dbf::kFlagCanStoreNull}};
+    for (const auto& [name, type, len, flags] : fields) {
+      TDBFFieldDef& d = t.DBFFieldDefs.Add();
+      d.Name = name;
+      d.field_type = type;
+      d.len = len;
+      d.FieldFlag = flags;
+    }
+    t.CreateTable();
+  }
+  {
+    auto ds = OpenTable(path);
+    const std::tuple<const char*, const char*, const char*> rows[] = {
+        {"01", "abcdef", "wxyz"}, {"02", "ab", "q"}, {"03", "", nullptr}};
+    for (const auto& [id, v1, v2] : rows) {
+      ds->Append();
+      ds->FieldByName("ID")->SetAsString(id);
+      ds->FieldByName("V1")->SetAsString(v1);
+      if (v2) ds->FieldByName("V2")->SetAsString(v2);
+      ds->Post();
+    }
+  }
+  const std::string script = R"(
+import dbfread
+for r in dbfread.DBF(')" + path +
+                             R"(', encoding='cp1252'):
+    print('|'.join(k + '=' + repr(v) for k, v in r.items()))
+)";
+  // _NullFlags bits: V1 varlength 0, V2 varlength 1 and null 2; a new record starts with
+  // every bit set and the unused ones stay so.
+  EXPECT_EQ(RunPython(dir, script),
+            "ID='01'|V1='abcdef'|V2='wxyz'|_NullFlags=b'\\xf8'\n"
+            "ID='02'|V1='ab\\x00\\x00\\x00\\x02'|V2='q\\x00\\x00\\x01'|_NullFlags=b'\\xfb'\n"
+            "ID='03'|V1=''|V2=''|_NullFlags=b'\\xff'\n");
 }
 
 }  // namespace

@@ -116,6 +116,50 @@ TEST_F(CliTest, CreateEveryDialectByName) {
   }
 }
 
+// Visual FoxPro varchar, varbinary and blob fields: created from the command line, listed by
+// info with their _NULLFLAGS bits, and dumped with empty values apart from NULL.
+TEST_F(CliTest, VarcharVarbinaryAndBlobFields) {
+  const std::string path = dir.File("v.dbf");
+  TRun r = Cli(dir, {"create", path, "--dialect", "VisualFoxPro", "--field", "NAME:V:8:null",
+                     "--field", "CODE:Q:4", "--field", "DATA:W"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string f = ReadBytes(path);
+  EXPECT_EQ(Byte(f, 0), 0x32);
+  EXPECT_EQ(Byte(f, 28), dbf::kHasGotMemo);
+  EXPECT_TRUE(FileExists(dir.File("v.fpt")));
+
+  r = Cli(dir, {"info", path, "--json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* field :
+       {"{\"name\": \"NAME\", \"type\": \"V\", \"length\": 8, \"decimals\": 0, \"flags\": 2, "
+        "\"varlength_bit\": 0, \"null_bit\": 1}",
+        "{\"name\": \"CODE\", \"type\": \"Q\", \"length\": 4, \"decimals\": 0, \"flags\": 4, "
+        "\"varlength_bit\": 2, \"null_bit\": null}",
+        "{\"name\": \"DATA\", \"type\": \"W\", \"length\": 4, \"decimals\": 0, \"flags\": 4, "
+        "\"varlength_bit\": null, \"null_bit\": null}"})
+    EXPECT_NE(r.out.find(field), std::string::npos) << field << "\n" << r.out;
+  r = Cli(dir, {"info", path});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Version byte:  0x32 (VisualFoxPro)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("0x02  var 0 null 1\n"), std::string::npos) << r.out;
+
+  {
+    auto t = OpenTable(path);
+    AppendRow(*t, {Text("NAME", "ab  "), Blob("CODE", std::string("\0\x01", 2)),
+                   Blob("DATA", std::string("\xFF\0", 2))});
+    AppendRow(*t, {Text("NAME", ""), Blob("CODE", "wxyz"), Blob("DATA", "")});
+    AppendRow(*t, {});
+  }
+  r = Cli(dir, {"dump", path, "--json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\"values\": [\"ab  \", \"0001\", \"ff00\"]"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"values\": [\"\", \"7778797a\", \"\"]"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"values\": [null, \"\", \"\"]"), std::string::npos) << r.out;
+  r = Cli(dir, {"dump", path});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("1\t\tab  \t0001\tff00\n"), std::string::npos) << r.out;
+}
+
 TEST_F(CliTest, ExitCodesAndMessages) {
   const std::string path = dir.File("e.dbf");
   struct TCase {
@@ -135,6 +179,13 @@ TEST_F(CliTest, ExitCodesAndMessages) {
        1,
        "varnel-cli: TDbfTable.CreateTable: DBF Version must be greater then xBaseIV for field "
        "type \"B\" or \"G\"!"},
+      {{"create", path, "--dialect", "BaseIII", "--field", "A:V:5"},
+       1,
+       "varnel-cli: TDbfTable.CreateTable: DBF Version must be xVisualFoxPro for field types "
+       "\"V\", \"Q\" and \"W\"!"},
+      {{"create", path, "--dialect", "VisualFoxPro", "--field", "A:Q"},
+       1,
+       "Field \"A\" needs a length of 1 to 254!"},
       {{"create", path, "--dialect", "BaseIII", "--field", "A:C:5", "--field", "a:L"},
        1,
        "is used twice!"},

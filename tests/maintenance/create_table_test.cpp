@@ -256,6 +256,96 @@ TEST(CreateTable, VisualFoxProCurrencyAndDoubleDecimals) {
   EXPECT_EQ(t->FieldByName("DBL")->AsFloat(), 12.3456);
 }
 
+// Visual FoxPro: the version byte follows the fields (0x32 with V, Q or W; 0x31 with an
+// autoincrement field; 0x30 otherwise), and _NULLFLAGS counts a bit per nullable field and
+// per V/Q field.
+TEST(CreateTable, VisualFoxProVersionByteMemoFlagAndNullFlags) {
+  constexpr uint8_t kNull = dbf::kFlagCanStoreNull, kBin = dbf::kFlagBinaryColumn;
+  constexpr uint8_t kAutoInc = dbf::kFlagAutoIncrement | dbf::kFlagBinaryColumn;
+  struct TCase {
+    const char* what;
+    std::vector<TNewField> fields;
+    uint8_t version, table_flags;
+    int null_flags_len;                // 0: no _NULLFLAGS
+    std::vector<uint8_t> field_flags;  // of the fields as written
+    std::vector<int> lengths;          // descriptor lengths as written
+  };
+  const TCase cases[] = {
+      {"plain", {{"C", 'C', 5}}, 0x30, 0, 0, {0}, {5}},
+      {"memo", {{"M", 'M'}}, 0x30, dbf::kHasGotMemo, 0, {0}, {4}},
+      {"autoincrement", {{"ID", 'I', 4, 0, kAutoInc}}, 0x31, 0, 0, {kAutoInc}, {4}},
+      {"varchar", {{"V", 'V', 10}}, 0x32, 0, 1, {0}, {10}},
+      {"nullable varchar", {{"V", 'V', 10, 0, kNull}}, 0x32, 0, 1, {kNull}, {10}},
+      {"varbinary gets the binary flag", {{"Q", 'Q', 254}}, 0x32, 0, 1, {kBin}, {254}},
+      {"blob", {{"W", 'W', 9}}, 0x32, dbf::kHasGotMemo, 0, {kBin}, {4}},
+      {"nullable blob", {{"W", 'W', 0, 0, kNull}}, 0x32, dbf::kHasGotMemo, 1, {kBin | kNull}, {4}},
+      {"autoincrement and varchar",
+       {{"ID", 'I', 4, 0, kAutoInc}, {"V", 'V', 1}},
+       0x32,
+       0,
+       1,
+       {kAutoInc, 0},
+       {4, 1}},
+      {"eight bits fill one byte",
+       {{"A", 'V', 2, 0, kNull},
+        {"B", 'Q', 2, 0, kNull},
+        {"C", 'C', 2, 0, kNull},
+        {"D", 'V', 2},
+        {"E", 'L', 1, 0, kNull},
+        {"F", 'D', 8, 0, kNull}},
+       0x32,
+       0,
+       1,
+       {kNull, kBin | kNull, kNull, 0, kNull, kNull},
+       {2, 2, 2, 2, 1, 8}},
+      {"nine bits take two bytes",
+       {{"A", 'V', 2, 0, kNull},
+        {"B", 'Q', 2, 0, kNull},
+        {"C", 'C', 2, 0, kNull},
+        {"D", 'V', 2},
+        {"E", 'L', 1, 0, kNull},
+        {"F", 'D', 8, 0, kNull},
+        {"G", 'Q', 3}},
+       0x32,
+       0,
+       2,
+       {kNull, kBin | kNull, kNull, 0, kNull, kNull, kBin},
+       {2, 2, 2, 2, 1, 8, 3}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTempDir dir;
+    const std::string path = dir.File("v.dbf");
+    CreateTableFile(path, xVisualFoxPro, c.fields);
+    const std::string f = ReadBytes(path);
+    EXPECT_EQ(Byte(f, 0), c.version);
+    EXPECT_EQ(Byte(f, 28), c.table_flags);
+    EXPECT_EQ(fs::exists(dir.File("v.fpt")), (c.table_flags & dbf::kHasGotMemo) != 0);
+    const size_t n = c.fields.size();
+    int record_length = 1;
+    for (size_t i = 0; i < n; ++i) {
+      const size_t d = 32 + 32 * i;
+      EXPECT_EQ(Byte(f, d + 18), c.field_flags.at(i)) << c.fields[i].name;
+      EXPECT_EQ(Byte(f, d + 16), c.lengths.at(i)) << c.fields[i].name;
+      record_length += c.lengths.at(i);
+    }
+    const size_t last = 32 + 32 * n;
+    if (c.null_flags_len > 0) {
+      EXPECT_EQ(f.substr(last, 11), std::string("_NullFlags\0", 11));
+      EXPECT_EQ(Byte(f, last + 16), c.null_flags_len);
+      EXPECT_EQ(LeU16(f, 10), record_length + c.null_flags_len);
+      EXPECT_EQ(Byte(f, last + 32), 0x0D);
+    } else {
+      EXPECT_EQ(Byte(f, last), 0x0D);
+      EXPECT_EQ(LeU16(f, 10), record_length);
+    }
+    auto t = OpenTable(path);
+    EXPECT_EQ(t->FieldCount(), static_cast<int>(n));
+    AppendRow(*t, {});
+    EXPECT_EQ(t->RecordCount(), 1);
+  }
+}
+
 TEST(CreateTable, BinaryColumnFlagOnIntegerDoubleAndTimestamp) {
   TTempDir dir;
   const std::string path = dir.File("i.dbf");
@@ -352,6 +442,26 @@ std::vector<TErrorCase> ErrorCases() {
        xClipper,
        {{"A", '@'}},
        cr + "DBF Version must be greater then xBaseVII for fields \"I\", \"+\", \"O\", \"@\"!"},
+      {"VInBaseIII",
+       xBaseIII,
+       {{"V", 'V', 4}},
+       cr + "DBF Version must be xVisualFoxPro for field types \"V\", \"Q\" and \"W\"!"},
+      {"QInFoxPro",
+       xFoxPro,
+       {{"Q", 'Q', 4}},
+       cr + "DBF Version must be xVisualFoxPro for field types \"V\", \"Q\" and \"W\"!"},
+      {"WInBaseVII",
+       xBaseVII,
+       {{"W", 'W'}},
+       cr + "DBF Version must be xVisualFoxPro for field types \"V\", \"Q\" and \"W\"!"},
+      {"VLengthZero",
+       xVisualFoxPro,
+       {{"V", 'V', 0}},
+       cr + "Field \"V\" needs a length of 1 to 254!"},
+      {"QLength255",
+       xVisualFoxPro,
+       {{"Q", 'Q', 255}},
+       cr + "Field \"Q\" needs a length of 1 to 254!"},
       {"UnknownType", xBaseIII, {{"A", 'X', 4}}, "Field_type incarect!"},
       {"ExtendUndefined", xBaseIII, {{"A", 'E', 4, 0, 0}}, "Extend_type incarect!"},
       {"EmptyName", xBaseIII, {{"OK", 'L'}, {"", 'L'}}, cr + "A field has no name!"},
