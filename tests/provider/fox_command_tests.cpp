@@ -24,6 +24,7 @@ class FoxCommands : public FoxTest {
 TEST_F(FoxCommands, CreateWritesVisualFoxProDescriptors) {
   const std::string h = Bytes("items.dbf");
   ASSERT_GT(h.size(), 32u * 8);
+  EXPECT_EQ(static_cast<uint8_t>(h[0]), 0x31) << "an autoincrement field";
   EXPECT_EQ(h[28] & 0x02, 0x02) << "a memo field sets the memo flag";
   EXPECT_TRUE(Exists("items.fpt"));
   struct Expect {
@@ -48,6 +49,16 @@ TEST_F(FoxCommands, CreateWritesVisualFoxProDescriptors) {
   const char* id = h.data() + 32;
   EXPECT_EQ(static_cast<uint8_t>(id[19]), 5);
   EXPECT_EQ(static_cast<uint8_t>(id[23]), 1);
+}
+
+TEST_F(FoxCommands, VisualFoxPro9Fields) {
+  Run("CREATE TABLE v9 (CODE V(6), RAW Q(4) NOT NULL, DATA W, N I)");
+  EXPECT_EQ(static_cast<uint8_t>(Bytes("v9.dbf")[0]), 0x32);
+  Run("INSERT INTO v9 (CODE, DATA, N) VALUES ('ab ', 'blob bytes', 1)");
+  Run("INSERT INTO v9 (CODE, N) VALUES ('abcdef', 2)");
+  EXPECT_EQ(Rows("SELECT N, LEN(CODE) FROM v9 WHERE CODE = 'ab ' OR CODE = 'abcdef' ORDER BY N"),
+            (std::vector<std::vector<std::string>>{{"1", "3"}, {"2", "6"}}));
+  EXPECT_EQ(Records("v9.dbf")[0], " ab ||blob bytes|1") << "RAW is NOT NULL: empty, not null";
 }
 
 TEST_F(FoxCommands, QueriesReadBackNamedColumns) {
