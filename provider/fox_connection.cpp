@@ -86,6 +86,13 @@ void TFoxResultQuery::InternalOpen() {
   if (!connection_.Connected()) connection_.Open();
   TFoxResult result = RunFoxCommand(CommandText, connection_.DataSource(), &Parameters);
   rows_affected_ = result.RowsAffected;
+  tables_ = result.Tables;
   SetResult(result.Rows ? result.Rows : std::make_shared<TResultSet>());
   TResultDataSet::InternalOpen();
+}
+
+void TFoxResultQuery::InternalClose() {
+  TResultDataSet::InternalClose();
+  result_.reset();
+  tables_.reset();
 }

@@ -7,8 +7,12 @@
 
 #include <string>
 
+#include <memory>
+
 #include "sql/expr_parser.h"
 #include "sql/result_dataset.h"
+
+class TFoxOpenTables;
 
 class TFoxConnection {
  public:
@@ -51,6 +55,7 @@ class TFoxCommand {
 class TFoxResultQuery : public TResultDataSet {
  public:
   explicit TFoxResultQuery(TFoxConnection& connection) : connection_(connection) {}
+  ~TFoxResultQuery() override { Close(); }
   std::string CommandText;
   TQueryParams Parameters;
   // Rows of the last SELECT, or records the last other command changed.
@@ -58,8 +63,10 @@ class TFoxResultQuery : public TResultDataSet {
 
  protected:
   void InternalOpen() override;
+  void InternalClose() override;
 
  private:
   TFoxConnection& connection_;
   int rows_affected_ = 0;
+  std::shared_ptr<TFoxOpenTables> tables_;  // the tables the result's fields belong to
 };

@@ -43,7 +43,10 @@ std::string Prefixed(TFoxCommandKind kind, const std::string& message) {
   return name + ": " + message;
 }
 
-// The tables a query or record change reads and writes, open for this one command.
+}  // namespace
+
+// The tables a query or record change reads and writes, open for this one command (and
+// for as long as its rows are read).
 class TFoxOpenTables {
  public:
   TFoxOpenTables(const TFoxStatement& st) {
@@ -87,10 +90,13 @@ class TFoxOpenTables {
   TSqlDataSets Sets;
 };
 
+namespace {
+
 TFoxResult RunQuery(TFoxStatement& st, TSqlAnalizer& root, const TQueryParams* params) {
   TFoxResult result;
   result.Kind = st.Kind;
-  TFoxOpenTables open(st);
+  result.Tables = std::make_shared<TFoxOpenTables>(st);
+  TFoxOpenTables& open = *result.Tables;
   TFoxFunctions functions;
   const TSqlAnalizer* from = &root;
   if (st.Kind == TFoxCommandKind::Insert && !root.SubqueryList.empty())
@@ -156,6 +162,7 @@ TFoxResult RunFoxCommand(const std::string& text, const std::string& data_source
         TFoxResult run = RunQuery(st, root, params);
         run.Into = result.Into;
         run.FirstTable = result.FirstTable;
+        if (!run.Rows) run.Tables.reset();  // nothing refers to them
         return run;
       }
     }
