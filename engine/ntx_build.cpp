@@ -12,10 +12,27 @@
 // Sort prefixes are built with byte swaps of little-endian loads.
 static_assert(std::endian::native == std::endian::little);
 
-// One sorted run in a temporary file, read back through a buffer.
+namespace {
+
+// memcmp's sign for short keys, a word at a time: most keys differ in their first words,
+// and this stays inline where memcmp is a call.
+inline int CompareBytes(const uint8_t* a, const uint8_t* b, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+  }
+  return i < n ? std::memcmp(a + i, b + i, n - i) : 0;
+}
+
+}  // namespace
+
+// One sorted run in the spill file, read back through a buffer.
 struct TNtxKeyCollector::TRun {
-  std::string path;
-  std::unique_ptr<FileStream> file;
+  FileStream* file = nullptr;
+  uint64_t base = 0;  // where the run starts in the file
   uint64_t size = 0;
   uint64_t read_at = 0;
   std::vector<uint8_t> buffer;
@@ -32,7 +49,8 @@ struct TNtxKeyCollector::TRun {
     if (pos + entry_size > filled) {
       if (read_at >= size) return nullptr;
       const size_t want = buffer.size() / entry_size * entry_size;
-      filled = file->ReadAt(read_at, buffer.data(), want);
+      filled = file->ReadAt(base + read_at, buffer.data(),
+                            static_cast<size_t>(std::min<uint64_t>(want, size - read_at)));
       read_at += filled;
       pos = 0;
       if (filled < entry_size) return nullptr;
@@ -53,10 +71,9 @@ TNtxKeyCollector::TNtxKeyCollector(int key_size, bool desc, bool unique, size_t 
       last_key_(static_cast<size_t>(key_size)) {}
 
 TNtxKeyCollector::~TNtxKeyCollector() {
-  for (auto& run : runs_) {
-    run->file.reset();
-    DeleteFileIfExists(run->path);
-  }
+  runs_.clear();
+  spill_file_.reset();
+  if (!spill_path_.empty()) DeleteFileIfExists(spill_path_);
 }
 
 void TNtxKeyCollector::SetCompare(std::function<int(const uint8_t*, const uint8_t*)> compare) {
@@ -69,7 +86,7 @@ int TNtxKeyCollector::Compare(const uint8_t* a, const uint8_t* b) const {
   if (compare_) {
     c = compare_(a, b);
   } else {
-    c = std::memcmp(a, b, static_cast<size_t>(key_size_));
+    c = CompareBytes(a, b, static_cast<size_t>(key_size_));
     if (desc_) c = -c;
   }
   if (c != 0) return c;
@@ -124,7 +141,7 @@ void TNtxKeyCollector::SortMemory() {
     if (x.w[0] != y.w[0]) return x.w[0] < y.w[0];
     if (x.w[1] != y.w[1]) return x.w[1] < y.w[1];
     if (rest) {
-      int c = std::memcmp(k + x.idx * ks + kPrefix, k + y.idx * ks + kPrefix, rest);
+      int c = CompareBytes(k + x.idx * ks + kPrefix, k + y.idx * ks + kPrefix, rest);
       if (desc) c = -c;
       if (c != 0) return c < 0;
     }
@@ -134,9 +151,14 @@ void TNtxKeyCollector::SortMemory() {
 
 void TNtxKeyCollector::SpillRun() {
   SortMemory();
+  // All runs go one after another into one temporary file: one file to create and delete.
+  if (!spill_file_) {
+    spill_path_ = MakeTempFile(temp_folder_, "NTX", ".tmp");
+    spill_file_ = FileStream::Create(spill_path_);
+  }
   auto run = std::make_unique<TRun>();
-  run->path = MakeTempFile(temp_folder_, "NTX", ".tmp");
-  run->file = FileStream::Create(run->path);
+  run->file = spill_file_.get();
+  run->base = spill_end_;
   run->entry_size = entry_size_;
   const size_t ks = static_cast<size_t>(key_size_);
   const size_t per_write = std::max<size_t>(1, (size_t{1} << 20) / entry_size_);
@@ -149,10 +171,11 @@ void TNtxKeyCollector::SpillRun() {
       std::memcpy(e, KeyOf(items_[i].idx), ks);
       ntx::PutU32(e + ks, items_[i].recno);
     }
-    run->file->WriteAt(at, spill_.data(), n * entry_size_);
+    run->file->WriteAt(run->base + at, spill_.data(), n * entry_size_);
     at += n * entry_size_;
   }
   run->size = at;
+  spill_end_ += at;
   runs_.push_back(std::move(run));
   items_.clear();
   keys_.clear();

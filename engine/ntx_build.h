@@ -21,6 +21,8 @@
 #include "engine/ntx_format.h"
 #include "engine/proxy_stream.h"
 
+class FileStream;
+
 class TNtxKeyCollector {
  public:
   TNtxKeyCollector(int key_size, bool desc, bool unique, size_t run_bytes, std::string temp_folder);
@@ -76,6 +78,9 @@ class TNtxKeyCollector {
   std::vector<uint8_t> keys_;   // key size bytes per entry
   std::vector<uint8_t> spill_;  // a run's entries on their way to its file
   std::vector<std::unique_ptr<TRun>> runs_;
+  std::string spill_path_;  // the temporary file of the runs, made with the first run
+  std::unique_ptr<FileStream> spill_file_;
+  uint64_t spill_end_ = 0;
   size_t memory_pos_ = 0;
   uint64_t count_ = 0;
   std::vector<uint8_t> last_key_;
