@@ -101,9 +101,10 @@ TEST_P(BulkUpdate, LeavesTheFilesOfPostingEachRecord) {
     EXPECT_TRUE(SameBytes(ReadBytes(bulk), ReadBytes(one))) << c.name << " " << stop_after;
     EXPECT_TRUE(SameBytes(ReadBytes(bulk + ".ntx"), ReadBytes(one + ".ntx")))
         << c.name << " " << stop_after;
-    if (c.memo)
+    if (c.memo) {
       EXPECT_TRUE(SameBytes(ReadBytes(dir.File("bulk.dbt")), ReadBytes(dir.File("one.dbt"))))
           << c.name << " " << stop_after;
+    }
   }
 }
 
