@@ -20,6 +20,14 @@ struct TBulkCase {
   uint32_t access;  // 18 exclusive, 66 shared
 };
 
+// A letter and a number ("n37"), built by appending (g++ 12 warns falsely about the
+// prepending operator+).
+std::string Named(char letter, int number) {
+  std::string text(1, letter);
+  text += std::to_string(number);
+  return text;
+}
+
 void PrintTo(const TBulkCase& c, std::ostream* os) {
   *os << c.name;
 }
@@ -32,7 +40,7 @@ void MakeTable(const std::string& path, const TBulkCase& c) {
   auto t = OpenTable(path);
   for (int i = 1; i <= 300; ++i) {
     std::vector<TCell> cells = {Text("ID", std::to_string(i)),
-                                Text("NAME", "n" + std::to_string(i * 37 % 101)),
+                                Text("NAME", Named('n', i * 37 % 101)),
                                 Text("AMOUNT", std::to_string(i * 3) + ".25")};
     if (c.memo) cells.push_back(Text("NOTE", TextOf(static_cast<size_t>(i % 5) * 300 + 10)));
     AppendRow(*t, cells);
@@ -58,7 +66,7 @@ void Walk(TNtxTable& t, bool with_memo, int stop_after = 0) {
     } else if (id % 3 != 0) {
       t.Edit();
       t.FieldByName("AMOUNT")->SetAsFloat(t.FieldByName("AMOUNT")->AsFloat() * 1.1);
-      t.FieldByName("NAME")->SetAsString("m" + std::to_string(id * 53 % 97));
+      t.FieldByName("NAME")->SetAsString(Named('m', id * 53 % 97));
       if (with_memo && id % 5 == 0) SetCell(t, Text("NOTE", TextOf(700 + id, 'q')));
       t.Post();
     }
@@ -113,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Tables, BulkUpdate,
                                            TBulkCase{"dBase IV memo", xBaseIV, true, 18},
                                            TBulkCase{"dBase III memo shared", xBaseIII, true, 66},
                                            TBulkCase{"dBase IV shared", xBaseIV, false, 66}),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         [](const auto& info) { return Named('C', static_cast<int>(info.index)); });
 
 // Can another open file description lock this region now?
 bool OthersCanLock(const std::string& path, uint64_t offset) {
