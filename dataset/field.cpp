@@ -1,6 +1,7 @@
 // Field objects: typed access to one column of the dataset's active record.
 #include "dataset/field.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -171,9 +172,11 @@ std::string TField::DisplayText() const {
     case TFieldType::ftBCD:
     case TFieldType::ftFMTBcd:
       if (precision_ > 0 && precision_ < 20) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.*f", precision_, v.AsFloat());
-        return buf;
+        // As "%.*f" gives it (exactly rounded either way), at a fraction of printf's cost.
+        char buf[400];
+        const auto r =
+            std::to_chars(buf, buf + sizeof buf, v.AsFloat(), std::chars_format::fixed, precision_);
+        return std::string(buf, r.ptr);
       }
       return v.AsString();
     case TFieldType::ftCurrency: {

@@ -347,6 +347,8 @@ void TDbfTable::InternalClose() {
       if (!failure) failure = std::current_exception();
     }
   };
+  bulk_depth_ = 0;
+  attempt([this] { FlushBulkWrites(); });
   attempt([this] { EndAddBuffered(); });
   attempt([this] { FlushIndexes(); });
   attempt([this] { UnLock(); });
@@ -415,6 +417,7 @@ void TDbfTable::LoadWindowAt(uint32_t first, bool from_back) {
       Crypt.Decrypt(first + i, window_.data() + static_cast<size_t>(i) * record_length_,
                     record_length_);
   }
+  OverlayBulk(first, whole, window_.data());
   window_filled_ = static_cast<int>(whole);
 }
 
@@ -439,6 +442,10 @@ void TDbfTable::RefreshWindow() {
 
 bool TDbfTable::ReadRecord(uint32_t recno, uint8_t* out) {
   if (recno == 0) return false;
+  if (BulkHolds(recno)) {
+    OverlayBulk(recno, 1, out);
+    return true;
+  }
   const uint64_t at = static_cast<uint64_t>(header_length_) +
                       static_cast<uint64_t>(recno - 1) * static_cast<uint64_t>(record_length_);
   if (handle_.ReadAt(at, out, static_cast<size_t>(record_length_)) !=
@@ -657,6 +664,7 @@ std::string TDbfTable::EvaluateKeyOn(TDBFExprParser& expr, const uint8_t* record
 
 void TDbfTable::ForEachChunk(int per_read,
                              const std::function<bool(uint8_t*, uint32_t, uint32_t)>& visit) {
+  FlushBulkWrites();
   std::vector<uint8_t> chunk(static_cast<size_t>(per_read) * record_length_);
   const uint32_t count = PhysicalRecordCount();
   for (uint32_t first = 1; first <= count;) {
@@ -825,16 +833,19 @@ void TDbfTable::InternalPost() {
   const bool had_lock = locked_.count(r) > 0;
   if (!LockRecordNoReload(r)) throw Exception("TDbfTable.InternalPost: Can not lock DBF record.");
   try {
-    WriteRecord(r, b.data.data());
+    WriteRecordInPlace(r, b.data.data());
+    // Freed memo blocks may be taken again at once: the record that no longer points to
+    // them must be on disk first.
+    if (!pending_frees_.empty()) FlushBulkWrites();
     ApplyPendingFrees();
     IndexesAfterPost(b.data.data(), r);
     cursor_ = r;
     if (!FastPostRecord) RefreshWindow();
   } catch (...) {
-    if (!had_lock) RUnLock(r);
+    ReleaseWriteLock(r, had_lock);
     throw;
   }
-  if (!had_lock) RUnLock(r);
+  ReleaseWriteLock(r, had_lock);
 }
 
 void TDbfTable::AssignAutoIncrements(uint8_t* record) {
@@ -973,12 +984,12 @@ void TDbfTable::DeleteRecallRecord(bool deleted) {
   if (!LockRecordNoReload(r)) throw Exception("TDbfTable.InternalPost: Can not lock DBF record.");
   try {
     b.data[0] = deleted ? dbf::kDeletedMark : dbf::kLiveMark;
-    WriteRecord(r, b.data.data());
+    WriteRecordInPlace(r, b.data.data());
   } catch (...) {
-    if (!had_lock) RUnLock(r);
+    ReleaseWriteLock(r, had_lock);
     throw;
   }
-  if (!had_lock) RUnLock(r);
+  ReleaseWriteLock(r, had_lock);
   if (!FastPostRecord) {
     cursor_ = r;
     RefreshWindow();
@@ -995,12 +1006,12 @@ void TDbfTable::InternalDelete() {
   if (!LockRecordNoReload(r)) throw Exception("TDbfTable.InternalPost: Can not lock DBF record.");
   try {
     b.data[0] = dbf::kDeletedMark;
-    WriteRecord(r, b.data.data());
+    WriteRecordInPlace(r, b.data.data());
     cursor_ = r;
     if (!FastPostRecord) RefreshWindow();
   } catch (...) {
-    if (!had_lock) RUnLock(r);
+    ReleaseWriteLock(r, had_lock);
     throw;
   }
-  if (!had_lock) RUnLock(r);
+  ReleaseWriteLock(r, had_lock);
 }

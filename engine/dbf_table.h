@@ -120,7 +120,11 @@ class TDbfTable : public TDataSet {
   int RecordLength() const { return record_length_; }
   int HeaderLength() const { return header_length_; }
   int MemoKind() const { return memo_kind_; }
-  TProxyStream& Handle() { return handle_; }
+  // Gathered record writes go out first, so that readers of the file see them.
+  TProxyStream& Handle() {
+    FlushBulkWrites();
+    return handle_;
+  }
 
   // ---- navigation ----
   int RecNo() const override;
@@ -139,6 +143,13 @@ class TDbfTable : public TDataSet {
   virtual void DeleteRecallRecord(bool deleted);
   void BeginAddBuffered(int count);
   void EndAddBuffered();
+  // Between these two, writes of existing records in place (posts, deletions, recalls)
+  // gather while they follow each other in the file and go out in one write at the end,
+  // at a record that does not follow, when a reader needs the file, or before a memo
+  // block is freed. Each gathered record keeps its lock until its write; readers through
+  // this dataset see the gathered values. The scopes nest; the outermost end writes.
+  void BeginBulkUpdate();
+  void EndBulkUpdate();
   void DBEval();
   // Calls visit(recno) for each record that passes the filter and the deleted-record
   // switch, in physical order, reading the file in chunks without moving the cursor;
@@ -324,6 +335,19 @@ class TDbfTable : public TDataSet {
   void RefreshWindow();
   void InternalAddRecord();
   void FlushAddBuffer();
+  // In place: gathered inside a bulk update, else written at once. The record's lock (taken
+  // for this write when `had_lock` is false) is released once the record is on disk.
+  void WriteRecordInPlace(uint32_t recno, const uint8_t* record);
+  void ReleaseWriteLock(uint32_t recno, bool had_lock);
+  void FlushBulkWrites();
+  // Whether `recno` may join the run (after it, within its size), taking the records in
+  // between when that is safe.
+  bool BridgeBulkGap(uint32_t recno, uint32_t capacity);
+  bool BulkHolds(uint32_t recno) const {
+    return recno >= bulk_first_ && recno - bulk_first_ < bulk_count_;
+  }
+  // Copies the gathered records among `count` records from `first` over `records`.
+  void OverlayBulk(uint32_t first, uint32_t count, uint8_t* records);
   void AssignAutoIncrements(uint8_t* record);
   bool LockRegion(TProxyStream& stream, uint64_t offset, uint64_t length);
   bool UnlockRegion(TProxyStream& stream, uint64_t offset, uint64_t length);
@@ -388,6 +412,14 @@ class TDbfTable : public TDataSet {
   int add_capacity_ = 0;
   std::vector<uint8_t> add_buffer_;
   int add_count_ = 0;
+
+  // Bulk update: records bulk_first_ ... + bulk_count_ - 1 waiting for their write, as
+  // stored (enciphered), and the record locks to release after it.
+  int bulk_depth_ = 0;
+  uint32_t bulk_first_ = 0;
+  uint32_t bulk_count_ = 0;
+  std::vector<uint8_t> bulk_bytes_;
+  std::vector<uint32_t> bulk_locks_;
 
   // Locks.
   std::set<uint32_t> locked_;

@@ -352,6 +352,7 @@ void TDbfTable::RecoverInterruptedPack(const std::string& table_path) {
 
 void TDbfTable::Pack(bool /*temp_in_table_folder*/) {
   CheckBrowseMode();
+  FlushBulkWrites();
   if (!LockHeader()) throw Exception("TDbfTable.Pack: Can not lock DBF header.");
   const int k = BufferSize / record_length_;
   if (k <= 0) {
@@ -521,6 +522,7 @@ void TDbfTable::Pack(bool /*temp_in_table_folder*/) {
 
 void TDbfTable::Truncate() {
   CheckBrowseMode();
+  FlushBulkWrites();
   if (!LockHeader()) throw Exception("TDbfTable.Truncate: Can not lock DBF header.");
   try {
     header_.SetRecordCount(0);

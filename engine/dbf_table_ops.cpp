@@ -136,6 +136,7 @@ bool TDbfTable::RUnLock() {
 }
 
 bool TDbfTable::RUnLock(uint32_t recno) {
+  if (BulkHolds(recno)) FlushBulkWrites();  // written while still locked
   std::lock_guard<std::mutex> guard(record_unlock_mutex_);
   if (!locked_.count(recno)) return true;
   uint64_t off, len;
@@ -178,6 +179,7 @@ bool TDbfTable::FLock() {
 }
 
 bool TDbfTable::UnLock() {
+  FlushBulkWrites();  // gathered under the table lock: written before it goes
   std::lock_guard<std::mutex> guard(table_unlock_mutex_);
   bool ok = UnlockAllRecords();
   if (table_locked_) {

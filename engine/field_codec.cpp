@@ -2,6 +2,7 @@
 #include "engine/field_codec.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -213,9 +214,10 @@ void EncodeNumber(const TDBFFieldDef& def, uint8_t* dst, const TValue& value) {
   if (!std::isfinite(v)) DoesNotFit(def, FloatToText(v));
   // Fewer decimals rather than a cut-off number when the value is wide.
   for (int dec = std::min(def.dec, 30); dec >= 0; --dec) {
+    // The text of "%.*f" (exactly rounded either way), without printf's cost per record.
     char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", dec, v);
-    const std::string text(buf);
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, dec);
+    const std::string text(buf, r.ptr);
     if (static_cast<int>(text.size()) <= w) {
       RightAlign(dst, w, text);
       return;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <map>
 
 #include "platform/exception.h"
 #include "platform/file_stream.h"
@@ -13,10 +12,27 @@
 // Sort prefixes are built with byte swaps of little-endian loads.
 static_assert(std::endian::native == std::endian::little);
 
-// One sorted run in a temporary file, read back through a buffer.
+namespace {
+
+// memcmp's sign for short keys, a word at a time: most keys differ in their first words,
+// and this stays inline where memcmp is a call.
+inline int CompareBytes(const uint8_t* a, const uint8_t* b, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+  }
+  return i < n ? std::memcmp(a + i, b + i, n - i) : 0;
+}
+
+}  // namespace
+
+// One sorted run in the spill file, read back through a buffer.
 struct TNtxKeyCollector::TRun {
-  std::string path;
-  std::unique_ptr<FileStream> file;
+  FileStream* file = nullptr;
+  uint64_t base = 0;  // where the run starts in the file
   uint64_t size = 0;
   uint64_t read_at = 0;
   std::vector<uint8_t> buffer;
@@ -33,7 +49,8 @@ struct TNtxKeyCollector::TRun {
     if (pos + entry_size > filled) {
       if (read_at >= size) return nullptr;
       const size_t want = buffer.size() / entry_size * entry_size;
-      filled = file->ReadAt(read_at, buffer.data(), want);
+      filled = file->ReadAt(base + read_at, buffer.data(),
+                            static_cast<size_t>(std::min<uint64_t>(want, size - read_at)));
       read_at += filled;
       pos = 0;
       if (filled < entry_size) return nullptr;
@@ -54,15 +71,14 @@ TNtxKeyCollector::TNtxKeyCollector(int key_size, bool desc, bool unique, size_t 
       last_key_(static_cast<size_t>(key_size)) {}
 
 TNtxKeyCollector::~TNtxKeyCollector() {
-  for (auto& run : runs_) {
-    run->file.reset();
-    DeleteFileIfExists(run->path);
-  }
+  runs_.clear();
+  spill_file_.reset();
+  if (!spill_path_.empty()) DeleteFileIfExists(spill_path_);
 }
 
 void TNtxKeyCollector::SetCompare(std::function<int(const uint8_t*, const uint8_t*)> compare) {
   compare_ = std::move(compare);
-  prefix_ = compare_ ? 0 : kPrefix;
+  use_prefix_ = !compare_;
 }
 
 int TNtxKeyCollector::Compare(const uint8_t* a, const uint8_t* b) const {
@@ -70,7 +86,7 @@ int TNtxKeyCollector::Compare(const uint8_t* a, const uint8_t* b) const {
   if (compare_) {
     c = compare_(a, b);
   } else {
-    c = std::memcmp(a, b, static_cast<size_t>(key_size_));
+    c = CompareBytes(a, b, static_cast<size_t>(key_size_));
     if (desc_) c = -c;
   }
   if (c != 0) return c;
@@ -81,61 +97,51 @@ int TNtxKeyCollector::Compare(const uint8_t* a, const uint8_t* b) const {
 }
 
 void TNtxKeyCollector::Reserve(uint64_t entries) {
-  const size_t rest = static_cast<size_t>(key_size_) > prefix_ ? key_size_ - prefix_ : 0;
-  const uint64_t fit = run_bytes_ / (sizeof(TSortItem) + rest) + 1;
+  const uint64_t fit = run_bytes_ / (sizeof(TSortItem) + static_cast<size_t>(key_size_)) + 1;
   const size_t n = static_cast<size_t>(std::min(entries, fit));
   items_.reserve(n);
-  rest_.reserve(n * rest);
+  keys_.reserve(n * static_cast<size_t>(key_size_));
 }
 
 void TNtxKeyCollector::Add(const uint8_t* key, uint32_t recno) {
   const size_t ks = static_cast<size_t>(key_size_);
-  uint8_t padded[kPrefix] = {};
-  std::memcpy(padded, key, std::min(ks, prefix_));
-  TSortItem it;
-  for (size_t w = 0; w < 4; ++w) {
-    uint64_t v;
-    std::memcpy(&v, padded + 8 * w, 8);
-    v = __builtin_bswap64(v);
-    it.w[w] = desc_ ? ~v : v;
+  TSortItem it{};
+  if (use_prefix_) {
+    uint8_t padded[kPrefix] = {};
+    std::memcpy(padded, key, std::min(ks, kPrefix));
+    for (size_t w = 0; w < 2; ++w) {
+      uint64_t v;
+      std::memcpy(&v, padded + 8 * w, 8);
+      v = __builtin_bswap64(v);
+      it.w[w] = desc_ ? ~v : v;
+    }
   }
   it.recno = recno;
   it.idx = static_cast<uint32_t>(items_.size());
   items_.push_back(it);
-  if (ks > prefix_) rest_.insert(rest_.end(), key + prefix_, key + ks);
-  if (items_.size() * sizeof(TSortItem) + rest_.size() >= run_bytes_) SpillRun();
-}
-
-void TNtxKeyCollector::Decode(const TSortItem& item, uint8_t* key) const {
-  const size_t ks = static_cast<size_t>(key_size_);
-  uint8_t padded[kPrefix];
-  for (size_t w = 0; w < 4; ++w) {
-    const uint64_t v = __builtin_bswap64(desc_ ? ~item.w[w] : item.w[w]);
-    std::memcpy(padded + 8 * w, &v, 8);
-  }
-  std::memcpy(key, padded, std::min(ks, prefix_));
-  if (ks > prefix_)
-    std::memcpy(key + prefix_, rest_.data() + static_cast<size_t>(item.idx) * (ks - prefix_),
-                ks - prefix_);
+  keys_.insert(keys_.end(), key, key + ks);
+  if (items_.size() * sizeof(TSortItem) + keys_.size() >= run_bytes_) SpillRun();
 }
 
 void TNtxKeyCollector::SortMemory() {
   const size_t ks = static_cast<size_t>(key_size_);
-  const size_t rest = ks > prefix_ ? ks - prefix_ : 0;
-  const uint8_t* r = rest_.data();
-  const bool desc = desc_;
-  if (compare_) {
+  const uint8_t* k = keys_.data();
+  if (!use_prefix_) {
     std::sort(items_.begin(), items_.end(), [&](const TSortItem& x, const TSortItem& y) {
-      const int c = compare_(r + x.idx * rest, r + y.idx * rest);
+      const int c = compare_(k + x.idx * ks, k + y.idx * ks);
       return c != 0 ? c < 0 : x.recno < y.recno;
     });
     return;
   }
+  // Past the prefix the keys are compared in place (a tie of 16 bytes is rare unless the
+  // keys are equal).
+  const size_t rest = ks > kPrefix ? ks - kPrefix : 0;
+  const bool desc = desc_;
   std::sort(items_.begin(), items_.end(), [=](const TSortItem& x, const TSortItem& y) {
-    for (size_t w = 0; w < 4; ++w)
-      if (x.w[w] != y.w[w]) return x.w[w] < y.w[w];
+    if (x.w[0] != y.w[0]) return x.w[0] < y.w[0];
+    if (x.w[1] != y.w[1]) return x.w[1] < y.w[1];
     if (rest) {
-      int c = std::memcmp(r + x.idx * rest, r + y.idx * rest, rest);
+      int c = CompareBytes(k + x.idx * ks + kPrefix, k + y.idx * ks + kPrefix, rest);
       if (desc) c = -c;
       if (c != 0) return c < 0;
     }
@@ -145,36 +151,50 @@ void TNtxKeyCollector::SortMemory() {
 
 void TNtxKeyCollector::SpillRun() {
   SortMemory();
-  auto run = std::make_unique<TRun>();
-  run->path = MakeTempFile(temp_folder_, "NTX", ".tmp");
-  run->file = FileStream::Create(run->path);
-  run->entry_size = entry_size_;
-  std::vector<uint8_t> out;
-  out.reserve(1 << 20);
-  uint64_t at = 0;
-  std::vector<uint8_t> e(entry_size_);
-  for (const TSortItem& it : items_) {
-    Decode(it, e.data());
-    ntx::PutU32(e.data() + key_size_, it.recno);
-    out.insert(out.end(), e.begin(), e.end());
-    if (out.size() >= (1 << 20)) {
-      run->file->WriteAt(at, out.data(), out.size());
-      at += out.size();
-      out.clear();
-    }
+  // All runs go one after another into one temporary file: one file to create and delete.
+  if (!spill_file_) {
+    spill_path_ = MakeTempFile(temp_folder_, "NTX", ".tmp");
+    spill_file_ = FileStream::Create(spill_path_);
   }
-  if (!out.empty()) run->file->WriteAt(at, out.data(), out.size());
-  run->size = at + out.size();
-  run->buffer.resize(std::max<size_t>(entry_size_, (1 << 20) / entry_size_ * entry_size_));
+  auto run = std::make_unique<TRun>();
+  run->file = spill_file_.get();
+  run->base = spill_end_;
+  run->entry_size = entry_size_;
+  const size_t ks = static_cast<size_t>(key_size_);
+  const size_t per_write = std::max<size_t>(1, (size_t{1} << 20) / entry_size_);
+  spill_.resize(per_write * entry_size_);
+  uint64_t at = 0;
+  for (size_t first = 0; first < items_.size(); first += per_write) {
+    const size_t n = std::min(per_write, items_.size() - first);
+    uint8_t* e = spill_.data();
+    for (size_t i = first; i < first + n; ++i, e += entry_size_) {
+      std::memcpy(e, KeyOf(items_[i].idx), ks);
+      ntx::PutU32(e + ks, items_[i].recno);
+    }
+    run->file->WriteAt(run->base + at, spill_.data(), n * entry_size_);
+    at += n * entry_size_;
+  }
+  run->size = at;
+  spill_end_ += at;
   runs_.push_back(std::move(run));
   items_.clear();
-  items_.shrink_to_fit();
-  rest_.clear();
+  keys_.clear();
 }
 
 void TNtxKeyCollector::Finish() {
   if (!runs_.empty() && !items_.empty()) SpillRun();
-  if (runs_.empty()) SortMemory();
+  if (runs_.empty()) {
+    SortMemory();
+  } else {
+    // The merge reads the runs through buffers that share about one run's memory.
+    items_ = {};
+    keys_ = {};
+    spill_ = {};
+    const size_t share = run_bytes_ / 2 / runs_.size();
+    const size_t bytes = std::clamp<size_t>(share, size_t{16} << 10, size_t{1} << 20);
+    for (auto& run : runs_)
+      run->buffer.resize(std::max(entry_size_, bytes / entry_size_ * entry_size_));
+  }
   Rewind();
   if (!unique_) {
     count_ = 0;
@@ -211,9 +231,8 @@ bool TNtxKeyCollector::RawNext(const uint8_t*& key, uint32_t& recno) {
   if (runs_.empty()) {
     if (memory_pos_ >= items_.size()) return false;
     const TSortItem& it = items_[memory_pos_++];
-    Decode(it, last_key_.data());
     recno = it.recno;
-    key = last_key_.data();
+    key = KeyOf(it.idx);
     return true;
   }
   if (heap_.empty()) return false;
@@ -255,6 +274,11 @@ namespace {
 
 constexpr uint64_t kHuge = uint64_t{1} << 62;
 
+// Pages are numbered in preorder (a page before its subtrees) but finished in postorder.
+// Leaves, and inner pages finished while the range they lie in is still held, are laid
+// out in one output buffer over consecutive pages that goes out in one write when full;
+// an inner page is built in a page of its own level and written where it lies (into the
+// buffer, or by itself once the buffer has moved past it, over the bytes left there).
 class TTreeWriter {
  public:
   TTreeWriter(TProxyStream& stream, const ntx::NTX_HEADER& header, TNtxKeyCollector& collector,
@@ -271,40 +295,56 @@ class TTreeWriter {
     const uint64_t n = collector_.Count();
     size_t height = 1;
     while (cap_[height] < n) ++height;
+    levels_.assign(height + 1, std::vector<uint8_t>(ntx::kPageSize));
+    const uint64_t pages = n / std::max<uint64_t>(1, h_.half_page) + height + 1;
+    out_.assign(static_cast<size_t>(std::min<uint64_t>(pages, kOutPages)) * ntx::kPageSize, 0);
     Build(n, height, true);
-    FlushPending();
+    FlushOut();
     return next_;
   }
 
  private:
+  static constexpr uint64_t kOutPages = 256;
+
   uint32_t Build(uint64_t n, size_t height, bool root) {
     const uint32_t offset = static_cast<uint32_t>(next_);
     next_ += ntx::kPageSize;
     if (next_ > UINT32_MAX) throw Exception("TNTXIndex.CreateIndex: the index is too large");
-    std::vector<uint8_t> page(ntx::kPageSize, 0);
-    ntx::NtxPage p(page.data(), h_.max_item, h_.item_size);
-    p.Init();
+    if (next_ - out_at_ > out_.size()) {
+      FlushOut();
+      out_at_ = offset;
+    }
     if (height == 1) {
+      ntx::NtxPage p(out_.data() + (offset - out_at_), h_.max_item, h_.item_size);
+      p.Init();
       for (uint64_t i = 0; i < n; ++i) Put(p, static_cast<int>(i), 0);
       p.SetCount(static_cast<int>(n));
-    } else {
-      uint64_t c = (n + 1 + cap_[height - 1]) / (cap_[height - 1] + 1);
-      if (!root) c = std::max<uint64_t>(c, static_cast<uint64_t>(h_.half_page) + 1);
-      c = std::min<uint64_t>(std::max<uint64_t>(c, 2), static_cast<uint64_t>(h_.max_item) + 1);
-      c = std::min<uint64_t>(c, n + 1);
-      const uint64_t total = n - (c - 1);
-      for (uint64_t i = 0; i < c; ++i) {
-        const uint64_t share = total / c + (i < total % c ? 1 : 0);
-        const uint32_t child = Build(share, height - 1, false);
-        if (i + 1 < c)
-          Put(p, static_cast<int>(i), child);
-        else
-          p.SetChild(static_cast<int>(i), child);
-      }
-      p.SetCount(static_cast<int>(c - 1));
+      return offset;
     }
-    pending_.emplace(offset, std::move(page));
-    if (pending_.size() >= 4096) FlushPending();
+    // Its place in the buffer stays blank until it is finished.
+    std::memset(out_.data() + (offset - out_at_), 0, ntx::kPageSize);
+    // Each level has one inner page under construction at a time.
+    std::vector<uint8_t>& page = levels_[height];
+    ntx::NtxPage p(page.data(), h_.max_item, h_.item_size);
+    p.Init();
+    uint64_t c = (n + 1 + cap_[height - 1]) / (cap_[height - 1] + 1);
+    if (!root) c = std::max<uint64_t>(c, static_cast<uint64_t>(h_.half_page) + 1);
+    c = std::min<uint64_t>(std::max<uint64_t>(c, 2), static_cast<uint64_t>(h_.max_item) + 1);
+    c = std::min<uint64_t>(c, n + 1);
+    const uint64_t total = n - (c - 1);
+    for (uint64_t i = 0; i < c; ++i) {
+      const uint64_t share = total / c + (i < total % c ? 1 : 0);
+      const uint32_t child = Build(share, height - 1, false);
+      if (i + 1 < c)
+        Put(p, static_cast<int>(i), child);
+      else
+        p.SetChild(static_cast<int>(i), child);
+    }
+    p.SetCount(static_cast<int>(c - 1));
+    if (offset >= out_at_)
+      std::memcpy(out_.data() + (offset - out_at_), page.data(), ntx::kPageSize);
+    else
+      stream_.WriteAt(offset, page.data(), ntx::kPageSize);
     return offset;
   }
 
@@ -319,21 +359,11 @@ class TTreeWriter {
     if (stored_) stored_(it + ntx::kItemKeyAt);
   }
 
-  void FlushPending() {
-    std::vector<uint8_t> span;
-    auto it = pending_.begin();
-    while (it != pending_.end()) {
-      const uint32_t start = it->first;
-      span.clear();
-      uint32_t expect = start;
-      while (it != pending_.end() && it->first == expect) {
-        span.insert(span.end(), it->second.begin(), it->second.end());
-        expect += ntx::kPageSize;
-        ++it;
-      }
-      stream_.WriteAt(start, span.data(), span.size());
+  void FlushOut() {
+    if (next_ > out_at_) {
+      const uint64_t end = std::min<uint64_t>(next_, out_at_ + out_.size());
+      stream_.WriteAt(out_at_, out_.data(), static_cast<size_t>(end - out_at_));
     }
-    pending_.clear();
   }
 
   TProxyStream& stream_;
@@ -342,7 +372,9 @@ class TTreeWriter {
   const std::function<void(uint8_t*)>& stored_;
   std::vector<uint64_t> cap_;
   uint64_t next_ = ntx::kHeaderSize;
-  std::map<uint32_t, std::vector<uint8_t>> pending_;
+  std::vector<std::vector<uint8_t>> levels_;  // the inner page being built, per height
+  std::vector<uint8_t> out_;
+  uint64_t out_at_ = ntx::kHeaderSize;  // file offset of out_'s first byte
 };
 
 }  // namespace

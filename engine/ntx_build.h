@@ -21,6 +21,8 @@
 #include "engine/ntx_format.h"
 #include "engine/proxy_stream.h"
 
+class FileStream;
+
 class TNtxKeyCollector {
  public:
   TNtxKeyCollector(int key_size, bool desc, bool unique, size_t run_bytes, std::string temp_folder);
@@ -50,6 +52,9 @@ class TNtxKeyCollector {
   void SpillRun();
   bool RawNext(const uint8_t*& key, uint32_t& recno);
   int Compare(const uint8_t* a, const uint8_t* b) const;
+  const uint8_t* KeyOf(uint32_t idx) const {
+    return keys_.data() + static_cast<size_t>(idx) * static_cast<size_t>(key_size_);
+  }
 
   int key_size_;
   size_t entry_size_;
@@ -57,20 +62,25 @@ class TNtxKeyCollector {
   bool unique_;
   size_t run_bytes_;
   std::string temp_folder_;
-  // An entry in memory: the first 32 key bytes as big-endian words (inverted in a
-  // descending index), so that most comparisons never touch the rest of the key.
+  // An entry in memory: the first 16 key bytes as big-endian words (inverted in a
+  // descending index), so that most comparisons never touch the key bytes, which stay in
+  // keys_ in the order they came.
   struct TSortItem {
-    uint64_t w[4];
+    uint64_t w[2];
     uint32_t recno;
-    uint32_t idx;  // entry number, for the key bytes past the first 32 in rest_
+    uint32_t idx;
   };
-  static constexpr size_t kPrefix = 32;
-  size_t prefix_ = kPrefix;  // 0 with a compare function: every key byte is in rest_
+  static constexpr size_t kPrefix = sizeof(TSortItem::w);
+  bool use_prefix_ = true;  // false with a compare function: the whole key is compared
   std::function<int(const uint8_t*, const uint8_t*)> compare_;
-  void Decode(const TSortItem& item, uint8_t* key) const;
+  // Both keep their memory from run to run, so later runs neither allocate nor fault.
   std::vector<TSortItem> items_;
-  std::vector<uint8_t> rest_;  // key bytes past kPrefix, (key size - kPrefix) per entry
+  std::vector<uint8_t> keys_;   // key size bytes per entry
+  std::vector<uint8_t> spill_;  // a run's entries on their way to its file
   std::vector<std::unique_ptr<TRun>> runs_;
+  std::string spill_path_;  // the temporary file of the runs, made with the first run
+  std::unique_ptr<FileStream> spill_file_;
+  uint64_t spill_end_ = 0;
   size_t memory_pos_ = 0;
   uint64_t count_ = 0;
   std::vector<uint8_t> last_key_;

@@ -155,8 +155,9 @@ class TNTXIndex {
   TDeleteKeyStyle DeleteKeyStyle = dksClipper;
   // A build sorts its keys in memory runs of the sort buffer size given to CreateIndex, but
   // never less than this floor nor more than kMaxSortBytes; beyond a run, sorted runs go
-  // to temporary files beside the index and are merged.
-  size_t MinSortBufferBytes = size_t{64} << 20;
+  // to temporary files beside the index and are merged. Runs of a few MB stay in the
+  // processor caches: a large table builds faster in them than in one big sort.
+  size_t MinSortBufferBytes = size_t{4} << 20;
   static constexpr size_t kMaxSortBytes = size_t{1} << 31;
   // Page cache limits; with lbtAuto the buffer count follows the record count.
   TLimitIndexPages LimitPages;

@@ -3,6 +3,7 @@
 #include "varnel/column_text.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,11 +22,19 @@ bool IsOperator(char c) {
 
 struct TFailed {};
 
+// "%.8f" of a value; to_chars gives the same exactly rounded text, many times faster.
+std::string Fixed8(double v) {
+  char buf[400];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 8);
+  return std::string(buf, r.ptr);
+}
+
 double Rounded8(double v) {
   if (!std::isfinite(v)) throw TFailed{};
-  char buf[400];
-  std::snprintf(buf, sizeof buf, "%.8f", v);
-  return std::strtod(buf, nullptr);
+  const std::string text = Fixed8(v);
+  double out = 0;
+  std::from_chars(text.data(), text.data() + text.size(), out);
+  return out;
 }
 
 // expr := [sign] mul (("+"|"-") [sign] mul)*; mul := div ["*" mul]; div := pow ["/" div];
@@ -97,9 +106,10 @@ class TArithmetic {
       if (c == ',') c = '.';
     for (char c : text)
       if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.') throw TFailed{};
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || !std::isfinite(v)) throw TFailed{};
+    double v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v))
+      throw TFailed{};
     return v;
   }
 
@@ -167,9 +177,7 @@ std::string EvaluateArithmetic(const std::string& text) {
   if (!any_operator && s.find_first_of("()") == std::string::npos) return WithoutTrailingZeros(s);
   try {
     const double v = TArithmetic(s).Run();
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.8f", v);
-    std::string out = WithoutTrailingZeros(buf);
+    std::string out = WithoutTrailingZeros(Fixed8(v));
     return out == "-0" ? "0" : out;
   } catch (const TFailed&) {
     return std::string();

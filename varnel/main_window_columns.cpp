@@ -85,6 +85,9 @@ int TForm1::WalkPresented(const QString& label, bool with_marked,
   {
     TFrozenView frozen(*grid_->viewport());
     TLongWork work(this, label, Text(160));
+    // The changed records go to the file in large writes; all of them are written when
+    // the walk ends, cancelled or not.
+    dataset_->BeginBulkUpdate();
     try {
       for (size_t i = 0; i < recnos.size(); ++i) {
         if ((i & 0x3FF) == 0) work.Step(i, recnos.size());
@@ -100,6 +103,11 @@ int TForm1::WalkPresented(const QString& label, bool with_marked,
       // Cancelled (or a post refused silently): the records before keep their values.
     } catch (const std::exception& e) {
       failure = UserMessage(e, lang_).toStdString();
+    }
+    try {
+      dataset_->EndBulkUpdate();
+    } catch (const std::exception& e) {
+      if (!failure) failure = UserMessage(e, lang_).toStdString();
     }
     dataset_->FastPostRecord = fast_post;
     try {

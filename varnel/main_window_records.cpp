@@ -59,9 +59,11 @@ void TForm1::SetUpRecordEvents() {
     }
   };
   dataset_->AfterPost = [this](TDataSet&) {
+    // Bulk operations run with the controls disabled and fill the panels and reload the
+    // grid once at the end.
+    if (dataset_->ControlsDisabled()) return;
     SetPanel(0, QString::fromStdString(LangTextWithNumber(48, lang_, dataset_->RecordCount())));
-    // Bulk operations run with the controls disabled and reload the grid once at the end.
-    if (!dataset_->ControlsDisabled()) model_->InvalidateCache();
+    model_->InvalidateCache();
   };
   dataset_->AfterInsert = [this](TDataSet&) {
     const int row = model_->EditRow();

@@ -8,7 +8,6 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <unordered_set>
 
 #include "engine/ntx_table.h"
 #include "gui/table_model.h"
@@ -18,6 +17,7 @@
 #include "varnel/lang_text.h"
 #include "varnel/main_window.h"
 #include "varnel/memo_panel.h"
+#include "varnel/text_set.h"
 #include "varnel/user_message.h"
 
 int TForm1::MarkRecords(TMarkAction action) {
@@ -26,7 +26,8 @@ int TForm1::MarkRecords(TMarkAction action) {
   std::vector<TField*> keys;
   for (int c = 0; c < model_->columnCount(); ++c)
     if (!grid_->isColumnHidden(c)) keys.push_back(model_->FieldOfColumn(c));
-  std::unordered_set<std::string> seen;
+  TTextSet seen;
+  std::string key;
   try {
     return WalkPresented(Text(25), true, [&](bool marked) {
       bool mark = false, recall = false;
@@ -43,14 +44,14 @@ int TForm1::MarkRecords(TMarkAction action) {
           break;
         case maMarkDuplicates: {
           if (marked) return false;
-          std::string key;
+          key.clear();
           for (TField* f : keys) {
             if (!f || f->IsBlob() || f->IsNull()) continue;
             std::string text = f->AsString();  // the text as shown: trailing blanks go
             text.erase(text.find_last_not_of(' ') + 1);
             key += text;
           }
-          mark = !seen.insert(std::move(key)).second;
+          mark = !seen.Insert(key);
           break;
         }
       }
