@@ -7,7 +7,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config
   bison flex
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
-  python3 python3-dbf python3-dbfread
+  python3 python3-dbf python3-dbfread libdbd-xbase-perl
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   xvfb xauth fonts-dejavu-core
   time
