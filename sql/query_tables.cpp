@@ -40,7 +40,7 @@ bool TQueryFieldSource::IsMemo() const {
 }
 
 const TValue& TQueryFieldSource::Current() const {
-  static const TValue kNull;
+  static const TValue kNull{};
   if (table_->Disabled) return kNull;
   if (table_->InMemory) {
     const size_t row = static_cast<size_t>(table_->CurrentRow);
