@@ -50,10 +50,12 @@ void FuzzMemo(const uint8_t* data, size_t size) {
     return;
   }
   const uint32_t bs = static_cast<uint32_t>(std::max(memo.BlockSize(), 1));
-  const uint32_t blocks = static_cast<uint32_t>(std::min<uint64_t>(file_size / bs + 2, kMaxBlocksRead));
+  const uint32_t blocks =
+      static_cast<uint32_t>(std::min<uint64_t>(file_size / bs + 2, kMaxBlocksRead));
   for (uint32_t b = 0; b < blocks; ++b) TryRead(memo, b);
   // Block numbers the file itself names: header words and the first words of blocks.
-  for (size_t at = 0; at < std::min<size_t>(file_size, 64); at += 4) TryRead(memo, Word(file, file_size, at));
+  for (size_t at = 0; at < std::min<size_t>(file_size, 64); at += 4)
+    TryRead(memo, Word(file, file_size, at));
   TryRead(memo, UINT32_MAX);
   try {
     const std::string value(static_cast<size_t>(file_size % 1500), 'v');

@@ -16,9 +16,11 @@ struct FieldSpec {
   uint8_t len, dec;
 };
 
-constexpr FieldSpec kFields[] = {
-    {"NAME", 'C', 10, 0}, {"ID", 'N', 5, 0}, {"PRICE", 'N', 8, 2}, {"BORN", 'D', 8, 0},
-    {"FLAG", 'L', 1, 0}};
+constexpr FieldSpec kFields[] = {{"NAME", 'C', 10, 0},
+                                 {"ID", 'N', 5, 0},
+                                 {"PRICE", 'N', 8, 2},
+                                 {"BORN", 'D', 8, 0},
+                                 {"FLAG", 'L', 1, 0}};
 
 const char* const kRecords[] = {
     " alpha         1   12.50 19991231T",  //
