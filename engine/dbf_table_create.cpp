@@ -364,8 +364,12 @@ void TDbfTable::Pack(bool /*temp_in_table_folder*/) {
         if (rec[0] == dbf::kDeletedMark) continue;
         ++survivors;
         for (const auto* def : memo_fields) {
-          const uint32_t block = GetMemoPointer(*def, rec, dbf_version_);
-          if (block == 0 || !old_lob) continue;
+          if (!old_lob) continue;
+          uint32_t block = 0;
+          // A pointer that is not a number is a damaged value, as one past the end is.
+          if (!ReadMemoPointer(*def, rec, block))
+            throw EUnreadableValue("TDbfTable: Lob stream read block error!");
+          if (block == 0) continue;
           std::string bytes = old_lob->Read(block);
           before_write();
           const uint32_t nb = new_lob->Append(bytes, IsTextMemo(*def));

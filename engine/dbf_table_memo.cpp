@@ -67,7 +67,12 @@ std::string TDbfTable::ReadMemoBytes(uint32_t block) const {
 
 bool TDbfTable::GetMemoValue(const TDBFFieldDef& def, const uint8_t* record, TValue& value) const {
   if (!GetLobHandler()) return false;
-  const uint32_t block = GetMemoPointer(def, record, dbf_version_);
+  uint32_t block = 0;
+  if (!ReadMemoPointer(def, record, block))
+    throw EUnreadableValue("TDbfTable: Lob stream read block error! The memo pointer \"" +
+                           std::string(reinterpret_cast<const char*>(record) + def.Offset,
+                                       static_cast<size_t>(def.Width)) +
+                           "\" is not a block number");
   if (block == 0) return false;
   std::string bytes = ReadMemoBytes(block);
   if (IsTextMemo(def)) {

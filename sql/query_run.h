@@ -26,6 +26,10 @@ struct TQueryEvents {
   const TUDFSolveEvent* UDFSolve = nullptr;
   std::function<void(TxProgressStatus status, int min, int max, int position)> Progress;
   std::function<void(bool& cancel)> CancelQuery;
+  // Where a SELECT reports stored values that cannot be read (damaged memo values), which
+  // then read as null; without it such a value fails the statement (statements that change
+  // data never act on a value they could not read).
+  std::vector<std::string>* Unreadable = nullptr;
 };
 
 // What the row loop does with each qualifying row (a combination of the FROM tables'
