@@ -14,6 +14,7 @@
 
 #include "engine/ntx_index.h"
 #include "platform/file_change_hook.h"
+#include "platform/file_stream.h"
 #include "tests/maintenance/maintenance_support.h"
 
 namespace fs = std::filesystem;
@@ -244,5 +245,67 @@ INSTANTIATE_TEST_SUITE_P(Rewrites, RewriteCrash, ::testing::ValuesIn(Cases()),
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
                          });
+
+}  // namespace
+
+namespace {
+
+TEST(RewriteLeftovers, WriterRemovesOnlyTheTablesOwnFreeTemporaryFiles) {
+  TTempDir dir;
+  const std::string table = dir.File("t.dbf");
+  CreateTableFile(table, xBaseIV, {{"ID", 'N', 4}, {"NOTES", 'M'}});
+  const std::vector<std::string> ours = {"t.dbf.~rwAbCd1234.tmp", "t.dbf.~rw00000000.tmp"};
+  const std::vector<std::string> others = {
+      "u.dbf.~rwAbCd1234.tmp",   // another table's
+      "t.dbf.~rwAbCd123.tmp",    // not our pattern (7 letters)
+      "t.dbf.~rwAbCd1234.tmp2",  // nor this
+      "t.dbf.bak",               // the user's own
+      "DBTabcdefgh.tmp",         // an earlier version's, not known to be this table's
+  };
+  for (const auto& name : ours) WriteBytes(dir.File(name), "partial");
+  for (const auto& name : others) WriteBytes(dir.File(name), "keep");
+  // One that a rewrite running elsewhere holds open stays.
+  const std::string busy = dir.File("t.dbf.~rwBusyBusy.tmp");
+  auto holder = FileStream::Create(busy);
+
+  auto read_only = OpenTable(table, TAccessMode::OpenRead | TAccessMode::ShareDenyNone);
+  read_only->Close();
+  for (const auto& name : ours)
+    EXPECT_TRUE(FileExists(dir.File(name))) << "a reader deletes nothing";
+
+  OpenTable(table)->Close();
+  for (const auto& name : ours) EXPECT_FALSE(FileExists(dir.File(name))) << name;
+  for (const auto& name : others) EXPECT_TRUE(FileExists(dir.File(name))) << name;
+  EXPECT_TRUE(FileExists(busy));
+  holder.reset();
+  OpenTable(table)->Close();
+  EXPECT_FALSE(FileExists(busy));
+}
+
+TEST(RecordCount, AWriterRepairsACountTheFileDisagreesWith) {
+  TTempDir dir;
+  const std::string path = dir.File("c.dbf");
+  CreateTableFile(path, xBaseIII, {{"ID", 'N', 4}});
+  {
+    auto t = OpenTable(path);
+    for (int i = 0; i < 6; ++i) AppendRow(*t, {Text("ID", std::to_string(i))});
+  }
+  const std::string sound = ReadBytes(path);
+  ASSERT_EQ(LeU32(sound, 4), 6u);
+  // A count behind the records (an append cut off before its count) and one past them (a
+  // zap of an earlier version cut off, or a file cut short).
+  for (uint32_t stored : {5u, 0u, 7u, 200000u}) {
+    SCOPED_TRACE(stored);
+    std::string bad = sound;
+    for (int i = 0; i < 4; ++i) bad[4 + i] = static_cast<char>(stored >> (8 * i));
+    WriteBytes(path, bad);
+    OpenTable(path, TAccessMode::OpenRead | TAccessMode::ShareDenyNone)->Close();
+    EXPECT_TRUE(SameBytes(ReadBytes(path), bad)) << "a reader writes nothing";
+    auto t = OpenTable(path);
+    EXPECT_EQ(t->RecordCount(), 6);
+    t->Close();
+    EXPECT_TRUE(SameBytes(ReadBytes(path), sound));
+  }
+}
 
 }  // namespace
