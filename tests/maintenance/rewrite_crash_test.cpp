@@ -216,6 +216,7 @@ TEST_P(RewriteCrash, KilledAtAnyFileChange) {
   }
   EXPECT_GT(n, 2) << "the rewrite changes files more than once";
   EXPECT_LT(n, 400) << "the rewrite completed";
+  RecordProperty("file_changes", n - 1);  // the points a kill was tried at
 }
 
 TEST_P(RewriteCrash, FailingAtAnyFileChange) {
