@@ -304,6 +304,9 @@ void TDbfTable::RecoverInterruptedRewrite(const std::string& table_path) {
 
 void TDbfTable::Pack(bool /*temp_in_table_folder*/) {
   CheckBrowseMode();
+  // The files are replaced by new ones: a table opened for reading must stay as it is.
+  if (StorageType == pstFile && !AccessMode.Writable())
+    throw Exception("TDbfTable.Pack: The table is open for reading only");
   if (!LockHeader()) throw Exception("TDbfTable.Pack: Can not lock DBF header.");
   const int k = BufferSize / record_length_;
   if (k <= 0) {
@@ -449,6 +452,8 @@ void TDbfTable::Pack(bool /*temp_in_table_folder*/) {
 
 void TDbfTable::Truncate() {
   CheckBrowseMode();
+  if (StorageType == pstFile && !AccessMode.Writable())
+    throw Exception("TDbfTable.Truncate: The table is open for reading only");
   if (!LockHeader()) throw Exception("TDbfTable.Truncate: Can not lock DBF header.");
   if (StorageType == pstFile) {
     TruncateFiles();

@@ -55,6 +55,8 @@ std::string TFileRewrite::TempFor(const std::string& target) {
 }
 
 void TFileRewrite::Commit() {
+  // The new files take the permissions of those they replace.
+  for (const TItem& item : items_) CopyPermissions(item.target, item.temp);
   const std::string journal = RewriteJournalPath(table_);
   std::unique_ptr<FileStream> journal_file;  // held while the renames run
   if (items_.size() > 1) {

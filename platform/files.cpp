@@ -215,6 +215,13 @@ void CopyFileOver(const std::string& from, const std::string& to) {
   finish("");
 }
 
+void CopyPermissions(const std::string& from, const std::string& to) {
+  struct stat st {};
+  if (stat(from.c_str(), &st) != 0) return;
+  if (chmod(to.c_str(), st.st_mode & 07777) != 0)
+    ThrowFileError("Can not set the permissions of", to);
+}
+
 void RenameOver(const std::string& from, const std::string& to) {
   BeforeFileChange();
   if (rename(from.c_str(), to.c_str()) != 0) {

@@ -310,3 +310,50 @@ TEST(RecordCount, AWriterRepairsACountTheFileDisagreesWith) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RewritePermissions, ReplacedFilesKeepTheirPermissions) {
+  TTempDir dir;
+  const std::string table = dir.File("p.dbf"), memo = dir.File("p.dbt"), index = dir.File("p.ntx");
+  CreateTableFile(table, xBaseIV, {{"ID", 'N', 4}, {"NOTES", 'M'}});
+  {
+    auto t = OpenTable(table);
+    AppendRow(*t, {Text("ID", "1"), Text("NOTES", "n")});
+    TNTXIndex& ix = t->Indexes.Add();
+    ix.SetNTXFileName(index);
+    ix.SetKeyExpresion("ID");
+    ix.CreateIndex(false);
+  }
+  const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  for (const auto& f : {table, memo, index}) fs::permissions(f, mode);
+  {
+    auto t = OpenTable(table);
+    TNTXIndex& ix = t->Indexes.Add();
+    ix.SetNTXFileName(index);
+    ix.Open();
+    t->Zap();  // the table, its memo and the rebuilt index all replaced
+  }
+  for (const auto& f : {table, memo, index}) {
+    EXPECT_EQ(fs::status(f).permissions() & fs::perms::all, mode) << f;
+  }
+}
+
+TEST(RewriteRefusals, ATableOpenForReadingIsNeitherPackedNorZapped) {
+  TTempDir dir;
+  const std::string table = dir.File("r.dbf");
+  CreateTableFile(table, xBaseIV, {{"ID", 'N', 4}, {"NOTES", 'M'}});
+  {
+    auto t = OpenTable(table);
+    AppendRow(*t, {Text("ID", "1"), Text("NOTES", "n")});
+    t->Delete();
+  }
+  const TFolder before = Snapshot(dir.Path());
+  auto t = OpenTable(table, TAccessMode::OpenRead | TAccessMode::ShareDenyNone);
+  EXPECT_EQ(ErrorOf([&] { t->Pack(true); }), "TDbfTable.Pack: The table is open for reading only");
+  EXPECT_EQ(ErrorOf([&] { t->Zap(); }), "TDbfTable.Truncate: The table is open for reading only");
+  t->Close();
+  EXPECT_EQ(Snapshot(dir.Path()), before);
+}
+
+}  // namespace
