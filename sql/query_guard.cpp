@@ -1,15 +1,14 @@
 // Saving and restoring the registered datasets around a statement run (see query_guard.h).
 #include "sql/query_guard.h"
 
-#define VARNEL_EVENT_LIST(X)                                                                      \
-  X(BeforeOpen)                                                                                   \
-  X(AfterOpen)                                                                                    \
-  X(BeforeClose)                                                                                  \
-  X(AfterClose)                                                                                   \
-  X(BeforeInsert)                                                                                 \
-  X(AfterInsert) X(BeforeEdit) X(AfterEdit) X(BeforePost) X(AfterPost) X(BeforeCancel)            \
-      X(AfterCancel) X(BeforeDelete) X(AfterDelete) X(BeforeScroll) X(AfterScroll) X(OnNewRecord) \
-          X(OnCalcFields) X(BeforeRefresh) X(AfterRefresh)
+#define VARNEL_EVENT_LIST(X)                                                                       \
+  X(BeforeOpen)                                                                                    \
+  X(AfterOpen)                                                                                     \
+  X(BeforeClose)                                                                                   \
+  X(AfterClose)                                                                                    \
+  X(BeforeInsert) X(AfterInsert) X(BeforeEdit) X(AfterEdit) X(BeforePost) X(AfterPost)             \
+      X(BeforeCancel) X(AfterCancel) X(BeforeDelete) X(AfterDelete) X(BeforeScroll) X(AfterScroll) \
+          X(OnNewRecord) X(OnCalcFields) X(BeforeRefresh) X(AfterRefresh)
 
 void TQueryDataSetGuard::Detach(TDataSet& ds, TEvents& saved) {
 #define X(name)                    \
