@@ -114,5 +114,8 @@ int RunSql(const std::vector<std::string>& args) {
       break;
     }
   PrintRows(query, format, codepage);
-  return 0;
+  // Damaged memo values are null in the rows; each is named here and the run fails.
+  for (const std::string& what : query.UnreadableValues())
+    std::fprintf(stderr, "varnel-cli: %s\n", what.c_str());
+  return query.UnreadableValues().empty() ? 0 : 1;
 }

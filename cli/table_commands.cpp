@@ -277,6 +277,25 @@ int RunDump(const std::vector<std::string>& args) {
     out += "\n";
   }
   bool first = true;
+  // Values that cannot be read (damaged memo values) show as a marker in their cell and
+  // are reported on stderr; the other values and records are still written.
+  std::string unreadable;  // JSON items
+  int unreadable_count = 0;
+  auto value = [&](TDbfTable& ds, uint32_t recno, int i) {
+    try {
+      AppendFieldValue(out, *ds.Fields(i), codepage, o.json);
+    } catch (const EUnreadableValue& e) {
+      const std::string field = ToUtf8(ds.Fields(i)->FieldName(), codepage);
+      out += o.json ? "null" : kUnreadableValueText;
+      std::fprintf(stderr, "varnel-cli: record %u, field %s: %s\n", recno, field.c_str(), e.what());
+      unreadable += unreadable_count++ ? ",\n" : "\n";
+      unreadable += "{\"recno\": " + std::to_string(recno) + ", \"field\": ";
+      AppendJsonString(unreadable, field);
+      unreadable += ", ";
+      AppendJsonError(unreadable, e.what());
+      unreadable += "}";
+    }
+  };
   auto emit = [&](TDbfTable& ds, uint32_t recno) {
     if (o.json) {
       out += first ? "\n" : ",\n";
@@ -286,7 +305,7 @@ int RunDump(const std::vector<std::string>& args) {
       out += ", \"values\": [";
       for (int i = 0; i < n; ++i) {
         if (i) out += ", ";
-        AppendFieldValue(out, *ds.Fields(i), codepage, true);
+        value(ds, recno, i);
       }
       out += "]}";
     } else {
@@ -294,7 +313,7 @@ int RunDump(const std::vector<std::string>& args) {
       out += ds.GetDeleted() ? "\t*" : "\t";
       for (int i = 0; i < n; ++i) {
         out += '\t';
-        AppendFieldValue(out, *ds.Fields(i), codepage, false);
+        value(ds, recno, i);
       }
       out += '\n';
     }
@@ -318,7 +337,16 @@ int RunDump(const std::vector<std::string>& args) {
     std::fprintf(stderr, "varnel-cli: %s\n", e.what());
     return 1;
   }
-  if (o.json) out += "\n]}\n";
+  if (o.json) {
+    out += "\n]";
+    if (unreadable_count) out += ",\n\"unreadable\": [" + unreadable + "\n]";
+    out += "}\n";
+  }
   Flush(out);
+  if (unreadable_count) {
+    std::fprintf(stderr, "varnel-cli: %d value%s could not be read\n", unreadable_count,
+                 unreadable_count == 1 ? "" : "s");
+    return 1;
+  }
   return 0;
 }

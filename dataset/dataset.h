@@ -28,6 +28,15 @@ class EDatabaseError : public Exception {
   using Exception::Exception;
 };
 
+// A stored value that cannot be read (a damaged memo value): the record's other values and
+// the other records still read, so callers that show many values report it per value.
+class EUnreadableValue : public EDatabaseError {
+ public:
+  using EDatabaseError::EDatabaseError;
+};
+// What grids and dumps show in the cell of such a value.
+inline constexpr char kUnreadableValueText[] = "<memo error>";
+
 enum class TDataSetState {
   dsInactive,
   dsBrowse,

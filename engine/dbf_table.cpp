@@ -6,6 +6,7 @@
 
 #include "dataset/date_time.h"
 #include "engine/dbf_record_buffer.h"
+#include "engine/file_rewrite.h"
 #include "platform/exception.h"
 #include "platform/files.h"
 
@@ -120,6 +121,19 @@ void TDbfTable::WriteHeader() {
   } catch (const Exception&) {
     RaiseWriteError();
   }
+}
+
+void TDbfTable::RepairRecordCount() {
+  // Appends write the record and the end-of-file byte before the count, so a count behind
+  // the file is an append cut short; one past it, a file cut short. Readers that trust the
+  // header then see the records we see.
+  const uint32_t records = PhysicalRecordCount();
+  if (header_.RecordCount() == records || !LockHeader()) return;
+  if (header_.RecordCount() != records) {
+    header_.SetRecordCount(records);
+    WriteHeader();
+  }
+  UnlockHeader();
 }
 
 void TDbfTable::RaiseWriteError() const {
@@ -277,10 +291,10 @@ void TDbfTable::InternalOpen() {
   CloseMemoFile();
   if (StorageType == pstFile) {
     if (AccessMode.Writable())
-      RecoverInterruptedPack(DBFFileName);
-    else if (FileExists(DBFFileName + ".pack-journal"))
+      RecoverInterruptedRewrite(DBFFileName);
+    else if (FileExists(RewriteJournalPath(DBFFileName)))
       throw Exception("TDbfTable.InternalOpen: File \"" + DBFFileName +
-                      "\" has an unfinished pack; open it for writing to complete it");
+                      "\" has an unfinished pack or rewrite; open it for writing to complete it");
   }
   handle_.FileName = DBFFileName;
   handle_.AccessMode = AccessMode;
@@ -298,6 +312,7 @@ void TDbfTable::InternalOpen() {
     window_filled_ = 0;
     scan_record_.assign(static_cast<size_t>(record_length_), 0);
     filter_record_.assign(static_cast<size_t>(record_length_), 0);
+    append_record_.assign(static_cast<size_t>(record_length_) + 1, dbf::kEofMarker);
     filter_buffer_ = AllocRecordBuffer();
     CodePages = CodePagePairForLanguageDriver(header_.CodePage());
     OpenMemoFile();
@@ -313,6 +328,7 @@ void TDbfTable::InternalOpen() {
       Crypt.SetActive(false);
       Crypt.SetActive(true);
     }
+    if (AccessMode.Writable()) RepairRecordCount();
     OpenIndexes();
     cached_count_ = PhysicalRecordCount();
     cursor_ = 0;
@@ -472,6 +488,21 @@ void TDbfTable::WriteRecord(uint32_t recno, const uint8_t* record) {
   // Keep the window's copy in step.
   if (uint8_t* slot = const_cast<uint8_t*>(WindowRecord(recno)))
     std::memcpy(slot, record, static_cast<size_t>(record_length_));
+}
+
+void TDbfTable::WriteAppendedRecord(uint32_t recno, const uint8_t* record) {
+  const uint64_t at = static_cast<uint64_t>(header_length_) +
+                      static_cast<uint64_t>(recno - 1) * static_cast<uint64_t>(record_length_);
+  const size_t rl = static_cast<size_t>(record_length_);
+  std::memcpy(append_record_.data(), record, rl);
+  append_record_[rl] = dbf::kEofMarker;
+  if (Crypt.Active()) Crypt.Encrypt(recno, append_record_.data(), record_length_);
+  try {
+    handle_.WriteAt(at, append_record_.data(), rl + 1);
+  } catch (const Exception&) {
+    RaiseWriteError();
+  }
+  if (uint8_t* slot = const_cast<uint8_t*>(WindowRecord(recno))) std::memcpy(slot, record, rl);
 }
 
 bool TDbfTable::RecordVisible(const uint8_t* record, uint32_t recno) {
@@ -884,7 +915,9 @@ void TDbfTable::InternalAddRecord() {
     if (!LockRecordNoReload(r))
       throw Exception("TDbfTable.InternalAddRecord: Can not lock DBF record.");
     try {
-      WriteRecord(r, b.data.data());
+      // The record and the end-of-file byte go before the count that covers them, so a
+      // crash between the writes leaves a count that the next open for writing repairs.
+      WriteAppendedRecord(r, b.data.data());
       ApplyPendingFrees();
       header_.SetRecordCount(r);
       WriteHeader();
@@ -910,7 +943,9 @@ void TDbfTable::BeginAddBuffered(int count) {
   if (add_buffered_) return;
   add_buffered_ = true;
   add_capacity_ = std::max(count, 1);
-  add_buffer_.assign(static_cast<size_t>(add_capacity_) * static_cast<size_t>(record_length_), 0);
+  // One byte more for the end-of-file byte written with the records.
+  add_buffer_.assign(static_cast<size_t>(add_capacity_) * static_cast<size_t>(record_length_) + 1,
+                     0);
   add_count_ = 0;
 }
 
@@ -934,8 +969,10 @@ void TDbfTable::FlushAddBuffer() {
       for (int i = 0; i < add_count_; ++i)
         Crypt.Encrypt(count + 1 + static_cast<uint32_t>(i),
                       add_buffer_.data() + static_cast<size_t>(i) * record_length_, record_length_);
+    // The records and the end-of-file byte before the count that covers them.
+    add_buffer_[bytes] = dbf::kEofMarker;
     try {
-      handle_.WriteAt(at, add_buffer_.data(), bytes);
+      handle_.WriteAt(at, add_buffer_.data(), bytes + 1);
     } catch (const Exception&) {
       RaiseWriteError();
     }

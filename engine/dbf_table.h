@@ -219,12 +219,15 @@ class TDbfTable : public TDataSet {
   // Removes deleted records and compacts the memo file. The packed table and memo are
   // written to temporary files beside the originals and replace them only when complete.
   void Pack(bool temp_in_table_folder = true);
+  // Removes every record and empties the memo file. On disk the emptied table and memo are
+  // written under temporary names and replace the originals together, as a pack does.
   void Truncate();
   void Zap() { Truncate(); }
   // Rebuilds every open index from the records, deleted ones included.
   void ReindexAll();
-  // Completes a pack that was interrupted after its files were complete (called at open).
-  static void RecoverInterruptedPack(const std::string& table_path);
+  // Completes a pack, zap or creation that was interrupted after its files were complete,
+  // and deletes the temporary files of interrupted ones (called at an open for writing).
+  static void RecoverInterruptedRewrite(const std::string& table_path);
   // Failure injection for tests: called before each write of Pack with its ordinal.
   std::function<void(int write_number)> OnPackWrite;
 
@@ -327,6 +330,14 @@ class TDbfTable : public TDataSet {
  private:
   struct TWindow;
   void ReadStructure();
+  // Opens the table and memo files again after they were replaced; after a failed
+  // replacement the journal is finished first.
+  void ReopenAfterRewrite(int memo_kind, bool after_failure);
+  // Truncate of a table on disk: the emptied pair replaces the files.
+  void TruncateFiles();
+  // Sets the header's record count to the records the file holds when they disagree (an
+  // append or zap interrupted between its writes).
+  void RepairRecordCount();
   void CheckTypesForDialect();
   TGetResult OrderedGet(TRecordBuffer& buffer, bool forward);
   void LoadWindowAt(uint32_t first, bool from_back);
@@ -334,6 +345,8 @@ class TDbfTable : public TDataSet {
   const uint8_t* WindowRecord(uint32_t recno);
   void RefreshWindow();
   void InternalAddRecord();
+  // Writes a new last record followed by the end-of-file byte, in one write.
+  void WriteAppendedRecord(uint32_t recno, const uint8_t* record);
   void FlushAddBuffer();
   // In place: gathered inside a bulk update, else written at once. The record's lock (taken
   // for this write when `had_lock` is false) is released once the record is on disk.
@@ -402,6 +415,7 @@ class TDbfTable : public TDataSet {
 
   std::vector<uint8_t> scan_record_;
   std::vector<uint8_t> filter_record_;
+  std::vector<uint8_t> append_record_;  // an appended record and the end-of-file byte
   std::unique_ptr<TRecordBuffer> filter_buffer_;
   std::unique_ptr<TRecordBuffer> eval_buffer_;  // the record of EvaluateOn/EvaluateKeyOn
   template <class Evaluate>

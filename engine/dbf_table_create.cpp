@@ -1,9 +1,8 @@
 // TDbfTable: creating a table, packing it and emptying it.
 //
 // A table rewritten as a whole is written to temporary files beside it and renamed into
-// place only when complete. Table and memo are two renames; a journal file written between
-// "both temporary files complete" and the renames lets the next open finish an interrupted
-// pack, so a crash leaves either the original pair or the packed pair.
+// place only when complete; table and memo move together under a journal (TFileRewrite),
+// so a crash leaves either the original pair or the new pair.
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -12,6 +11,7 @@
 
 #include "engine/dbf_record_buffer.h"
 #include "engine/dbf_table.h"
+#include "engine/file_rewrite.h"
 #include "platform/exception.h"
 #include "platform/files.h"
 
@@ -32,10 +32,6 @@ bool ValidNameByte(unsigned char c, bool first) {
   if (c >= 0x80) return true;  // national letters of the table's code page
   if (std::isalpha(c) || c == '_') return true;
   return !first && std::isdigit(c);
-}
-
-std::string JournalPath(const std::string& table) {
-  return table + ".pack-journal";
 }
 
 }  // namespace
@@ -290,68 +286,39 @@ void TDbfTable::CreateTable() {
     }
     return;
   }
-  // Files: written beside the target and renamed over it when complete.
-  std::string tmp_table, tmp_memo;
+  // Files: written beside the targets and renamed over them when complete, the memo and
+  // the table together under a journal, so that the old table never meets the new memo.
   try {
-    tmp_table = MakeTempFile(std::filesystem::path(DBFFileName).parent_path().string().empty()
-                                 ? "."
-                                 : std::filesystem::path(DBFFileName).parent_path().string(),
-                             "DBT", ".tmp");
-    {
-      auto f = FileStream::Create(tmp_table);
-      f->WriteAt(0, file.data(), file.size());
-      f->Flush();
-    }
+    TFileRewrite rewrite(DBFFileName);
+    const std::string tmp_table = rewrite.TempFor(DBFFileName);
+    auto f = FileStream::Create(tmp_table);  // held until the rename
+    f->WriteAt(0, file.data(), file.size());
+    f->Flush();
+    TLobHandler lob;
     if (memo_kind) {
-      tmp_memo =
-          MakeTempFile(std::filesystem::path(tmp_table).parent_path().string(), "DBT", ".tmp");
-      TLobHandler lob;
+      const std::string tmp_memo = rewrite.TempFor(memo_path);
       TAccessMode rw(TAccessMode::OpenReadWrite | TAccessMode::ShareExclusive);
       lob.Create(tmp_memo, memo_kind, lob_block_size_, rw, pstFile);
       lob.Stream().Flush();
-      lob.Close();
-      RenameOver(tmp_memo, memo_path);
-      tmp_memo.clear();
     }
-    RenameOver(tmp_table, DBFFileName);
-  } catch (...) {
-    if (!tmp_table.empty()) DeleteFileIfExists(tmp_table);
-    if (!tmp_memo.empty()) DeleteFileIfExists(tmp_memo);
+    rewrite.Commit();
+  } catch (const Exception&) {
     throw Exception("TDbfTable.CreateTable: Create error");
   }
-  SyncFolderOf(DBFFileName);
   CreateDefinedIndexes();
 }
 
 // ---- Pack ------------------------------------------------------------------------
 
-void TDbfTable::RecoverInterruptedPack(const std::string& table_path) {
-  const std::string journal = JournalPath(table_path);
-  if (!FileExists(journal)) return;
-  std::ifstream in(journal);
-  std::string tmp_table, tmp_memo, memo, end;
-  std::getline(in, tmp_table);
-  std::getline(in, tmp_memo);
-  std::getline(in, memo);
-  std::getline(in, end);
-  in.close();
-  // The journal is written only once both temporary files are complete, and the renames
-  // start only once it is complete: a journal without its end line moved nothing.
-  // All its files live beside the table, whatever folder the pack was run from.
-  const std::filesystem::path folder = std::filesystem::path(table_path).parent_path();
-  auto beside = [&folder](const std::string& name) {
-    return (folder / std::filesystem::path(name).filename()).string();
-  };
-  if (end == "end" && !tmp_table.empty() && !tmp_memo.empty() && !memo.empty()) {
-    if (FileExists(beside(tmp_memo))) RenameOver(beside(tmp_memo), beside(memo));
-    if (FileExists(beside(tmp_table))) RenameOver(beside(tmp_table), table_path);
-  }
-  SyncFolderOf(table_path);
-  DeleteFileIfExists(journal);
+void TDbfTable::RecoverInterruptedRewrite(const std::string& table_path) {
+  RecoverFileRewrites(table_path);
 }
 
 void TDbfTable::Pack(bool /*temp_in_table_folder*/) {
   CheckBrowseMode();
+  // The files are replaced by new ones: a table opened for reading must stay as it is.
+  if (StorageType == pstFile && !AccessMode.Writable())
+    throw Exception("TDbfTable.Pack: The table is open for reading only");
   FlushBulkWrites();
   if (!LockHeader()) throw Exception("TDbfTable.Pack: Can not lock DBF header.");
   const int k = BufferSize / record_length_;
@@ -364,11 +331,8 @@ void TDbfTable::Pack(bool /*temp_in_table_folder*/) {
     ++write_number;
     if (OnPackWrite) OnPackWrite(write_number);
   };
-  // The temporary files live beside the table so that they can be renamed into place.
-  std::string folder = std::filesystem::path(DBFFileName).parent_path().string();
-  if (folder.empty()) folder.push_back('.');  // not = ".": g++ 12 -O3 warns falsely (-Wrestrict)
   const bool files = StorageType == pstFile;
-  std::string tmp_table, tmp_memo;
+  TFileRewrite rewrite(DBFFileName);  // declared first: it deletes its files after they close
   std::unique_ptr<TStream> out_table;
   std::unique_ptr<TLobHandler> new_lob;
   TLobHandler* old_lob = GetLobHandler();
@@ -379,16 +343,15 @@ void TDbfTable::Pack(bool /*temp_in_table_folder*/) {
   try {
     TAccessMode rw(TAccessMode::OpenReadWrite | TAccessMode::ShareExclusive);
     if (files) {
-      tmp_table = MakeTempFile(folder, "DBT", ".tmp");
-      out_table = FileStream::Create(tmp_table);
+      out_table = FileStream::Create(rewrite.TempFor(DBFFileName));
     } else {
       out_table = std::make_unique<TMemoryStream>();
     }
     if (old_lob) {
       new_lob = std::make_unique<TLobHandler>();
       if (files) {
-        tmp_memo = MakeTempFile(folder, "DBT", ".tmp");
-        new_lob->Create(tmp_memo, old_lob->MemoKind(), old_lob->BlockSize(), rw, pstFile);
+        new_lob->Create(rewrite.TempFor(old_lob->FileName()), old_lob->MemoKind(),
+                        old_lob->BlockSize(), rw, pstFile);
       } else {
         new_lob->Create(old_lob->FileName(), old_lob->MemoKind(), old_lob->BlockSize(), rw,
                         pstInnerStream);
@@ -417,8 +380,12 @@ void TDbfTable::Pack(bool /*temp_in_table_folder*/) {
         if (rec[0] == dbf::kDeletedMark) continue;
         ++survivors;
         for (const auto* def : memo_fields) {
-          const uint32_t block = GetMemoPointer(*def, rec, dbf_version_);
-          if (block == 0 || !old_lob) continue;
+          if (!old_lob) continue;
+          uint32_t block = 0;
+          // A pointer that is not a number is a damaged value, as one past the end is.
+          if (!ReadMemoPointer(*def, rec, block))
+            throw EUnreadableValue("TDbfTable: Lob stream read block error!");
+          if (block == 0) continue;
           std::string bytes = old_lob->Read(block);
           before_write();
           const uint32_t nb = new_lob->Append(bytes, IsTextMemo(*def));
@@ -452,10 +419,6 @@ void TDbfTable::Pack(bool /*temp_in_table_folder*/) {
     out_table->Flush();
     if (new_lob) new_lob->Stream().Flush();
   } catch (...) {
-    out_table.reset();
-    if (new_lob) new_lob->Close();
-    if (!tmp_table.empty()) DeleteFileIfExists(tmp_table);
-    if (!tmp_memo.empty()) DeleteFileIfExists(tmp_memo);
     UnlockHeader();
     throw;
   }
@@ -464,41 +427,21 @@ void TDbfTable::Pack(bool /*temp_in_table_folder*/) {
   const std::string memo_path = old_lob ? old_lob->FileName() : std::string();
   const int memo_kind = old_lob ? old_lob->MemoKind() : 0;
   if (files) {
-    out_table.reset();
-    if (new_lob) new_lob->Close();
-    const std::string journal = JournalPath(DBFFileName);
-    if (!tmp_memo.empty()) {
-      const std::string text = tmp_table + "\n" + tmp_memo + "\n" + memo_path + "\nend\n";
-      try {
-        auto j = FileStream::Create(journal);
-        j->WriteAt(0, text.data(), text.size());
-        j->Flush();
-      } catch (const Exception&) {
-        DeleteFileIfExists(journal);
-        DeleteFileIfExists(tmp_table);
-        DeleteFileIfExists(tmp_memo);
-        UnlockHeader();
-        throw Exception("TDbfTable.Pack: Can not write \"" + journal + "\"");
-      }
-      SyncFolderOf(journal);
-    }
+    // The new files stay open (and so marked as in use) until they are renamed.
     UnlockHeader();
     CloseMemoFile();
     handle_.Close();
-    if (!tmp_memo.empty()) {
-      try {
-        RenameOver(tmp_memo, memo_path);
-      } catch (const Exception& e) {
-        throw Exception("TDbfTable.PackLobHandlerClose: Can not rename file \"" + tmp_memo +
-                        "\" to \"" + memo_path + "\" !\n####> OS info\n" + e.Message());
-      }
+    try {
+      rewrite.Commit();
+    } catch (const Exception& e) {
+      out_table.reset();
+      new_lob.reset();
+      ReopenAfterRewrite(memo_kind, true);
+      throw Exception("TDbfTable.Pack: " + e.Message());
     }
-    RenameOver(tmp_table, DBFFileName);
-    SyncFolderOf(DBFFileName);
-    DeleteFileIfExists(journal);
-    if (!handle_.Open())
-      throw Exception("TDbfTable.InternalOpen: Open error \"" + DBFFileName + "\"");
-    if (memo_kind) OpenMemoFile();
+    out_table.reset();
+    new_lob.reset();
+    ReopenAfterRewrite(memo_kind, false);
   } else {
     // In memory: copy the packed content over the stream.
     auto* mem = static_cast<TMemoryStream*>(out_table.get());
@@ -522,21 +465,85 @@ void TDbfTable::Pack(bool /*temp_in_table_folder*/) {
 
 void TDbfTable::Truncate() {
   CheckBrowseMode();
+  if (StorageType == pstFile && !AccessMode.Writable())
+    throw Exception("TDbfTable.Truncate: The table is open for reading only");
   FlushBulkWrites();
   if (!LockHeader()) throw Exception("TDbfTable.Truncate: Can not lock DBF header.");
+  if (StorageType == pstFile) {
+    TruncateFiles();
+  } else {
+    try {
+      header_.SetRecordCount(0);
+      WriteHeader();
+      handle_.SetSize(static_cast<uint64_t>(header_length_));
+      if (TLobHandler* lob = GetLobHandler()) lob->Reset();
+    } catch (const Exception&) {
+      UnlockHeader();
+      RaiseWriteError();
+    }
+  }
   try {
-    header_.SetRecordCount(0);
-    WriteHeader();
-    handle_.SetSize(static_cast<uint64_t>(header_length_));
-    if (TLobHandler* lob = GetLobHandler()) lob->Reset();
     IndexesBeginRebuild();
     IndexesEndRebuild();
   } catch (const Exception&) {
     UnlockHeader();
-    RaiseWriteError();
+    throw;
   }
   UnlockHeader();
   cached_count_ = 0;
   window_filled_ = 0;
   First();
+}
+
+void TDbfTable::TruncateFiles() {
+  // The emptied table is its header with a count of 0; the emptied memo a new header.
+  TFileRewrite rewrite(DBFFileName);
+  std::unique_ptr<FileStream> out_table;
+  TLobHandler new_lob;
+  TLobHandler* old_lob = GetLobHandler();
+  const int memo_kind = old_lob ? old_lob->MemoKind() : 0;
+  try {
+    std::vector<uint8_t> head(static_cast<size_t>(header_length_));
+    if (handle_.ReadAt(0, head.data(), head.size()) != head.size())
+      throw Exception("TDbfTable.Truncate: Can not read the header");
+    header_.SetRecordCount(0);
+    std::memcpy(head.data(), header_.raw.data(), dbf::kHeaderSize);
+    out_table = FileStream::Create(rewrite.TempFor(DBFFileName));
+    out_table->WriteAt(0, head.data(), head.size());
+    out_table->Flush();
+    if (old_lob) {
+      TAccessMode rw(TAccessMode::OpenReadWrite | TAccessMode::ShareExclusive);
+      new_lob.Create(rewrite.TempFor(old_lob->FileName()), memo_kind, old_lob->BlockSize(), rw,
+                     pstFile);
+      new_lob.Stream().Flush();
+    }
+  } catch (const Exception& e) {
+    ReadHeader();
+    UnlockHeader();
+    throw Exception("TDbfTable: " + e.Message());
+  }
+  UnlockHeader();
+  CloseMemoFile();
+  handle_.Close();
+  try {
+    rewrite.Commit();
+  } catch (const Exception& e) {
+    out_table.reset();
+    new_lob.Close();
+    ReopenAfterRewrite(memo_kind, true);
+    ReadHeader();
+    throw Exception("TDbfTable.Truncate: " + e.Message());
+  }
+  out_table.reset();
+  new_lob.Close();
+  ReopenAfterRewrite(memo_kind, false);
+  ReadHeader();
+  if (!LockHeader()) throw Exception("TDbfTable.Truncate: Can not lock DBF header.");
+}
+
+void TDbfTable::ReopenAfterRewrite(int memo_kind, bool after_failure) {
+  if (after_failure) RecoverInterruptedRewrite(DBFFileName);
+  if (!handle_.Open())
+    throw Exception("TDbfTable.InternalOpen: Open error \"" + DBFFileName + "\"");
+  if (memo_kind) OpenMemoFile();
 }

@@ -66,13 +66,20 @@ std::string TDbfTable::ReadMemoBytes(uint32_t block) const {
 }
 
 bool TDbfTable::GetMemoValue(const TDBFFieldDef& def, const uint8_t* record, TValue& value) const {
-  const uint32_t block = GetMemoPointer(def, record, dbf_version_);
+  uint32_t block = 0;
+  const bool pointer_read = ReadMemoPointer(def, record, block);
   // A blob is NULL only through its null flag: without a block it is empty.
-  if (block == 0 && def.field_type == 'W') {
+  if (pointer_read && block == 0 && def.field_type == 'W') {
     value = TValue::FromBlob(std::string());
     return true;
   }
-  if (!GetLobHandler() || block == 0) return false;
+  if (!GetLobHandler()) return false;
+  if (!pointer_read)
+    throw EUnreadableValue("TDbfTable: Lob stream read block error! The memo pointer \"" +
+                           std::string(reinterpret_cast<const char*>(record) + def.Offset,
+                                       static_cast<size_t>(def.Width)) +
+                           "\" is not a block number");
+  if (block == 0) return false;
   std::string bytes = ReadMemoBytes(block);
   if (IsTextMemo(def)) {
     if (oem_) OemToAnsi(CodePages, bytes);

@@ -532,6 +532,14 @@ class TDBFExprParser::TBuilder {
   }
 
   Node ParsePrimary() {
+    // Every nesting (parentheses, negation, function arguments) passes here; a bound on it
+    // keeps a text of thousands of "(" from overflowing the stack of this descent.
+    if (nesting_ >= kMaxNesting) Fail("Expression nested too deeply");
+    struct TNesting {
+      int& n;
+      explicit TNesting(int& depth) : n(++depth) {}
+      ~TNesting() { --n; }
+    } nesting(nesting_);
     switch (tok_.kind) {
       case TTok::Literal: {
         Node n;
@@ -772,6 +780,8 @@ class TDBFExprParser::TBuilder {
   TDataSet& ds_;
   TScanner scanner_;
   TParserOptions po_;
+  static constexpr int kMaxNesting = 200;
+  int nesting_ = 0;
   TToken tok_;
 };
 

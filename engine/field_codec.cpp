@@ -632,6 +632,26 @@ uint32_t GetMemoPointer(const TDBFFieldDef& def, const uint8_t* record, xBaseVer
   return static_cast<uint32_t>(v);
 }
 
+bool ReadMemoPointer(const TDBFFieldDef& def, const uint8_t* record, uint32_t& block) {
+  if (def.Width == 4) {
+    block = GetMemoPointer(def, record, xUnknown);
+    return true;
+  }
+  // Digits, right-aligned in blanks (or zero bytes) as writers of the family leave them.
+  const uint8_t* p = record + def.Offset;
+  int a = 0, b = def.Width;
+  while (a < b && (p[a] == ' ' || p[a] == 0)) ++a;
+  while (b > a && (p[b - 1] == ' ' || p[b - 1] == 0)) --b;
+  uint64_t v = 0;
+  for (int i = a; i < b; ++i) {
+    if (p[i] < '0' || p[i] > '9') return false;
+    v = v * 10 + static_cast<uint64_t>(p[i] - '0');
+    if (v > UINT32_MAX) return false;
+  }
+  block = static_cast<uint32_t>(v);
+  return true;
+}
+
 void SetMemoPointer(const TDBFFieldDef& def, uint8_t* record, xBaseVersion /*dialect*/,
                     uint32_t block) {
   uint8_t* p = record + def.Offset;

@@ -38,7 +38,12 @@ void SetNullBit(const TDBFFieldDef& def, uint8_t* record, const TCodecContext& c
 
 // Memo pointers (M, G, P, B outside Visual FoxPro, E memo subtypes): 0 means no memo.
 bool IsMemoPointerField(const TDBFFieldDef& def, xBaseVersion dialect);
+// The block a pointer names; 0 for none and for a pointer text that is not a number (for
+// callers that only free or replace the value).
 uint32_t GetMemoPointer(const TDBFFieldDef& def, const uint8_t* record, xBaseVersion dialect);
+// The block a pointer names (0: no value); false when a pointer text is not a block
+// number ("-5", "0x10", "1 2"): the value is damaged.
+bool ReadMemoPointer(const TDBFFieldDef& def, const uint8_t* record, uint32_t& block);
 void SetMemoPointer(const TDBFFieldDef& def, uint8_t* record, xBaseVersion dialect, uint32_t block);
 
 // Integer fields of the table's own kinds, used for autoincrement values.

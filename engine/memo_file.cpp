@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dataset/dataset.h"
 #include "engine/dbf_format.h"
 #include "platform/exception.h"
 
@@ -34,7 +35,7 @@ constexpr uint64_t kMaxValue = 0xFFFFFFFFull - 8;
 }  // namespace
 
 void TLobHandler::ReadError() {
-  throw Exception("TDbfTable: Lob stream read block error!");
+  throw EUnreadableValue("TDbfTable: Lob stream read block error!");
 }
 
 bool TLobHandler::Open(const std::string& path, int memo_kind, const TAccessMode& mode,

@@ -43,7 +43,7 @@ class TLobHandler {
   const std::string& FileName() const { return stream_.FileName; }
 
   // Reads the value at a block (raw stored bytes, before any character conversion).
-  // Throws "TDbfTable: Lob stream read block error!" on a bad block.
+  // Throws EUnreadableValue "TDbfTable: Lob stream read block error!" on a bad block.
   std::string Read(uint32_t block);
   // Stores a value in new space and returns its first block. `text` picks the FoxPro block
   // type. The caller holds the memo header lock.

@@ -35,6 +35,7 @@ void TNTXIndex::Truncate() {
 
 void TNTXIndex::BeginCreateIndexProcess() {
   if (!open_) return;
+  OpenBuildFile();
   Truncate();
   creating_ = true;
   collector_ = MakeCollector(sort_bytes_);
@@ -86,12 +87,20 @@ void TNTXIndex::EndCreateIndexProcess() {
   }
   collector.reset();
   try {
-    if (failure) Truncate();
-    WriteHeader();
+    if (!failure) WriteHeader();
   } catch (...) {
-    if (!failure) failure = std::current_exception();
+    failure = std::current_exception();
   }
   pages_.Clear();
+  if (build_file_) {
+    if (std::exception_ptr rename_failure = FinishBuildFile(!failure)) failure = rename_failure;
+  } else if (failure) {
+    try {
+      Truncate();
+      WriteHeader();
+    } catch (...) {
+    }
+  }
   creating_ = false;
   updating_ = owner_.LocksSkipped();
   DefineBag().ReadOrder(header_.raw);
@@ -140,6 +149,10 @@ void TNTXIndex::CreateFile() {
       throw Exception("TNTXBag.CreateBag: StorageType = pstOuterStream but OuterStream = nil!");
     stream_.StreamType = bag.StorageType;
     stream_.OuterStream = bag.OuterStream;
+  }
+  if (stream_.StreamType == pstFile) {
+    OpenBuildFile();  // the file appears only once the build is complete
+    return;
   }
   try {
     stream_.CreateProxyStream();
@@ -205,9 +218,13 @@ void TNTXIndex::CreateIndex(bool activate, uint32_t sort_buffer_size) {
   }
   if (failure) {
     collector_.reset();
-    try {
-      Truncate();
-    } catch (...) {
+    if (build_file_) {
+      (void)FinishBuildFile(false);  // nothing is renamed: the scan's failure is the one
+    } else {
+      try {
+        Truncate();
+      } catch (...) {
+      }
     }
     creating_ = false;
     updating_ = owner_.LocksSkipped();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <thread>
 
+#include "engine/file_rewrite.h"
 #include "engine/ntx_build.h"
 #include "engine/ntx_table.h"
 #include "platform/codepage.h"
@@ -261,6 +262,9 @@ bool TNTXIndex::Open() {
   }
   stream_.FileName = file_name_;
   stream_.AccessMode = owner_.AccessMode;
+  // Builds that were cut short leave their temporary files; the next writer removes them.
+  if (stream_.StreamType == pstFile && owner_.AccessMode.Writable())
+    DeleteStrayRewriteTemps(file_name_);
   if (!stream_.Open()) throw Exception("TNTXBag.Open: Open error " + Quoted(file_name_));
   if (stream_.ReadAt(0, header_.raw, ntx::kHeaderSize) != ntx::kHeaderSize) {
     stream_.Close();

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +31,7 @@
 
 class TNtxTable;
 class TNtxKeyCollector;
+class TFileRewrite;
 struct TDBFFieldDef;
 
 enum TCLIPPER_VERSION { v500, v501, v520, v530 };
@@ -385,6 +387,12 @@ class TNTXIndex {
   uint64_t LockOffset(bool& skip) const;
   void BuildFromCollector(TNtxKeyCollector& collector);
   void CreateFile();
+  // A build on disk writes a temporary file (ntx_build_file.cpp): OpenBuildFile switches
+  // the stream to it, FinishBuildFile renames it over the index file when complete or
+  // deletes it and returns to the old file; it returns the failure of the rename.
+  void OpenBuildFile();
+  std::exception_ptr FinishBuildFile(bool complete);
+  void ReopenIndexFile();
   // The signature a build writes: 7 for an index with a FOR condition, else by ClipperVer.
   uint16_t SignatureFor(const std::string& for_expr) const;
   // The bag of DBFIndexDefs this index belongs to, added when there is none.
@@ -414,7 +422,9 @@ class TNTXIndex {
   std::vector<int> weights_;
   size_t sort_bytes_ = 65536;  // the sort buffer of the build being prepared
   std::unique_ptr<TNtxKeyCollector> collector_;
-  const std::string* insert_key_ = nullptr;  // ANSI form of the key AddKey inserts
+  std::unique_ptr<TFileRewrite> build_file_;  // the temporary file of a build on disk
+  bool build_over_open_file_ = false;         // the build replaces the file the index had open
+  const std::string* insert_key_ = nullptr;   // ANSI form of the key AddKey inserts
   bool changed_ = false;
   std::string cursor_key_;
   uint32_t cursor_recno_ = 0;  // entries changed since the update began

@@ -373,7 +373,15 @@ void TTableModel::ReadCurrentRow(TRow& out) const {
   for (size_t c = 0; c < columns_.size(); ++c) {
     const TField* f = columns_[c];
     TCell& cell = out.cells[c];
-    const TValue v = f->Value();
+    TValue v;
+    try {
+      v = f->Value();
+    } catch (const EUnreadableValue&) {
+      // A damaged value marks its own cell; the rest of the row and the other rows show.
+      cell.kind = TCellKind::Error;
+      cell.text = QString::fromLatin1(kUnreadableValueText);
+      continue;
+    }
     if (v.IsNull()) {
       cell.kind = f->DataType() == TFieldType::ftMemo ? TCellKind::Memo
                   : f->IsBlob()                       ? TCellKind::Blob
@@ -490,6 +498,7 @@ QVariant TTableModel::data(const QModelIndex& index, int role) const {
       return {};
     case Qt::ForegroundRole: {
       if (cell.kind == TCellKind::Null) return QBrush(QColor(150, 150, 150));
+      if (cell.kind == TCellKind::Error) return QBrush(QColor(Qt::red));
       const char t = type_letters_[col];
       if (IsNumericLetter(t, dataset_->DbfVersion()))
         return QBrush(cell.negative ? QColor(Qt::red) : QColor(Qt::blue));

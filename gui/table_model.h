@@ -103,7 +103,8 @@ class TTableModel : public QAbstractTableModel {
   void EditFailed(const QString& message);
 
  private:
-  enum class TCellKind : uint8_t { Value, Null, Memo, Blob };
+  // Error: a value that cannot be read (its text is the marker; it edits as empty).
+  enum class TCellKind : uint8_t { Value, Null, Memo, Blob, Error };
   struct TCell {
     QString text;  // display text (memo: first part, line breaks as blanks)
     TCellKind kind = TCellKind::Value;

@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "platform/exception.h"
+#include "platform/file_change_hook.h"
 
 namespace {
 
@@ -109,6 +110,7 @@ std::unique_ptr<FileStream> FileStream::Open(const std::string& path, bool writa
 std::unique_ptr<FileStream> FileStream::Create(const std::string& path, TFileShare share) {
   // Truncate only after the share lock is ours, so that a file another program holds
   // exclusively is left intact.
+  BeforeFileChange();
   int fd;
   do {
     fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -155,6 +157,7 @@ void FileStream::WriteAt(uint64_t offset, const void* buffer, size_t n) {
     errno = EFBIG;
     ThrowSystemError();
   }
+  BeforeFileChange();
   size_t done = 0;
   const auto* in = static_cast<const uint8_t*>(buffer);
   while (done < n) {
@@ -183,6 +186,7 @@ void FileStream::SetSize(uint64_t size) {
     errno = EFBIG;
     ThrowSystemError();
   }
+  BeforeFileChange();
   while (ftruncate(fd_, static_cast<off_t>(size)) != 0) {
     if (errno != EINTR) ThrowSystemError();
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/exception.h"
+#include "platform/file_change_hook.h"
 #include "platform/file_stream.h"
 
 namespace {
@@ -77,6 +78,7 @@ std::string MakeTempFile(const std::string& folder, const std::string& prefix,
     std::string random_part(8, ' ');
     for (char& c : random_part) c = kLetters[pick(random)];
     std::string path = JoinPath(folder, prefix + random_part + suffix);
+    BeforeFileChange();
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {
       close(fd);
@@ -164,6 +166,7 @@ void CopyFileOver(const std::string& from, const std::string& to) {
     close(in);
     fail(why);
   }
+  BeforeFileChange();
   // Opened without truncation first: copying a file onto itself must not empty it.
   const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, src.st_mode & 0777);
   struct stat dst {};
@@ -221,7 +224,15 @@ void CopyFileOver(const std::string& from, const std::string& to) {
   finish("");
 }
 
+void CopyPermissions(const std::string& from, const std::string& to) {
+  struct stat st {};
+  if (stat(from.c_str(), &st) != 0) return;
+  if (chmod(to.c_str(), st.st_mode & 07777) != 0)
+    ThrowFileError("Can not set the permissions of", to);
+}
+
 void RenameOver(const std::string& from, const std::string& to) {
+  BeforeFileChange();
   if (rename(from.c_str(), to.c_str()) != 0) {
     throw Exception("Can not rename file \"" + from + "\" to \"" + to +
                     "\": " + LastSystemErrorMessage());
@@ -229,6 +240,7 @@ void RenameOver(const std::string& from, const std::string& to) {
 }
 
 bool DeleteFileIfExists(const std::string& path) {
+  BeforeFileChange();
   if (unlink(path.c_str()) == 0) return true;
   if (errno == ENOENT) return false;
   ThrowFileError("Can not delete file", path);

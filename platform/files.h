@@ -29,6 +29,9 @@ std::string ReplaceExtension(const std::string& path, const std::string& extensi
 
 bool FileExists(const std::string& path);
 void CopyFileOver(const std::string& from, const std::string& to);
+// Gives `to` the permission bits of `from` (a replacement keeps the original's); nothing
+// when `from` does not exist.
+void CopyPermissions(const std::string& from, const std::string& to);
 // Atomic rename over an existing file (same file system).
 void RenameOver(const std::string& from, const std::string& to);
 // Deletes when present; false when it did not exist.

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/dbf_table.h"
+#include "engine/file_rewrite.h"
 #include "platform/file_stream.h"
 #include "platform/files.h"
 #include "provider/fox_errors.h"
@@ -132,24 +133,11 @@ void ReplaceFoxTable(const std::string& path, const std::string& tmp_table) {
   const std::string tmp_memo = CompanionPath(tmp_table, ".fpt");
   const bool new_memo = FileExists(tmp_memo);
   const std::string memo = FoxMemoPath(path);
-  if (new_memo) {
-    // The same journal a pack writes: opening the table for writing finishes the moves.
-    const std::string journal = path + ".pack-journal";
-    const std::string text = tmp_table + "\n" + tmp_memo + "\n" + memo + "\nend\n";
-    {
-      auto j = FileStream::Create(journal);
-      j->WriteAt(0, text.data(), text.size());
-      j->Flush();
-    }
-    SyncFolderOf(journal);
-    RenameOver(tmp_memo, memo);
-    RenameOver(tmp_table, path);
-    SyncFolderOf(path);
-    DeleteFileIfExists(journal);
-  } else {
-    RenameOver(tmp_table, path);
-    SyncFolderOf(path);
-    // The old memo file belonged to the replaced table only.
-    DeleteFileIfExists(memo);
-  }
+  // The rewrite's own temporary names are the ones the next open for writing knows.
+  TFileRewrite rewrite(path);
+  RenameOver(tmp_table, rewrite.TempFor(path));
+  if (new_memo) RenameOver(tmp_memo, rewrite.TempFor(memo));
+  rewrite.Commit();
+  // The old memo file belonged to the replaced table only.
+  if (!new_memo) DeleteFileIfExists(memo);
 }

@@ -28,8 +28,8 @@ std::string FoxTempTablePath(const std::string& path);
 // The memo file a Visual FoxPro table at `path` has or would have.
 std::string FoxMemoPath(const std::string& path);
 
-// Moves a complete temporary table (and its memo, when it has one) over `path`. The
-// memo file moves first under a journal that the next open for writing completes, so a
-// stop in between leaves the old pair or the new pair, never a mix; a memo file the new
-// table no longer needs is removed.
+// Moves a complete temporary table (and its memo, when it has one) over `path` as the
+// engine's rewrites do (TFileRewrite): the memo file moves first under a journal that the
+// next open for writing completes, so a stop in between leaves the old pair or the new
+// pair, never a mix; a memo file the new table no longer needs is removed.
 void ReplaceFoxTable(const std::string& path, const std::string& tmp_table);

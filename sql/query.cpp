@@ -75,7 +75,10 @@ void TCustomSqlQuery::InternalOpen() {
   std::unique_ptr<TResultSet> rs;
   {
     TQueryDataSetGuard guard(datasets_, AutoDisableControls, ActiveDataSetEvents);
-    TQueryRun run(root, datasets_, Events());
+    unreadable_.clear();
+    TQueryEvents events = Events();
+    events.Unreadable = &unreadable_;
+    TQueryRun run(root, datasets_, events);
     rs = run.Select();
     if (!root.IntoTable.empty()) AppendInto(*rs, root.IntoTable);
     guard.Restore();

@@ -50,6 +50,9 @@ class TCustomSqlQuery : public TResultDataSet {
   void ExecSQL();
   // Records the last UPDATE, DELETE or INSERT changed.
   int RowsAffected() const { return rows_affected_; }
+  // Stored values the last SELECT could not read (damaged memo values: "record N, field F:
+  // why"); they are null in the result, and the other values and rows are all there.
+  const std::vector<std::string>& UnreadableValues() const { return unreadable_; }
   // Table statements go to these hooks; without them the statements change nothing.
   std::function<void(TCustomSqlQuery&, const TCreateTableItem&)> OnCreateTable, OnAlterTable;
   std::function<void(TCustomSqlQuery&, bool unique, bool descending, const std::string& table,
@@ -76,6 +79,7 @@ class TCustomSqlQuery : public TResultDataSet {
   std::string sql_;
   TSqlDataSets datasets_;
   int rows_affected_ = 0;
+  std::vector<std::string> unreadable_;
 };
 
 class TSqlQuery : public TCustomSqlQuery {};

@@ -179,6 +179,7 @@ void TQueryRun::ResolveTables() {
       alias = alias.substr(1, alias.size() - 2);
     resolver_.Tables.push_back(
         std::make_unique<TQueryTable>(alias, item.TableName, ds, static_cast<int>(i)));
+    resolver_.Tables.back()->Unreadable = events_.Unreadable;
   }
 }
 

@@ -29,6 +29,10 @@ struct TQueryEvents {
   // INSERT VALUES into a memo or blob field: a text of hexadecimal digit pairs (the SQL
   // window's rule), or the text's own bytes.
   bool HexBlobValues = true;
+  // Where a SELECT reports stored values that cannot be read (damaged memo values), which
+  // then read as null; without it such a value fails the statement (statements that change
+  // data never act on a value they could not read).
+  std::vector<std::string>* Unreadable = nullptr;
 };
 
 // What the row loop does with each qualifying row (a combination of the FROM tables'

@@ -47,10 +47,21 @@ const TValue& TQueryFieldSource::Current() const {
     return row < rows_.size() ? rows_[row] : kNull;
   }
   if (table_->Stamp == 0 || cached_stamp_ != table_->Stamp) {
-    cached_ = field_->Value();
+    cached_ = Read();
     cached_stamp_ = table_->Stamp;
   }
   return cached_;
+}
+
+TValue TQueryFieldSource::Read() const {
+  if (!table_->Unreadable) return field_->Value();
+  try {
+    return field_->Value();
+  } catch (const EUnreadableValue& e) {
+    table_->Unreadable->push_back("record " + std::to_string(table_->DataSet->RecNo()) +
+                                  ", field " + field_->FieldName() + ": " + e.what());
+    return TValue();
+  }
 }
 
 bool TQueryFieldSource::IsNull() const {
@@ -114,7 +125,7 @@ void TQueryTable::Load() {
   for (auto& [name, f] : fields_) f->rows_.clear();
   row_count_ = 0;
   for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
-    for (auto& [name, f] : fields_) f->rows_.push_back(f->field_->Value());
+    for (auto& [name, f] : fields_) f->rows_.push_back(f->Read());
     ++row_count_;
   }
   InMemory = true;

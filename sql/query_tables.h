@@ -60,6 +60,9 @@ class TQueryFieldSource : public TFieldSource {
 
  private:
   friend class TQueryTable;
+  // The field's value at the dataset's record; an unreadable one reads as null when the
+  // table reports such values (TQueryTable::Unreadable).
+  TValue Read() const;
   TQueryTable* table_;
   TField* field_;
   TExprType type_;
@@ -78,7 +81,10 @@ class TQueryTable {
   int Level;              // position in FROM
   bool Disabled = false;  // outer join: no partner row
   bool InMemory = false;  // read once into memory (joined tables)
-  int CurrentRow = 0;     // in-memory row being read
+  // Values that cannot be read are reported here ("record N, field F: why") and read as
+  // null; nullptr: they fail the statement.
+  std::vector<std::string>* Unreadable = nullptr;
+  int CurrentRow = 0;  // in-memory row being read
   // Numbers the cursor's rows while the row loop walks the table (0: not walking), so a
   // field read several times for one row is decoded once.
   uint64_t Stamp = 0;

@@ -178,7 +178,9 @@ TEST_F(TableTest, CancelLeavesTheFile) {
   EXPECT_EQ(ReadFile(path), before);
 }
 
-TEST_F(TableTest, AppendOverwritesTheMarkerAndCloseAddsOne) {
+// Each append writes the record and the end-of-file byte before the record count, so a file
+// cut off at any point between the writes still ends in the marker or in whole records.
+TEST_F(TableTest, AppendMovesTheMarkerPastTheNewRecord) {
   const std::string path = NumberedTable(dir, 2);
   const size_t records_end = kHl + 2 * 14;
   ASSERT_EQ(ReadFile(path).size(), records_end + 1);
@@ -192,8 +194,8 @@ TEST_F(TableTest, AppendOverwritesTheMarkerAndCloseAddsOne) {
     EXPECT_EQ(ds->RecNo(), 3);
     EXPECT_EQ(ds->RecordCount(), 3);
     const std::string open = ReadFile(path);
-    ASSERT_EQ(open.size(), records_end + 14);
-    EXPECT_EQ(open.substr(records_end), "     3three   ");
+    ASSERT_EQ(open.size(), records_end + 14 + 1);
+    EXPECT_EQ(open.substr(records_end), "     3three   \x1A");
     EXPECT_EQ(static_cast<uint8_t>(open[4]), 3);  // header record count
     ds->Append();
     ds->FieldByName("ID")->SetAsInteger(4);

@@ -94,6 +94,33 @@ TEST_F(ExprSyntax, NumbersStartOnlyWhereNoOperandPrecedes) {
   EXPECT_EQ(EvalText(*people, "FLAG AND (1 = 1)"), "True");
 }
 
+// Nesting is bounded (a text of thousands of "(" once overflowed the stack of the parser);
+// long flat chains, which build no deep descent, stay unbounded.
+TEST_F(ExprSyntax, DeepNestingIsRefusedAndLongChainsAreNot) {
+  auto nested = [](int depth, const std::string& open, const std::string& close,
+                   const std::string& core = "ID") {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += open;
+    s += core;
+    for (int i = 0; i < depth; ++i) s += close;
+    return s;
+  };
+  EXPECT_EQ(EvalText(*people, nested(150, "(", ")")), "7");
+  EXPECT_EQ(EvalText(*people, nested(90, "-(", ")")), "7");
+  EXPECT_EQ(EvalText(*people, nested(60, "TRIM(", ")", "NAME")), "Smith");
+  for (const std::string& text : {nested(5000, "(", ")"), nested(5000, "-(", ")"),
+                                  nested(5000, "TRIM(", ")", "NAME"), std::string(5000, '(')}) {
+    EXPECT_EQ(CompileError(*people, text), "Expression nested too deeply") << text.substr(0, 8);
+  }
+  std::string sum = "ID", ors = "ID = 0";
+  for (int i = 0; i < 3000; ++i) {
+    sum += " + 1";
+    ors += " OR ID = " + std::to_string(i + 1);
+  }
+  EXPECT_EQ(EvalText(*people, sum), "3007");
+  EXPECT_EQ(EvalText(*people, ors), "True");
+}
+
 TEST_F(ExprSyntax, BracketedNamesMayHoldAnyCharacter) {
   TMemTable t;
   t.FieldDefs.Add("MY FIELD", TFieldType::ftInteger);

@@ -247,6 +247,29 @@ TEST_F(TableModelTest, MemoCellsShowTheirTextOnOneLineAndAreEditedElsewhere) {
   EXPECT_FALSE(model_.setData(model_.index(0, 1), QString("x")));
 }
 
+// A memo value that cannot be read marks its own cell; the row's other cells, the other
+// rows and the rows after it show as usual.
+TEST_F(TableModelTest, AnUnreadableMemoValueMarksItsCellOnly) {
+  for (const char* name : {"db4_pointer_past_end", "db4_pointer_negative"}) {
+    SCOPED_TRACE(name);
+    const std::string src = std::string(VARNEL_FIXTURES) + "/bad_memo/" + name;
+    std::filesystem::copy_file(src + ".dbf", dir_ + "/d.dbf",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(src + ".dbt", dir_ + "/d.dbt",
+                               std::filesystem::copy_options::overwrite_existing);
+    Open(dir_ + "/d.dbf");
+    ASSERT_EQ(model_.rowCount(), 2);
+    EXPECT_EQ(Text(0, 0), kUnreadableValueText);
+    EXPECT_EQ(Text(1, 0), "sound");
+    EXPECT_EQ(model_.data(model_.index(0, 0), Qt::EditRole).toString(), "")
+        << "the marker is never edited back into the file";
+    EXPECT_EQ(model_.data(model_.index(0, 0), Qt::ForegroundRole).value<QBrush>().color(),
+              QColor(Qt::red));
+    model_.SetDataSet(nullptr);
+    ds_.reset();
+  }
+}
+
 // Blob and graphic cells: a Windows bitmap (at 0, or after an 8-byte prefix) or a JPEG
 // image is decoded for drawing; other bytes give no picture.
 TEST_F(TableModelTest, PictureCellsDecodeBitmapsAndJpegsOnly) {

@@ -66,7 +66,7 @@ TEST_F(CliTest, CreateFillPackDumpZap) {
 
 // A dump that fails after some records ends its JSON with an "error" member, so no reader
 // takes the records written so far for the whole table.
-TEST_F(CliTest, DumpFailingHalfWayMarksTheJsonDocument) {
+TEST_F(CliTest, DumpReportsEachUnreadableValueAndGoesOn) {
   const std::string path = dir.File("h.dbf");
   ASSERT_EQ(
       Cli(dir, {"create", path, "--dialect", "BaseIV", "--field", "ID:N:4", "--field", "NOTES:M"})
@@ -74,7 +74,7 @@ TEST_F(CliTest, DumpFailingHalfWayMarksTheJsonDocument) {
       0);
   {
     auto t = OpenTable(path);
-    for (int i = 1; i <= 2; ++i) {
+    for (int i = 1; i <= 4; ++i) {
       t->Append();
       t->FieldByName("ID")->SetAsInteger(i);
       SetCell(*t, Text("NOTES", "note " + std::to_string(i)));
@@ -82,19 +82,46 @@ TEST_F(CliTest, DumpFailingHalfWayMarksTheJsonDocument) {
     }
   }
   std::string bytes = ReadBytes(path);
-  const size_t second_memo = 32 + 2 * 32 + 2 + 15 + 5;  // header, record 1, DEL + ID
-  bytes.replace(second_memo, 10, "      9999");         // a block past the memo file's end
+  auto memo_pointer = [](int recno) { return 32 + 2 * 32 + 2 + (recno - 1) * 15 + 5; };
+  bytes.replace(memo_pointer(2), 10, "      9999");  // a block past the memo file's end
+  bytes.replace(memo_pointer(3), 10, "        -5");  // not a block number
   WriteBytes(path, bytes);
-  TRun r = Cli(dir, {"dump", path, "--json"});
+
+  TRun r = Cli(dir, {"dump", path});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("\"note 1\""), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\n],\n\"error\": \"TDbfTable: Lob stream read block error!\"}\n"),
+  EXPECT_NE(
+      r.out.find("1\t\t1\tnote 1\n2\t\t2\t<memo error>\n3\t\t3\t<memo error>\n4\t\t4\tnote 4\n"),
+      std::string::npos)
+      << r.out;
+  EXPECT_NE(r.err.find("record 2, field NOTES: TDbfTable: Lob stream read block error!"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("record 3, field NOTES: TDbfTable: Lob stream read block error! The memo "
+                       "pointer \"        -5\" is not a block number"),
+            std::string::npos)
+      << r.err;
+
+  r = Cli(dir, {"dump", path, "--json"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("\"values\": [2, null]"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"values\": [4, \"note 4\"]"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"unreadable\": [\n{\"recno\": 2, \"field\": \"NOTES\", \"error\": "
+                       "\"TDbfTable: Lob stream read block error!\"},\n{\"recno\": 3,"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.err.find("Lob stream read block error!"), std::string::npos) << r.err;
-  r = Cli(dir, {"dump", path});
+  EXPECT_EQ(r.out.find("\n],\n\"error\""), std::string::npos) << "the dump itself completed";
+
+  // SQL: the rows are all there, the damaged values null, each named on stderr.
+  r = Cli(dir, {"sql", "--dir", dir.Path(), "SELECT ID, NOTES FROM h"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("note 1"), std::string::npos) << "rows before the fault are shown";
+  EXPECT_NE(r.out.find("1\tnote 1\n2\t\n3\t\n4\tnote 4\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("record 2, field NOTES: TDbfTable: Lob stream read block error!"),
+            std::string::npos)
+      << r.err;
+  // Statements that change data never act on a value they could not read.
+  r = Cli(dir, {"sql", "--dir", dir.Path(), "UPDATE h SET ID = 9 WHERE NOTES = ''"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_TRUE(SameBytes(ReadBytes(path), bytes));
 }
 
 TEST_F(CliTest, CreateEveryDialectByName) {
@@ -195,7 +222,7 @@ TEST_F(CliTest, ExitCodesAndMessages) {
       {{"zap", path, "extra"}, 2, "unexpected argument \"extra\""},
       {{"dump", VARNEL_FIXTURES "/bad_memo/fox_block_type_2.dbf"},
        1,
-       "varnel-cli: TDbfTable: Lob stream read block error!"},
+       "varnel-cli: record 1, field NOTES: TDbfTable: Lob stream read block error!"},
       {{"dump", VARNEL_FIXTURES "/bad_memo/db4_block_size_0.dbf"}, 1, "block size is 0"},
   };
   for (const auto& c : cases) {

@@ -92,6 +92,29 @@ TEST_F(InteropTest, PythonDbfAppendsToOurDBaseIIIMemoFile) {
 
 // ---- their tables, our reader ----------------------------------------------------
 
+// A reader that trusts the header's record count (dbfread) sees the records we see once a
+// writer has opened a table whose append was cut off before its count, and sees none left
+// after a zap.
+TEST_F(InteropTest, PeersCountTheRecordsWeCountAfterARepairAndAZap) {
+  const std::string path = dir.File("n.dbf");
+  CreateTableFile(path, xBaseIV, {{"ID", 'N', 3}, {"NOTES", 'M'}});
+  {
+    auto t = OpenTable(path);
+    for (int i = 1; i <= 4; ++i) AppendRow(*t, {Text("ID", std::to_string(i)), Text("NOTES", "n")});
+  }
+  PatchBytes(path, 4, std::string("\x03", 1));  // the count the cut-off append left
+  const std::string script =
+      "import dbfread\n"
+      "print([r['ID'] for r in dbfread.DBF('n.dbf')])\n";
+  int status = 0;
+  OpenTable(path)->Close();
+  EXPECT_EQ(RunPython(dir, script, status), "[1, 2, 3, 4]\n");
+  EXPECT_EQ(status, 0);
+  OpenTable(path)->Zap();
+  EXPECT_EQ(RunPython(dir, script, status), "[]\n");
+  EXPECT_EQ(status, 0);
+}
+
 TEST_F(InteropTest, MemoTablesWrittenByPythonDbf) {
   int status = 0;
   const std::string out = RunPython(dir, std::string("import dbf\n") + kLongTextPy + R"(

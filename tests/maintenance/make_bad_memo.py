@@ -69,6 +69,11 @@ for name, bad in [('db4_pointer_past_end', None),
 
 table('db4_pointer_not_a_number', 0x8B, [b'12ab', b'1'])
 memo('db4_pointer_not_a_number', '.dbt', db4_header(2) + db4_value(SOUND))
+# Pointer texts other writers' damage leaves: a sign, a hexadecimal form, two numbers.
+for name, text in [('db4_pointer_negative', b'-5'), ('db4_pointer_hex', b'0x10'),
+                   ('db4_pointer_two_numbers', b'1 2')]:
+    table(name, 0x8B, [text, b'1'])
+    memo(name, '.dbt', db4_header(2) + db4_value(SOUND))
 
 for name, bad in [('fox_pointer_past_end', None),
                   ('fox_length_past_end', fox_value(b'x', length=0xFFFFFFF0)),

@@ -393,7 +393,19 @@ const TBadMemo kBadMemos[] = {
     {"fox_length_past_end.dbf", "", "TDbfTable: Lob stream read block error!"},
     {"fox_block_type_2.dbf", "", "TDbfTable: Lob stream read block error!"},
     {"vfp_pointer_max.dbf", "", "TDbfTable: Lob stream read block error!"},
-    {"db4_pointer_not_a_number.dbf", "", ""},
+    // A pointer text that is not a block number is a damaged value too, never an empty one.
+    {"db4_pointer_not_a_number.dbf", "",
+     "TDbfTable: Lob stream read block error! The memo pointer \"      12ab\" is not a block "
+     "number"},
+    {"db4_pointer_negative.dbf", "",
+     "TDbfTable: Lob stream read block error! The memo pointer \"        -5\" is not a block "
+     "number"},
+    {"db4_pointer_hex.dbf", "",
+     "TDbfTable: Lob stream read block error! The memo pointer \"      0x10\" is not a block "
+     "number"},
+    {"db4_pointer_two_numbers.dbf", "",
+     "TDbfTable: Lob stream read block error! The memo pointer \"       1 2\" is not a block "
+     "number"},
 };
 
 class BadMemoTest : public ::testing::TestWithParam<TBadMemo> {};

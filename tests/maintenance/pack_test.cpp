@@ -274,7 +274,7 @@ TEST_F(RecoveryTest, RelativeJournalFromAnotherWorkingFolder) {
   // A pack run as "pack p.dbf" inside the table's folder names its files relative to it;
   // the table is then opened by its full name from elsewhere.
   Interrupt(false, "./");
-  TDbfTable::RecoverInterruptedPack(table);
+  TDbfTable::RecoverInterruptedRewrite(table);
   ExpectRecovered();
 }
 
