@@ -10,6 +10,7 @@
 #include "provider/fox_parser.h"
 #include "provider/fox_rewrite.h"
 #include "provider/fox_table_files.h"
+#include "provider/fox_text.h"
 #include "sql/query_exec.h"
 #include "sql/query_run.h"
 #include "sql/sql_errors.h"
@@ -92,6 +93,32 @@ class TFoxOpenTables {
 
 namespace {
 
+// The result column an ORDER BY item of a union names: a number from 1, or a column name
+// of the result (with or without the first select's alias before a dot).
+int UnionOrderColumn(const TResultSet& rs, const TOrderByItem& item) {
+  if (item.ColIndex >= 0) {
+    if (item.ColIndex < rs.ColumnCount()) return item.ColIndex;
+  } else {
+    std::string name = FoxUpper(item.ColName);
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int c = 0; c < rs.ColumnCount(); ++c)
+        if (FoxUpper(rs.Fields[static_cast<size_t>(c)].Caption) == name) return c;
+      const size_t dot = name.find('.');
+      if (dot == std::string::npos) break;
+      name = name.substr(dot + 1);
+    }
+  }
+  throw EFoxError("ORDER BY " + item.ColName + ": no such column in the UNION's result");
+}
+
+void FinishUnion(TResultSet& rs, const TOrderByList& order, bool distinct) {
+  if (distinct) TQueryRun::Distinct(rs);
+  if (order.empty()) return;
+  std::vector<std::pair<int, bool>> keys;
+  for (const TOrderByItem& item : order) keys.emplace_back(UnionOrderColumn(rs, item), item.Desc);
+  TQueryRun::Order(rs, keys);
+}
+
 TFoxResult RunQuery(TFoxStatement& st, TSqlAnalizer& root, const TQueryParams* params) {
   TFoxResult result;
   result.Kind = st.Kind;
@@ -110,8 +137,15 @@ TFoxResult RunQuery(TFoxStatement& st, TSqlAnalizer& root, const TQueryParams* p
   events.HexBlobValues = false;
   switch (st.Kind) {
     case TFoxCommandKind::Select: {
+      // A union's ORDER BY orders the whole result, after the parts are put together.
+      TOrderByList union_order;
+      if (root.UnionAnalizer) {
+        union_order = std::move(root.OrderByList);
+        root.OrderByList.clear();
+      }
       TQueryRun run(root, open.Sets, events);
       result.Rows = run.Select();
+      if (root.UnionAnalizer) FinishUnion(*result.Rows, union_order, st.UnionDistinct);
       result.RowsAffected = result.Rows->RowCount();
       if (st.Into == TFoxIntoKind::Table || st.Into == TFoxIntoKind::Dbf)
         WriteResultTable(st.IntoPath, *result.Rows, open.All(),

@@ -29,7 +29,7 @@ static void foxyyerror(TFoxParser* P, void*, const char* message) { ReportFoxSyn
 %token SELECT DISTINCT FROM WHERE GROUP BY HAVING ORDER ASC DESC AS INTO TABLE DBF CURSOR ARRAY
 %token INSERT VALUES UPDATE SET DELETE CREATE ALTER ADD COLUMN RENAME TO DROP PACK FREE TOP
 %token NOT NULL AND OR LIKE IN BETWEEN IS TRUE FALSE
-%token JOIN INNER LEFT RIGHT FULL OUTER ON
+%token JOIN INNER LEFT RIGHT FULL OUTER ON UNION ALL
 %token AUTOINC NEXTVALUE STEP SUM MIN MAX AVG COUNT CNT
 %token NEQ GE LE
 
@@ -88,7 +88,21 @@ extension : IDENT | DBF ;
 select_command
   : select_core select_rest opt_into
   | select_core into_clause select_rest
+  | select_core select_body union_list union_end opt_order_by opt_into
   ;
+
+/* UNION [ALL] SELECT ...: the ORDER BY and INTO after the last part are the whole
+   result's. */
+union_list : union_part | union_list union_part ;
+
+union_part : UNION opt_all   { P->StartFoxUnion($2->number); } select_core select_body ;
+
+opt_all
+  : %empty  { $$ = P->NewSem(""); $$->number = 0; }
+  | ALL     { $$ = P->NewSem(""); $$->number = 1; }
+  ;
+
+union_end : %empty   { P->EndFoxUnion(); } ;
 
 select_core
   : select_head select_items FROM from_list
@@ -139,7 +153,9 @@ join_kind
   | FULL OUTER JOIN   { $$ = P->NewSem(""); $$->number = jkFullOuterJoin; }
   ;
 
-select_rest : opt_where opt_group_by opt_having opt_order_by ;
+select_rest : select_body opt_order_by ;
+
+select_body : opt_where opt_group_by opt_having ;
 
 opt_into : %empty | into_clause ;
 

@@ -80,6 +80,8 @@ const Keyword kKeywords[] = {
     {"FULL", TK_FULL},
     {"OUTER", TK_OUTER},
     {"ON", TK_ON},
+    {"UNION", TK_UNION},
+    {"ALL", TK_ALL},
 };
 
 // A whole number of the text, or -1 past `limit`.
@@ -202,6 +204,16 @@ TSqlSem* TFoxParser::FoxCall(TSqlSem* name, TSqlSem* args) {
   if (u == "SUBSTR") return Call("COPY", a);
   if (u == "DELETED") statement_.CallsDeleted = true;
   return Call(u, a);
+}
+
+void TFoxParser::StartFoxUnion(bool all) {
+  if (!union_first_) union_first_ = GetCurrentAnalizer();
+  if (!all) statement_.UnionDistinct = true;
+  StartUnion();
+}
+
+void TFoxParser::EndFoxUnion() {
+  EndUnion(union_first_);
 }
 
 TSqlSem* TFoxParser::FoxLike(TSqlSem* pattern, TSqlSem* text) {

@@ -41,6 +41,9 @@ class TFoxParser : public TSqlParser {
   TSqlSem* FoxString(TSqlSem* token);
   // A function call, FoxPro names mapped onto the expression language's.
   TSqlSem* FoxCall(TSqlSem* name, TSqlSem* args);
+  // UNION [ALL]: the next select; after the last one the first select takes the ORDER BY.
+  void StartFoxUnion(bool all);
+  void EndFoxUnion();
   // LIKE(pattern, text): FoxPro's wildcard match, * and ?.
   TSqlSem* FoxLike(TSqlSem* pattern, TSqlSem* text);
 
@@ -65,6 +68,7 @@ class TFoxParser : public TSqlParser {
   bool Resolve(TSqlSem* name, std::string& path);
   std::string KeyOf(const std::string& path);
 
+  TSqlAnalizer* union_first_ = nullptr;  // the first select of a UNION
   TFoxStatement& statement_;
   std::string data_source_;
   TFoxFieldClause clause_;

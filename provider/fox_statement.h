@@ -52,6 +52,7 @@ struct TFoxStatement {
   std::vector<TFoxFieldClause> Fields;  // CREATE TABLE
   std::vector<TFoxAlterAction> Alter;   // ALTER TABLE, in the order written
   bool CallsDeleted = false;  // some expression calls DELETED(): deleted records take part
+  bool UnionDistinct = false;  // a UNION without ALL: equal rows of the whole result go
 
   static std::string TableKey(size_t index) { return "T" + std::to_string(index + 1); }
 };

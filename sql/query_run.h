@@ -56,6 +56,11 @@ class TQueryRun {
   // Runs a SELECT, TRANSFORM or UNION statement.
   std::unique_ptr<TResultSet> Select();
 
+  // A stable sort of a result's rows by (column, descending) keys, nulls first ascending.
+  static void Order(TResultSet& rs, const std::vector<std::pair<int, bool>>& keys);
+  // Keeps the first row of every set of rows equal in all shown columns.
+  static void Distinct(TResultSet& rs);
+
   // ---- pieces for statements that change data
   // Resolves the FROM tables against the registered datasets, opening inactive ones.
   void ResolveTables();
@@ -103,8 +108,6 @@ class TQueryRun {
   void SetColumnSubqueryValues(int row);
   std::unique_ptr<TResultSet> RunSubquery(TSqlAnalizer& sub);
 
-  void Order(TResultSet& rs, const std::vector<std::pair<int, bool>>& keys);
-  void Distinct(TResultSet& rs);
   void RemoveHidden(TResultSet& rs);
   void AppendUnion(TResultSet& rs);
   void PlanTransform();

@@ -148,6 +148,8 @@ class TSqlParser {
   void CloseSubquery();
   void SetSubqueryKind(TSubqueryKind kind);
   void MarkSubqueryUnion() { current_->Statement = ssUnion; }
+  // Back to the first select of a union (its ORDER BY and INTO follow the last part).
+  void EndUnion(TSqlAnalizer* first) { current_ = first; }
   void StartUnion();
   static std::string GetString(const std::string& s);  // drops first and last character
 

@@ -102,7 +102,7 @@ TEST_F(FoxCommands, QueriesReadBackNamedColumns) {
   }
 }
 
-TEST_F(FoxCommands, JoinsOneAfterAnother) {
+TEST_F(FoxCommands, JoinsAndUnions) {
   Run("CREATE TABLE orders (ITEM I, AMOUNT N(6,2))");
   Run("INSERT INTO orders VALUES (2, 10.5)");
   Run("INSERT INTO orders VALUES (1, 3)");
@@ -118,6 +118,22 @@ TEST_F(FoxCommands, JoinsOneAfterAnother) {
   EXPECT_EQ(Rows("SELECT o.ITEM FROM items i RIGHT JOIN orders o ON i.ID = o.ITEM "
                  "WHERE i.ID IS NULL"),
             (Rows_{{"9"}}));
+  // UNION drops equal rows of the whole result, UNION ALL keeps them; the ORDER BY after
+  // the last part orders everything, by number or by the first select's names.
+  EXPECT_EQ(Rows("SELECT ITEM AS id FROM orders UNION SELECT ID FROM items WHERE QTY = 3 "
+                 "ORDER BY 1 DESC"),
+            (Rows_{{"9"}, {"4"}, {"2"}, {"1"}}));
+  EXPECT_EQ(Rows("SELECT ITEM AS id FROM orders WHERE ITEM = 2 UNION ALL SELECT ID FROM items "
+                 "WHERE ID = 2 UNION ALL SELECT 7 FROM items WHERE ID = 1 ORDER BY id"),
+            (Rows_{{"2"}, {"2"}, {"2"}, {"7"}}));
+  EXPECT_EQ(Rows("SELECT o.ITEM FROM orders o UNION SELECT ID FROM items ORDER BY o.ITEM"),
+            (Rows_{{"1"}, {"2"}, {"3"}, {"4"}, {"9"}}));
+  Run("SELECT NAME, QTY FROM items WHERE ID < 3 UNION SELECT 'extra', 99 FROM orders "
+      "ORDER BY QTY DESC INTO TABLE united");
+  EXPECT_EQ(Records("united.dbf"),
+            (std::vector<std::string>{" extra|99", " Bob's|10", " Anna ab|3"}));
+  EXPECT_THROW(Run("SELECT ITEM FROM orders UNION SELECT ID FROM items ORDER BY nothing"),
+               EFoxError);
   // LEFT and RIGHT stay functions.
   EXPECT_EQ(Rows("SELECT LEFT(NAME, 2), RIGHT(ALLTRIM(NAME), 2) FROM items WHERE ID = 1"),
             (Rows_{{"An", "ab"}}));
