@@ -82,9 +82,9 @@ std::string PacketValue(const TExportColumn& c, const TValue& v, int codepage, b
         binary = true;
         return v.Bytes();
       }
-      return CellText(c, v, codepage);
+      [[fallthrough]];
     default:
-      return c.field->DisplayText();
+      return CellText(c, v, codepage);
   }
 }
 

@@ -1,5 +1,6 @@
 // SQL scripts: the table's INSERT script, the in-memory table's script, CREATE TABLE and
 // the PostgreSQL load script (COPY ... FROM STDIN).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -36,14 +37,20 @@ TSqlKind KindOfColumn(const TExportColumn& c) {
   }
 }
 
-// A number's text with "." decimals; empty for NULL and for values no SQL number holds.
-std::string NumberText(const TExportColumn& c, const TValue& v) {
-  if (v.IsNull()) return std::string();
-  if (v.IsNumeric() && !std::isfinite(v.AsFloat())) return std::string();
-  std::string s = c.field->DisplayText();
-  for (char& ch : s)
-    if (ch == ',') ch = '.';
-  return s;
+// Appends a number's text with "." decimals, or `null` for NULL and for values no SQL
+// number holds.
+void AppendNumber(std::string& out, const TExportColumn& c, const TValue& v, const char* null) {
+  if (v.IsNull() || (v.IsNumeric() && !std::isfinite(v.AsFloat()))) {
+    out += null;
+    return;
+  }
+  const size_t from = out.size();
+  AppendCellText(out, c, v, 65001);
+  if (out.size() == from) {
+    out += null;
+    return;
+  }
+  std::replace(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(), ',', '.');
 }
 
 std::string TrimRight(std::string s) {
@@ -127,7 +134,7 @@ void WriteTableSql(const TExportSource& source, TExportOutput& out,
                            ColumnList(source, false, ", ") + ") VALUES (";
   std::vector<TSqlKind> kinds;
   for (const auto& c : source.columns) kinds.push_back(KindOfColumn(c));
-  std::string line;
+  std::string line, cell;
   WalkRows(source, [&](size_t) {
     line = head;
     for (size_t i = 0; i < source.columns.size(); ++i) {
@@ -143,13 +150,13 @@ void WriteTableSql(const TExportSource& source, TExportOutput& out,
         continue;
       }
       switch (kinds[i]) {
-        case TSqlKind::Number: {
-          const std::string n = NumberText(c, v);
-          line += n.empty() ? "NULL" : n;
+        case TSqlKind::Number:
+          AppendNumber(line, c, v, "NULL");
           break;
-        }
         case TSqlKind::Text:
-          AppendSqlQuoted(line, TrimRight(CellText(c, v, source.codepage)));
+          cell.clear();
+          AppendCellText(cell, c, v, source.codepage);
+          AppendSqlQuoted(line, TrimRight(std::move(cell)));
           break;
         case TSqlKind::Logical:
           line += options.ddl ? (v.AsBoolean() ? "TRUE" : "FALSE") : (v.AsBoolean() ? "1" : "0");
@@ -193,11 +200,9 @@ void WriteMemTableSql(const TExportSource& source, TExportOutput& out) {
           break;
         case TValueKind::Integer:
         case TValueKind::Float:
-        case TValueKind::Currency: {
-          const std::string n = NumberText(c, v);
-          line += n.empty() ? "NULL" : n;
+        case TValueKind::Currency:
+          AppendNumber(line, c, v, "NULL");
           break;
-        }
         default:
           line += v.AsString();
       }
@@ -233,6 +238,7 @@ void WritePgCopy(const TExportSource& source, TExportOutput& out) {
   out << text;
   std::vector<TSqlKind> kinds;
   for (const auto& c : source.columns) kinds.push_back(KindOfColumn(c));
+  std::string cell;
   WalkRows(source, [&](size_t) {
     text.clear();
     for (size_t i = 0; i < source.columns.size(); ++i) {
@@ -249,20 +255,22 @@ void WritePgCopy(const TExportSource& source, TExportOutput& out) {
         continue;
       }
       switch (kinds[i]) {
-        case TSqlKind::Number: {
-          const std::string n = NumberText(c, v);
-          text += n.empty() ? "\\N" : n;
+        case TSqlKind::Number:
+          AppendNumber(text, c, v, "\\N");
           break;
-        }
         case TSqlKind::Logical:
           text += v.AsBoolean() ? 't' : 'f';
           break;
         case TSqlKind::Date:
-          text += v.Kind() == TValueKind::Date ? FormatIsoDate(v.AsFloat())
-                                               : FormatIsoDateTime(v.AsFloat());
+          if (v.Kind() == TValueKind::Date)
+            AppendCellText(text, c, v, 65001);
+          else
+            text += FormatIsoDateTime(v.AsFloat());
           break;
         case TSqlKind::Text:
-          AppendCopyEscaped(text, TrimRight(CellText(c, v, source.codepage)));
+          cell.clear();
+          AppendCellText(cell, c, v, source.codepage);
+          AppendCopyEscaped(text, cell);
           break;
         case TSqlKind::Other:
           AppendCopyEscaped(text, CellText(c, v, source.codepage));

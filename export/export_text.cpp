@@ -9,10 +9,9 @@ namespace {
 
 void AppendCsvCell(std::string& line, std::string_view text) {
   line += '"';
-  for (char c : text) {
-    if (c == '"') line += '"';
-    line += c;
-  }
+  for (size_t at; (at = text.find('"')) != std::string_view::npos; text.remove_prefix(at + 1))
+    line.append(text.data(), at + 1) += '"';
+  line += text;
   line += '"';
 }
 
@@ -36,12 +35,15 @@ void WriteCsv(const TExportSource& source, TExportOutput& out) {
     AppendCsvCell(line, source.columns[i].title);
   }
   out << line;
+  std::string cell;
   WalkRows(source, [&](size_t) {
     line = "\r\n";
     for (size_t i = 0; i < source.columns.size(); ++i) {
       const TExportColumn& c = source.columns[i];
       if (i) line += ';';
-      AppendCsvCell(line, CellText(c, c.field->Value(), source.codepage));
+      cell.clear();
+      AppendCellText(cell, c, c.field->Value(), source.codepage);
+      AppendCsvCell(line, cell);
     }
     out << line;
   });

@@ -2,25 +2,80 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <iterator>
 
+#include "dataset/date_time.h"
 #include "dataset/field.h"
 #include "platform/codepage.h"
 
 std::string CellText(const TExportColumn& column, const TValue& value, int codepage) {
-  if (value.IsNull() || column.binary) return std::string();
+  std::string text;
+  AppendCellText(text, column, value, codepage);
+  return text;
+}
+
+void AppendAsUtf8(std::string& out, std::string_view bytes, int codepage) {
+  size_t ascii = 0;
+  while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
+  out.append(bytes.data(), ascii);
+  if (ascii < bytes.size()) out += ToUtf8(bytes.substr(ascii), codepage);
+}
+
+void AppendCellText(std::string& out, const TExportColumn& column, const TValue& value,
+                    int codepage) {
+  if (value.IsNull() || column.binary) return;
+  char buf[64];
   switch (value.Kind()) {
     case TValueKind::String: {
-      // Character fields are blank-padded; the blanks are not part of the value.
       std::string_view bytes = value.Bytes();
       if (column.type == 'C') bytes = bytes.substr(0, bytes.find_last_not_of(' ') + 1);
-      return ToUtf8(bytes, codepage);
+      AppendAsUtf8(out, bytes, codepage);
+      return;
     }
     case TValueKind::Blob:
-      return std::string();
+      return;
+    case TValueKind::Integer: {
+      const auto r = std::to_chars(buf, buf + sizeof buf, value.AsInteger());
+      out.append(buf, r.ptr);
+      return;
+    }
+    case TValueKind::Float: {
+      const TFieldType t = column.field->DataType();
+      const int p = column.field->Precision();
+      if ((t == TFieldType::ftFloat || t == TFieldType::ftBCD || t == TFieldType::ftFMTBcd) &&
+          p > 0 && p < 20 && std::isfinite(value.AsFloat())) {
+        const auto r =
+            std::to_chars(buf, buf + sizeof buf, value.AsFloat(), std::chars_format::fixed, p);
+        if (r.ec == std::errc()) {
+          out.append(buf, r.ptr);
+          return;
+        }
+      }
+      break;
+    }
+    case TValueKind::Date: {
+      int y, m, d;
+      DecodeDate(value.AsFloat(), y, m, d);
+      if (y < 0 || y > 9999) break;
+      char* p = buf;
+      for (int v : {y / 100, y % 100}) {
+        *p++ = static_cast<char>('0' + v / 10);
+        *p++ = static_cast<char>('0' + v % 10);
+      }
+      for (int v : {m, d}) {
+        *p++ = '-';
+        *p++ = static_cast<char>('0' + v / 10);
+        *p++ = static_cast<char>('0' + v % 10);
+      }
+      out.append(buf, p);
+      return;
+    }
     default:
-      return column.field->DisplayText();
+      break;
   }
+  out += column.field->DisplayText();
 }
 
 void WalkRows(const TExportSource& source, const std::function<void(size_t)>& row) {

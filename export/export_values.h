@@ -14,6 +14,12 @@
 // NULL and for binary values.
 std::string CellText(const TExportColumn& column, const TValue& value, int codepage);
 
+// Appends CellText without building it apart (the writers' hot path).
+void AppendCellText(std::string& out, const TExportColumn& column, const TValue& value,
+                    int codepage);
+// Appends bytes of a single-byte code page as UTF-8 (ASCII as it is).
+void AppendAsUtf8(std::string& out, std::string_view bytes, int codepage);
+
 // Runs the source's walk with its progress reports; `row` gets the row number from 0.
 void WalkRows(const TExportSource& source, const std::function<void(size_t)>& row);
 
