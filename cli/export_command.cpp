@@ -11,6 +11,7 @@
 
 #include "cli/table_commands.h"
 #include "engine/ntx_table.h"
+#include "export/export_output.h"
 #include "export/export_writers.h"
 
 const char kExportUsage[] =
@@ -123,6 +124,7 @@ int RunExport(const std::vector<std::string>& args) {
                 0, o.table.size() - std::filesystem::path(o.table).extension().string().size()) +
                 ExportExtension(format)
           : o.output;
+  CheckExportTarget(output, o.table);
   const bool progress = output != "-" && isatty(STDERR_FILENO);
   if (progress) {
     source.expected_rows = static_cast<size_t>(std::max(t.RecordCount(), 0));

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "platform/exception.h"
 #include "platform/files.h"
@@ -16,6 +17,18 @@ std::string FolderOf(const std::string& path) {
   throw Exception("Cannot write file " + path + ": " + std::strerror(errno));
 }
 }  // namespace
+
+void CheckExportTarget(const std::string& target, const std::string& table_path) {
+  if (target == "-") return;
+  std::vector<std::string> own = {table_path};
+  for (const char* ext : {".dbt", ".fpt"})
+    if (auto memo = FindCompanionFile(table_path, ext)) own.push_back(*memo);
+  for (const std::string& file : own) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(target, file, ec))
+      throw Exception("The export file " + target + " is the table's own file " + file);
+  }
+}
 
 TExportOutput::TExportOutput(const std::string& path) : path_(path) {
   buffer_.reserve(kFlushBytes + 4096);

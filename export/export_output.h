@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+// Throws when `target` is the table file itself or one of its memo files (an export must
+// never replace the data it was made from).
+void CheckExportTarget(const std::string& target, const std::string& table_path);
+
 class TExportOutput {
  public:
   explicit TExportOutput(const std::string& path);

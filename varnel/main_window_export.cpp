@@ -126,7 +126,9 @@ bool TForm1::ExportRowsCommand(TExportFormat format) {
     TSqlScriptOptions sql;
     sql.codepage = SystemCodePagePair().ansi;  // the table script is ANSI text
     try {
-      ExportRows(source, format, ReplaceExtension(table_path_, ExportExtension(format)), sql);
+      const std::string target = ReplaceExtension(table_path_, ExportExtension(format));
+      CheckExportTarget(target, table_path_);
+      ExportRows(source, format, target, sql);
       done = true;
     } catch (const EAbort&) {
       // Cancelled: the earlier file (if any) stays as it was.

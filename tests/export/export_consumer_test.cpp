@@ -207,6 +207,14 @@ TEST_F(ExportConsumers, CommandLineHabits) {
   EXPECT_EQ(r.status, 2);
   r = Export({"--format", "csv", "--filter", "ID >"});
   EXPECT_EQ(r.status, 1);
+  // The table and its memo file are never the export's target.
+  const std::string before = ReadBytes(table), memo_before = ReadBytes(dir.File("GOODS.dbt"));
+  for (const char* target : {"GOODS.dbf", "GOODS.dbt"}) {
+    r = Export({"--format", "csv", "-o", dir.File(target)});
+    EXPECT_EQ(r.status, 1) << target;
+  }
+  EXPECT_TRUE(SameBytes(ReadBytes(table), before));
+  EXPECT_TRUE(SameBytes(ReadBytes(dir.File("GOODS.dbt")), memo_before));
   r = Cli(dir, {"export", dir.File("missing.dbf"), "--format", "csv"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("No such file or directory"), std::string::npos) << r.err;
