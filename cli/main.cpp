@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/export_command.h"
 #include "cli/fox_command.h"
 #include "cli/index_commands.h"
 #include "cli/sql_command.h"
@@ -37,7 +38,13 @@ const char kUsage[] =
     "                           run one FoxPro command text (SELECT, INSERT, UPDATE,\n"
     "                           DELETE, CREATE TABLE, ALTER TABLE, PACK) with FOLDER as\n"
     "                           its data source; prints the rows or the records affected\n"
+    "  export TABLE --format csv|rtf|htm|xml|cds|sql|pgcopy [-o FILE] [--filter EXPR]\n"
+    "         [--codepage auto|win|dos|NNN] [--ddl]\n"
+    "                           every record not marked for deletion, every field\n"
+    "                           (\"varnel-cli export --help\" tells more; -o - writes to\n"
+    "                           standard output)\n"
     "\n"
+    "\"varnel-cli COMMAND --help\" shows the help of a command.\n"
     "Exit status: 0 success, 1 failure (message on stderr), 2 usage error.\n";
 
 }  // namespace
@@ -50,6 +57,10 @@ int main(int argc, char** argv) {
   }
   const std::string command = args[0];
   args.erase(args.begin());
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    std::fputs(command == "export" ? kExportUsage : kUsage, stdout);
+    return 0;
+  }
   try {
     if (command == "info") return RunInfo(args);
     if (command == "dump") return RunDump(args);
@@ -59,6 +70,7 @@ int main(int argc, char** argv) {
     if (command == "index") return RunIndex(args);
     if (command == "sql") return RunSql(args);
     if (command == "fox") return RunFox(args);
+    if (command == "export") return RunExport(args);
     throw UsageError{"unknown command \"" + command + "\""};
   } catch (const UsageError& e) {
     std::fprintf(stderr, "varnel-cli: %s\n\n%s", e.message.c_str(), kUsage);

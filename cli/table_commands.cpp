@@ -1,8 +1,12 @@
 // varnel-cli info and dump.
 #include "cli/table_commands.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "cli/json_writer.h"
@@ -44,14 +48,6 @@ TOptions ParseOptions(const std::vector<std::string>& args, bool with_codepage) 
   }
   if (o.table.empty()) throw UsageError{"missing TABLE"};
   return o;
-}
-
-std::unique_ptr<TNtxTable> OpenForReading(const std::string& path) {
-  auto t = std::make_unique<TNtxTable>();
-  t->DBFFileName = path;
-  t->AccessMode.SetAccessModeValue(TAccessMode::OpenRead | TAccessMode::ShareDenyNone);
-  t->Open();
-  return t;
 }
 
 std::string HexByte(unsigned v) {
@@ -111,6 +107,21 @@ void Flush(std::string& out) {
 }
 
 }  // namespace
+
+std::unique_ptr<TNtxTable> OpenForReading(const std::string& path) {
+  auto t = std::make_unique<TNtxTable>();
+  t->DBFFileName = path;
+  t->AccessMode.SetAccessModeValue(TAccessMode::OpenRead | TAccessMode::ShareDenyNone);
+  try {
+    t->Open();
+  } catch (const Exception& e) {
+    // The engine names the file; the system's reason tells the user what to do about it.
+    if (access(path.c_str(), R_OK) != 0)
+      throw Exception(std::string(e.what()) + ": " + std::strerror(errno));
+    throw;
+  }
+  return t;
+}
 
 int ChooseCodePage(const std::string& option, const dbf::DBF_HEAD& header) {
   const TCodePagePair pair = CodePagePairForLanguageDriver(header.CodePage());

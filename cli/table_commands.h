@@ -1,6 +1,7 @@
 // The table commands of varnel-cli: info and dump.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct DBF_HEAD;
 int ChooseCodePage(const std::string& option, const dbf::DBF_HEAD& header);
 // Appends a field's value: JSON literals (`json`) or plain text, strings as UTF-8.
 void AppendFieldValue(std::string& out, const TField& field, int codepage, bool json);
+
+// Opens a table for reading; a failure names the system's reason after the engine's message.
+class TNtxTable;
+std::unique_ptr<TNtxTable> OpenForReading(const std::string& path);
 
 // A usage error: main prints it with the usage text and exits with 2.
 struct UsageError {

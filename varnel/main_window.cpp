@@ -457,6 +457,7 @@ void TForm1::BuildMenus() {
   go_to_ = AddItem(grid_popup_, 176, false, true);
   connect(AddItem(grid_popup_, 177, false, true), &QAction::triggered, this,
           &TForm1::DuplicateRecordCommand);
+  SetUpExportCommands();
 }
 
 // The resource lives in a static library: it is initialised by name, outside any

@@ -21,6 +21,9 @@
 #include "varnel/grid_tools.h"
 #include "varnel/snapshots.h"
 
+enum class TExportFormat;
+struct TExportSource;
+
 class QAction;
 class QActionGroup;
 class QLabel;
@@ -132,6 +135,20 @@ class TForm1 : public QMainWindow {
   TGridTools& Tools() const { return *grid_tools_; }
   int FilteredCount() const { return filtered_count_; }
 
+  // ---- export and import (main_window_export.cpp) ----
+  // The presented rows (marked ones left out) and the visible columns in the order shown,
+  // written beside the table with the format's extension; the completion message follows.
+  // False when it failed or was cancelled.
+  bool ExportRowsCommand(TExportFormat format);
+  void ImportFieldCommand();  // a file into the current blob or picture column
+  void ExportFieldCommand();  // the current blob or picture column into a file
+  void ImportMemoCommand();   // a file into the memo panel's field
+  void ExportMemoCommand();   // the memo panel's field into a file
+  // A file dialog: open or save, the filter as the interface texts give it
+  // ("Text files (*.txt)|*.txt|All files (*.*)|*.*"), the default extension; the chosen
+  // path, empty when cancelled.
+  std::function<QString(bool save, const QString& filter, const QString& default_ext)> ChooseFile;
+
   // Hooks the tests replace: showing an error box, and running the code page dialog
   // (true when it was applied).
   std::function<void(const QString& caption, const QString& text)> ShowError;
@@ -160,6 +177,8 @@ class TForm1 : public QMainWindow {
   };
 
   void BuildMenus();
+  void SetUpExportCommands();
+  void WriteFieldFile(const std::string& path, const std::string& bytes);
   void BuildButtons(QWidget* bar);
   void BuildStatusBar();
   QAction* AddItem(QMenu* menu, int key, bool table_command, bool implemented);

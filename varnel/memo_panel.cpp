@@ -146,7 +146,7 @@ TMemoPanel::TMemoPanel(QWidget* parent)
   connect(editor_, &QWidget::customContextMenuRequested, this, &TMemoPanel::ShowPopup);
   formatted_action_->setCheckable(true);
   connect(formatted_action_, &QAction::toggled, this, &TMemoPanel::SetFormatted);
-  // Importing and exporting field contents come with the export commands.
+  // The main window wires the import and export buttons (and enables them).
   load_->setEnabled(false);
   save_->setEnabled(false);
 

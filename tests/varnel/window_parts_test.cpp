@@ -185,7 +185,7 @@ TEST_F(WindowPartsTest, FormattedTextShowsRtfAsTextWithoutTouchingIt) {
   EXPECT_EQ(memo.FormattedAction()->text(), "Форматированный текст");
   EXPECT_EQ(memo.LoadButton()->text(), "Импорт");
   EXPECT_EQ(memo.SaveButton()->text(), "Экспорт");
-  EXPECT_FALSE(memo.LoadButton()->isEnabled());
+  EXPECT_TRUE(memo.LoadButton()->isEnabled());  // import and export are wired
   EXPECT_EQ(memo.Editor()->toPlainText().toStdString(), rtf);
   memo.FormattedAction()->trigger();
   EXPECT_TRUE(memo.Formatted());
