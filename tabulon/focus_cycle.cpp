@@ -14,7 +14,8 @@
 void TfrmMain::CycleFocus() {
   QWidget* focused = QApplication::focusWidget();
   const bool panel = !dkSQL_->isHidden();
-  const bool toolbar = !tbMain_->isHidden();
+  // The tables list counts as shown only when the toolbar has room for it.
+  const bool toolbar = !tbMain_->isHidden() && cbTables_->isVisible();
   QWidget* grid = current_ ? current_->Grid() : nullptr;
   QWidget* target = nullptr;
   if (focused == seQuery_) {

@@ -74,10 +74,9 @@ TfrmMain::TfrmMain(const QString& work_base, QWidget* parent) : QMainWindow(pare
 
 TfrmMain::~TfrmMain() {
   qApp->removeEventFilter(this);
-  if (!close_steps_done_) {
-    // Torn down without closing (tests): the tables still close before the work folder.
-    for (TfrmTableForm* w : TableWindows()) w->CloseTable();
-  }
+  // The table windows go while the members they report to still exist.
+  closing_ = true;
+  for (QMdiSubWindow* sub : mdi_->subWindowList()) delete sub;
 }
 
 QString TfrmMain::WorkConnectionText() const {
@@ -200,7 +199,11 @@ void TfrmMain::SetLanguage(const QString& name) {
   }
   language_ = lang;
   settings_.appl_lang = lang;
-  // Installing a translator sends LanguageChange to every widget; RetranslateUi follows.
+  // Installing a translator posts LanguageChange to every widget: delivered now, so every
+  // open window is re-labelled at once.
+  // (the application's own event posts one to each top-level window in turn).
+  QCoreApplication::sendPostedEvents(qApp, QEvent::LanguageChange);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
   RetranslateUi();
 }
 

@@ -24,6 +24,7 @@ class QComboBox;
 class QDockWidget;
 class QLabel;
 class QMdiArea;
+class QMimeData;
 class QMenu;
 class QPlainTextEdit;
 class QToolBar;
@@ -70,6 +71,8 @@ class TfrmMain : public QMainWindow {
   void SetLanguage(const QString& name);
   const QString& Language() const { return language_; }
   void OpenRecentFile(const QString& file);
+  // Opens the local files of a drop, in the order given (names up to 1024 characters).
+  void DropFiles(const QMimeData& data);
 
   QAction* Action(const QString& name) const { return actions_.value(name); }
   QAction* Action(const char* name) const { return actions_.value(QLatin1String(name)); }

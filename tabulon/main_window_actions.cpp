@@ -316,8 +316,7 @@ void TfrmMain::RetranslateUi() {
   Action("miAbout")->setText(Tr(QT_TRANSLATE_NOOP("TfrmMain", "About %1...")).arg(product));
   Action("miAbout")->setStatusTip(
       Tr(QT_TRANSLATE_NOOP("TfrmMain", "Information about %1")).arg(product));
-  Action("miFindNext")
-      ->setText(QCoreApplication::translate("TfrmMain", "&Find Next", "menu item"));
+  Action("miFindNext")->setText(QCoreApplication::translate("TfrmMain", "&Find Next", "menu item"));
   mnFile_->setTitle(Tr(QT_TRANSLATE_NOOP("TfrmMain", "&File")));
   mnEdit_->setTitle(Tr(QT_TRANSLATE_NOOP("TfrmMain", "&Edit")));
   mnView_->setTitle(Tr(QT_TRANSLATE_NOOP("TfrmMain", "&View")));

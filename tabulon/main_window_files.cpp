@@ -191,10 +191,14 @@ void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TfrmMain::dropEvent(QDropEvent* event) {
-  QStringList files;
-  for (const QUrl& url : event->mimeData()->urls())
-    if (url.isLocalFile() && url.toLocalFile().size() <= 1024) files << url.toLocalFile();
   event->acceptProposedAction();
+  DropFiles(*event->mimeData());
+}
+
+void TfrmMain::DropFiles(const QMimeData& data) {
+  QStringList files;
+  for (const QUrl& url : data.urls())
+    if (url.isLocalFile() && url.toLocalFile().size() <= 1024) files << url.toLocalFile();
   OpenFiles(files);
 }
 

@@ -4,6 +4,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -41,9 +43,12 @@ TWorkFolder::TWorkFolder(const QString& base) {
   if (!QDir().mkpath(base_))
     throw Exception("Could not create the work folder " + base_.toStdString());
   RemoveStaleFolders();
-  path_ = base_ + QStringLiteral("work-%1/").arg(QCoreApplication::applicationPid());
-  // A folder of this pid left by a process that is gone: start it empty.
-  QDir(path_).removeRecursively();
+  // The pid and a number of this process's own: folders of earlier processes with the same
+  // pid were removed above, being unlocked.
+  static std::atomic<int> instances{0};
+  path_ = base_ + QStringLiteral("work-%1-%2/")
+                      .arg(QCoreApplication::applicationPid())
+                      .arg(instances.fetch_add(1));
   if (!QDir().mkpath(path_))
     throw Exception("Could not create the work folder " + path_.toStdString());
   lock_fd_ = LockFolder(path_);

@@ -1,5 +1,5 @@
 // TWorkFolder: the folder of this running instance's work tables and temporary files,
-// <application data folder>/work-<pid>/. Each instance holds an exclusive flock on the
+// <application data folder>/work-<pid>-<n>/. Each instance holds an exclusive flock on the
 // folder's ".lock" file for its life, so starting instances remove only the folders of
 // instances that are gone, and two running instances never clean each other's files.
 // Failing to make the folder is an error at start (the program's own folder is never used).
