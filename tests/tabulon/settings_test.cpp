@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSettings>
 
+#include "tabulon/association.h"
 #include "tabulon/colour_text.h"
 #include "tabulon/recent_files.h"
 #include "tabulon/settings.h"
@@ -150,6 +151,25 @@ TEST_F(SettingsTest, RecentFilesKeepTwentyWithoutDuplicatesAndRenumberOnWrite) {
   store.setValue("Recent/Path3", files[1]);
   next.Read(store);
   EXPECT_EQ(next.Files(), QStringList{files[0]});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AssociationTest, WritesADesktopEntryAndRunsXdgMime) {
+  TTablesDir dir;
+  const QString apps = dir.Path("applications");
+  const QString program = QStringLiteral("/opt/my \"odd\" $place/tabulon");
+  AssociateDbfFiles(program, apps, QStringLiteral("true"));
+  QFile entry(apps + "/tabulon.desktop");
+  ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(entry.readAll());
+  EXPECT_TRUE(text.contains("Exec=\"/opt/my \\\\\"odd\\\\\" \\\\$place/tabulon\" %F\n"))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains("MimeType=application/x-dbf;"));
+  EXPECT_THROW(AssociateDbfFiles(program, apps, QStringLiteral("false")), std::exception);
+  EXPECT_THROW(AssociateDbfFiles(program, apps, dir.Path("no-such-tool")), std::exception);
 }
 
 }  // namespace
