@@ -71,6 +71,10 @@ class TfrmMain : public QMainWindow {
   void SetLanguage(const QString& name);
   const QString& Language() const { return language_; }
   void OpenRecentFile(const QString& file);
+  // Asks the desktop to draw the user's attention to the window (it never waits).
+  void FlashUntilForeground();
+  // The context menu of every table window's grid.
+  QMenu* GridMenu() const { return pmGrid_; }
   // Opens the local files of a drop, in the order given (names up to 1024 characters).
   void DropFiles(const QMimeData& data);
 
@@ -131,7 +135,7 @@ class TfrmMain : public QMainWindow {
   QHash<QString, QAction*> actions_;
   QMenu *mnFile_ = nullptr, *mnEdit_ = nullptr, *mnView_ = nullptr, *mnTools_ = nullptr,
         *mnHelp_ = nullptr, *miConvertTo_ = nullptr, *mnWindows_ = nullptr, *mnDos_ = nullptr,
-        *mnMac_ = nullptr, *pmRecent_ = nullptr;
+        *mnMac_ = nullptr, *pmRecent_ = nullptr, *pmGrid_ = nullptr;
   QToolBar* tbMain_ = nullptr;
   QToolButton* btnOpen_ = nullptr;
   QComboBox* cbTables_ = nullptr;

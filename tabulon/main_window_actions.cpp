@@ -223,6 +223,14 @@ void TfrmMain::CreateMenus() {
   mnHelp_->addSeparator();
   mnHelp_->addAction(A("miAbout"));
 
+  pmGrid_ = new QMenu(this);
+  pmGrid_->setObjectName(QStringLiteral("pmGrid"));
+  pmGrid_->addActions({A("acCut"), A("acCopy"), A("acCopyRec"), A("acCloneRec"), A("acPaste")});
+  pmGrid_->addSeparator();
+  pmGrid_->addActions({A("acAppIns"), A("acDelete"), A("acDeleteField")});
+  pmGrid_->addSeparator();
+  pmGrid_->addAction(A("acRecall"));
+
   pmRecent_ = new QMenu(this);
   pmRecent_->setObjectName(QStringLiteral("pmRecent"));
 }

@@ -147,6 +147,10 @@ TfrmTableForm* TfrmMain::OpenTableFile(const QString& file) {
   sub->setAttribute(Qt::WA_DeleteOnClose);
   sub->setWindowIcon(QIcon());
   connect(window, &TfrmTableForm::Activated, this, &TfrmMain::ActivateTable);
+  TZhDBGrid* grid = window->Grid();
+  grid->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(grid, &QWidget::customContextMenuRequested, this,
+          [this, grid](const QPoint& at) { pmGrid_->popup(grid->viewport()->mapToGlobal(at)); });
   connect(window, &QObject::destroyed, this, [this, sub] {
     sub->setProperty("closed", true);
     TableWindowClosed();
@@ -226,6 +230,10 @@ void TfrmMain::OpenRecentFile(const QString& file) {
               Tr(QT_TRANSLATE_NOOP("TfrmMain", "File \"%1\" does not exists")).arg(file));
   recent_.Remove(file);
   RebuildRecentMenu();
+}
+
+void TfrmMain::FlashUntilForeground() {
+  QApplication::alert(this);
 }
 
 void TfrmMain::ClipboardCommand(int key) {

@@ -147,6 +147,11 @@ TEST_F(MainWindowTest, ActionsCarryTheirCaptionsShortcutsAndHints) {
     EXPECT_EQ(action->shortcut(), QKeySequence(QLatin1String(c.shortcut))) << c.name;
     EXPECT_EQ(action->statusTip(), QString::fromUtf8(c.hint)) << c.name;
   }
+  QStringList grid_menu;
+  for (QAction* a : main->GridMenu()->actions())
+    grid_menu << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+  EXPECT_EQ(grid_menu, (QStringList{"acCut", "acCopy", "acCopyRec", "acCloneRec", "acPaste", "-",
+                                    "acAppIns", "acDelete", "acDeleteField", "-", "acRecall"}));
   // Exit has Esc only with ExitOnEsc.
   main->Settings().exit_on_esc = true;
   QSettings().setValue("ExitOnEsc", true);
