@@ -32,3 +32,14 @@ for lang in en_US ru_RU uk_UA; do
   LC_ALL= LC_MESSAGES="$lang.UTF-8" QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" \
     "$dir/tests/varnel/varnel_tools_shots" "$work/customers.dbf" "$out" "$l"
 done
+# Tabulon: the main window with two tables, the options and about dialogs, in English and
+# Russian (settings and work folder in the temporary home).
+[ -x "$dir/tabulon/tabulon" ] || cmake --build "$dir" --target tabulon
+for lang in English Russian; do
+  for view in main options about; do
+    HOME="$work/home" XDG_RUNTIME_DIR="$work" QT_QPA_PLATFORM=offscreen TABULON_LANG="$lang" \
+      TABULON_SCREENSHOT_VIEW="$view" TABULON_SCREENSHOT="$out/tabulon-$view-$lang.png" \
+      "$dir/tabulon/tabulon" "$work/customers.dbf" "$work/notes.dbf"
+    echo "$out/tabulon-$view-$lang.png"
+  done
+done

@@ -1,0 +1,48 @@
+// Tabulon: the multi-document DBF browser.
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "tabulon/about_box.h"
+#include "tabulon/options_dialog.h"
+
+#include "tabulon/main_window.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QCoreApplication::setOrganizationName(QStringLiteral("Tabulon"));
+  QCoreApplication::setApplicationName(QStringLiteral("Tabulon"));
+  std::unique_ptr<TfrmMain> window;
+  try {
+    window = std::make_unique<TfrmMain>();
+  } catch (const std::exception& e) {
+    QMessageBox::critical(nullptr, QStringLiteral("Tabulon"), QString::fromLocal8Bit(e.what()));
+    return 1;
+  }
+  window->SetStartupFiles(QApplication::arguments().mid(1));
+  window->show();
+  // TABULON_SCREENSHOT=file.png: a picture of the window (TABULON_SCREENSHOT_VIEW "options"
+  // or "about" for those dialogs) instead of a session, for scripts without a display.
+  const QString shot = qEnvironmentVariable("TABULON_SCREENSHOT");
+  if (!shot.isEmpty()) {
+    if (!qEnvironmentVariableIsEmpty("TABULON_LANG"))
+      window->SetLanguage(qEnvironmentVariable("TABULON_LANG"));
+    window->showNormal();
+    window->resize(1100, 640);
+    QTimer::singleShot(200, [&] {
+      const QString view = qEnvironmentVariable("TABULON_SCREENSHOT_VIEW");
+      QWidget* target = window.get();
+      if (view == QStringLiteral("options")) target = window->OptionsDialog();
+      if (view == QStringLiteral("about")) target = window->AboutBox();
+      if (target != window.get()) {
+        target->show();
+        target->adjustSize();
+      }
+      QCoreApplication::processEvents();
+      target->grab().save(shot);
+      if (target != window.get()) target->hide();
+      window->close();
+    });
+  }
+  return app.exec();
+}

@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""Fills tabulon_ru.ts with the Russian texts of the program (run after lupdate)."""
+import sys
+import xml.etree.ElementTree as ET
+
+RU = {
+    "Warning": "Предупреждение", "Error": "Ошибка", "Information": "Информация",
+    "Confirm": "Подтвержение", "&Yes": "&Да", "&No": "&Нет", "OK": "ОК", "&Help": "&Справка",
+    "About Tabulon": "О Tabulon", "Home page:": "Домашняя страница:",
+    "Multilingual support created with:": "Многоязычность реализована с помощью:",
+    "&OK": "&ОК", "&Cancel": "&Отмена", "Version %1 (Build %2)": "Версия %1 (сборка %2)",
+    "Loading file, please wait...": "Загрузка файла. Пожалуйста, подождите...",
+    "Open a file please": "Пожалуйста, откройте файл", "Ready": "Готов",
+    "%1 Help": "Справка по %1", "About %1...": "О программе %1...",
+    "Information about %1": "Информация о %1",
+    "&File": "&Файл", "&Edit": "&Правка", "&View": "&Вид", "&Tools": "&Инструменты",
+    "Con&vert to...": "&Конвертировать в...",
+    "DBF Files (*.dbf);;Memo-files (*.fpt *.dbt);;All files (*)":
+        "Файлы DBF (*.dbf);;Мемо-файлы (*.fpt *.dbt);;Все файлы (*)",
+    'File "%1" does not exists': 'Файл "%1" не существует',
+    "Could not paste the data. Please check the field type":
+        "Не удалось вставить данные. Пожалуйста, проверьте тип поля",
+    "Could not save the log file": "Не удалось сохранить лог-файл",
+    "Could not create file associations. Administrator privileges required":
+        "Не удалось ассоциировать файлы. Необходимы права администратора",
+    "Please input valid integer font size value":
+        "Пожалуйста, введите верное числовое значение размера шрифта",
+    "Please input valid integer width value":
+        "Пожалуйста, введите верное числовое значение ширины",
+    "Options": "Параметры", "General": "Общие", "Appearance": "Внешний вид",
+    "Language": "Язык", "Associate to *.DBF files": "Ассоциировать с файлами *.DBF",
+    "Associate": "Ассоциировать", "Exit Hotkey": "Выход", "Exit on Escape": "Выходить по Escape",
+    "Packing and Deleting": "Пакование и удаление", "Pack Immediately": "Паковать сразу",
+    "Do not confirm on delete and pack": "Не запрашивать подтверждение на удаление и пакование",
+    "Grid Font": "Шрифт сетки", "Font Size:": "Размер шрифта:", "Grid Colors": "Цвета ячеек",
+    "Odd Rows:": "Нечетные строки:", "Even Rows:": "Четные строки:",
+    "Cursor Color:": "Цвет выделения:", "Change...": "Изменить...", "Tables List": "Список таблиц",
+    "Width:": "Ширина:", "SQL Panel Location": "Расположение панели SQL", "Top": "Вверху",
+    "Bottom": "Внизу",
+    # Actions: captions and hints.
+    "&New...": "&Новый...", "Create new *.DBF file": "Создать файл *.DBF",
+    "&Open": "&Открыть", "&Open...": "&Открыть...", "Open *.DBF file": "Открыть файл *.DBF",
+    "&Structure...": "&Структура...",
+    "Show/modify file structure": "Просмотр и редактирование структуры файла",
+    "&Close": "&Закрыть", "Close Current File": "Закрыть текущий файл",
+    "Close &All": "Закрыть &все", "Close all files": "Закрыть все файлы",
+    "&Import...": "&Импорт...", "&Export...": "&Экспорт...",
+    "Export current file": "Экспорт текущего файла",
+    "&Print Preview...": "&Предварительный просмотр...",
+    "Preview and print current file": "Предварительный просмотр и печать текущего файла",
+    "E&xit": "&Закрыть", "Close the application": "Закрыть приложение",
+    "&Cut": "&Вырезать", "Cut selected cell value": "Вырезать значение выделенной ячейки",
+    "&Copy": "&Копировать", "Copy selected cell value": "Копировать значение выделенной ячейки",
+    "&Copy Record": "&Копировать запись", "Copy selected record": "Копировать выделенную запись",
+    "&Clone Record": "&Дублировать запись", "Clone current record": "Дублировать выделенную запись",
+    "&Paste": "&Вставить", "Paste from clipboard": "Вставить из буфера обмена",
+    "&Find and Replace...": "&Поиск и замена...", "Find in current file": "Поиск в текущем файле",
+    "&Find Next": "&Следующий", "Find next record": "Найти следующую запись",
+    "&Go to Record...": "&Перейти к записи...", "Go to record #": "Переход к № записи",
+    "&Insert Current Filename": "&Вставить имя текущего файла",
+    "Insert current file's full name to SQL Panel at the cursor position":
+        "Вставить полное имя текущего файла на позиции курсора в панели SQL",
+    "&Append/Insert Record": "&Добавить запись", "Insert (append) new record": "Добавить новую запись",
+    "&Delete Record": "&Удалить запись", "Delete record": "Удалить запись",
+    "&Delete Field": "&Удалить поле", "Delete current field": "Удалить текущее поле",
+    "&Delete All Records": "&Удалить все записи", "Delete all records": "Удалить все записи",
+    "&Pack Table": "&Паковать таблицу", "Pack current table": "Паковать текущий файл",
+    "&Recall Record": "&Восстановить запись", "Recall current record": "Восстановить текущую запись",
+    "Recall All": "&Восстановить все", "Recall all records": "Восстановить все записи",
+    "SQL Panel": "SQL-панель",
+    "&Cascade": "Расположить &каскадом", "Cascade windows": "Окна каскадом",
+    "Tile &Horizontal": "Расположить сверху &вниз", "Tile windows horizontally": "Окна сверху вниз",
+    "Tile &Vertical": "Расположить слева &направо", "Tile windows vertically": "Окна слева направо",
+    "&Next Window": "&Следующее окно", "Activates the next opened file": "Следующее окно",
+    "&Previous Window": "&Предыдущее окно", "Activates the previous opened file": "Предыдущее окно",
+    "&Auto Fit Columns Width": "&Автоподбор ширины столбцов",
+    "Auto fit columns width": "Автоподбор ширины столбцов",
+    "&Filter Records...": "&Фильтр...", "Filter records": "Фильтровать записи",
+    "&Sorting...": "&Сортировка...", "Advanced sorting": "Расширенная сортировка",
+    "Advanced &Statistics": "Расширенная &статистика",
+    "Count statistics extended": "Подсчет расширенной статистики",
+    "&Statistics": "&Статистика", "Count statistics": "Подсчет статистики",
+    "&Set Code Page...": "&Установить кодовую страницу...",
+    "Set current file code page": "Установить кодовую страницу текущего файла",
+    "&Options...": "&Параметры...", "Options dialog box": "Диалоговое окно Параметры",
+}
+# Texts whose translation depends on the context.
+BY_CONTEXT = {("TMessages", "&Help"): "&Помощь"}
+FIND_NEXT_MENU = "&Найти следующий"
+
+path = sys.argv[1]
+tree = ET.parse(path)
+missing = []
+for context in tree.getroot().iter("context"):
+    cname = context.find("name").text
+    for message in context.iter("message"):
+        source = message.find("source").text
+        comment = message.find("comment")
+        tr = message.find("translation")
+        text = BY_CONTEXT.get((cname, source), RU.get(source))
+        if comment is not None and comment.text == "menu item" and source == "&Find Next":
+            text = FIND_NEXT_MENU
+        if text is None:
+            missing.append(source)
+            continue
+        tr.text = text
+        tr.attrib.pop("type", None)
+tree.write(path, encoding="utf-8", xml_declaration=True)
+if missing:
+    print("untranslated:", missing)
+    sys.exit(1)

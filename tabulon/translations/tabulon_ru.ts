@@ -1,0 +1,551 @@
+<?xml version='1.0' encoding='utf-8'?>
+<TS version="2.1" language="ru_RU">
+<context>
+    <name>TMessages</name>
+    <message>
+        <source>Warning</source>
+        <translation>Предупреждение</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Информация</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Подтвержение</translation>
+    </message>
+    <message>
+        <source>&amp;Yes</source>
+        <translation>&amp;Да</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation>&amp;Нет</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>ОК</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Помощь</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmAbout</name>
+    <message>
+        <source>About Tabulon</source>
+        <translation>О Tabulon</translation>
+    </message>
+    <message>
+        <source>Home page:</source>
+        <translation>Домашняя страница:</translation>
+    </message>
+    <message>
+        <source>Multilingual support created with:</source>
+        <translation>Многоязычность реализована с помощью:</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;ОК</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmLogo</name>
+    <message>
+        <source>Version %1 (Build %2)</source>
+        <translation>Версия %1 (сборка %2)</translation>
+    </message>
+    <message>
+        <source>Loading file, please wait...</source>
+        <translation>Загрузка файла. Пожалуйста, подождите...</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmMain</name>
+    <message>
+        <source>Open a file please</source>
+        <translation>Пожалуйста, откройте файл</translation>
+    </message>
+    <message>
+        <source>%1 Help</source>
+        <translation>Справка по %1</translation>
+    </message>
+    <message>
+        <source>About %1...</source>
+        <translation>О программе %1...</translation>
+    </message>
+    <message>
+        <source>Information about %1</source>
+        <translation>Информация о %1</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Файл</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Правка</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Вид</translation>
+    </message>
+    <message>
+        <source>&amp;Tools</source>
+        <translation>&amp;Инструменты</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Справка</translation>
+    </message>
+    <message>
+        <source>Con&amp;vert to...</source>
+        <translation>&amp;Конвертировать в...</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>Готов</translation>
+    </message>
+    <message>
+        <source>DBF Files (*.dbf);;Memo-files (*.fpt *.dbt);;All files (*)</source>
+        <translation>Файлы DBF (*.dbf);;Мемо-файлы (*.fpt *.dbt);;Все файлы (*)</translation>
+    </message>
+    <message>
+        <source>File "%1" does not exists</source>
+        <translation>Файл "%1" не существует</translation>
+    </message>
+    <message>
+        <source>Could not paste the data. Please check the field type</source>
+        <translation>Не удалось вставить данные. Пожалуйста, проверьте тип поля</translation>
+    </message>
+    <message>
+        <source>Could not save the log file</source>
+        <translation>Не удалось сохранить лог-файл</translation>
+    </message>
+    <message>
+        <source>&amp;New...</source>
+        <translation>&amp;Новый...</translation>
+    </message>
+    <message>
+        <source>Create new *.DBF file</source>
+        <translation>Создать файл *.DBF</translation>
+    </message>
+    <message>
+        <source>&amp;Open</source>
+        <translation>&amp;Открыть</translation>
+    </message>
+    <message>
+        <source>Open *.DBF file</source>
+        <translation>Открыть файл *.DBF</translation>
+    </message>
+    <message>
+        <source>&amp;Structure...</source>
+        <translation>&amp;Структура...</translation>
+    </message>
+    <message>
+        <source>Show/modify file structure</source>
+        <translation>Просмотр и редактирование структуры файла</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Закрыть</translation>
+    </message>
+    <message>
+        <source>Close Current File</source>
+        <translation>Закрыть текущий файл</translation>
+    </message>
+    <message>
+        <source>Close &amp;All</source>
+        <translation>Закрыть &amp;все</translation>
+    </message>
+    <message>
+        <source>Close all files</source>
+        <translation>Закрыть все файлы</translation>
+    </message>
+    <message>
+        <source>&amp;Import...</source>
+        <translation>&amp;Импорт...</translation>
+    </message>
+    <message>
+        <source>&amp;Export...</source>
+        <translation>&amp;Экспорт...</translation>
+    </message>
+    <message>
+        <source>Export current file</source>
+        <translation>Экспорт текущего файла</translation>
+    </message>
+    <message>
+        <source>&amp;Print Preview...</source>
+        <translation>&amp;Предварительный просмотр...</translation>
+    </message>
+    <message>
+        <source>Preview and print current file</source>
+        <translation>Предварительный просмотр и печать текущего файла</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Закрыть</translation>
+    </message>
+    <message>
+        <source>Close the application</source>
+        <translation>Закрыть приложение</translation>
+    </message>
+    <message>
+        <source>&amp;Cut</source>
+        <translation>&amp;Вырезать</translation>
+    </message>
+    <message>
+        <source>Cut selected cell value</source>
+        <translation>Вырезать значение выделенной ячейки</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Копировать</translation>
+    </message>
+    <message>
+        <source>Copy selected cell value</source>
+        <translation>Копировать значение выделенной ячейки</translation>
+    </message>
+    <message>
+        <source>&amp;Copy Record</source>
+        <translation>&amp;Копировать запись</translation>
+    </message>
+    <message>
+        <source>Copy selected record</source>
+        <translation>Копировать выделенную запись</translation>
+    </message>
+    <message>
+        <source>&amp;Clone Record</source>
+        <translation>&amp;Дублировать запись</translation>
+    </message>
+    <message>
+        <source>Clone current record</source>
+        <translation>Дублировать выделенную запись</translation>
+    </message>
+    <message>
+        <source>&amp;Paste</source>
+        <translation>&amp;Вставить</translation>
+    </message>
+    <message>
+        <source>Paste from clipboard</source>
+        <translation>Вставить из буфера обмена</translation>
+    </message>
+    <message>
+        <source>&amp;Find and Replace...</source>
+        <translation>&amp;Поиск и замена...</translation>
+    </message>
+    <message>
+        <source>Find in current file</source>
+        <translation>Поиск в текущем файле</translation>
+    </message>
+    <message>
+        <source>&amp;Find Next</source>
+        <translation>&amp;Следующий</translation>
+    </message>
+    <message>
+        <source>Find next record</source>
+        <translation>Найти следующую запись</translation>
+    </message>
+    <message>
+        <source>&amp;Go to Record...</source>
+        <translation>&amp;Перейти к записи...</translation>
+    </message>
+    <message>
+        <source>Go to record #</source>
+        <translation>Переход к № записи</translation>
+    </message>
+    <message>
+        <source>&amp;Insert Current Filename</source>
+        <translation>&amp;Вставить имя текущего файла</translation>
+    </message>
+    <message>
+        <source>Insert current file's full name to SQL Panel at the cursor position</source>
+        <translation>Вставить полное имя текущего файла на позиции курсора в панели SQL</translation>
+    </message>
+    <message>
+        <source>&amp;Append/Insert Record</source>
+        <translation>&amp;Добавить запись</translation>
+    </message>
+    <message>
+        <source>Insert (append) new record</source>
+        <translation>Добавить новую запись</translation>
+    </message>
+    <message>
+        <source>&amp;Delete Record</source>
+        <translation>&amp;Удалить запись</translation>
+    </message>
+    <message>
+        <source>Delete record</source>
+        <translation>Удалить запись</translation>
+    </message>
+    <message>
+        <source>&amp;Delete Field</source>
+        <translation>&amp;Удалить поле</translation>
+    </message>
+    <message>
+        <source>Delete current field</source>
+        <translation>Удалить текущее поле</translation>
+    </message>
+    <message>
+        <source>&amp;Delete All Records</source>
+        <translation>&amp;Удалить все записи</translation>
+    </message>
+    <message>
+        <source>Delete all records</source>
+        <translation>Удалить все записи</translation>
+    </message>
+    <message>
+        <source>&amp;Pack Table</source>
+        <translation>&amp;Паковать таблицу</translation>
+    </message>
+    <message>
+        <source>Pack current table</source>
+        <translation>Паковать текущий файл</translation>
+    </message>
+    <message>
+        <source>&amp;Recall Record</source>
+        <translation>&amp;Восстановить запись</translation>
+    </message>
+    <message>
+        <source>Recall current record</source>
+        <translation>Восстановить текущую запись</translation>
+    </message>
+    <message>
+        <source>&amp;Cascade</source>
+        <translation>Расположить &amp;каскадом</translation>
+    </message>
+    <message>
+        <source>Cascade windows</source>
+        <translation>Окна каскадом</translation>
+    </message>
+    <message>
+        <source>Tile &amp;Horizontal</source>
+        <translation>Расположить сверху &amp;вниз</translation>
+    </message>
+    <message>
+        <source>Tile windows horizontally</source>
+        <translation>Окна сверху вниз</translation>
+    </message>
+    <message>
+        <source>Tile &amp;Vertical</source>
+        <translation>Расположить слева &amp;направо</translation>
+    </message>
+    <message>
+        <source>Tile windows vertically</source>
+        <translation>Окна слева направо</translation>
+    </message>
+    <message>
+        <source>&amp;Next Window</source>
+        <translation>&amp;Следующее окно</translation>
+    </message>
+    <message>
+        <source>Activates the next opened file</source>
+        <translation>Следующее окно</translation>
+    </message>
+    <message>
+        <source>&amp;Previous Window</source>
+        <translation>&amp;Предыдущее окно</translation>
+    </message>
+    <message>
+        <source>Activates the previous opened file</source>
+        <translation>Предыдущее окно</translation>
+    </message>
+    <message>
+        <source>&amp;Auto Fit Columns Width</source>
+        <translation>&amp;Автоподбор ширины столбцов</translation>
+    </message>
+    <message>
+        <source>Auto fit columns width</source>
+        <translation>Автоподбор ширины столбцов</translation>
+    </message>
+    <message>
+        <source>&amp;Filter Records...</source>
+        <translation>&amp;Фильтр...</translation>
+    </message>
+    <message>
+        <source>Filter records</source>
+        <translation>Фильтровать записи</translation>
+    </message>
+    <message>
+        <source>&amp;Sorting...</source>
+        <translation>&amp;Сортировка...</translation>
+    </message>
+    <message>
+        <source>Advanced sorting</source>
+        <translation>Расширенная сортировка</translation>
+    </message>
+    <message>
+        <source>Advanced &amp;Statistics</source>
+        <translation>Расширенная &amp;статистика</translation>
+    </message>
+    <message>
+        <source>Count statistics extended</source>
+        <translation>Подсчет расширенной статистики</translation>
+    </message>
+    <message>
+        <source>&amp;Statistics</source>
+        <translation>&amp;Статистика</translation>
+    </message>
+    <message>
+        <source>Count statistics</source>
+        <translation>Подсчет статистики</translation>
+    </message>
+    <message>
+        <source>&amp;Set Code Page...</source>
+        <translation>&amp;Установить кодовую страницу...</translation>
+    </message>
+    <message>
+        <source>Set current file code page</source>
+        <translation>Установить кодовую страницу текущего файла</translation>
+    </message>
+    <message>
+        <source>&amp;Options...</source>
+        <translation>&amp;Параметры...</translation>
+    </message>
+    <message>
+        <source>Options dialog box</source>
+        <translation>Диалоговое окно Параметры</translation>
+    </message>
+    <message>
+        <source>&amp;Open...</source>
+        <translation>&amp;Открыть...</translation>
+    </message>
+    <message>
+        <source>SQL Panel</source>
+        <translation>SQL-панель</translation>
+    </message>
+    <message>
+        <source>Recall All</source>
+        <translation>&amp;Восстановить все</translation>
+    </message>
+    <message>
+        <source>Recall all records</source>
+        <translation>Восстановить все записи</translation>
+    </message>
+    <message>
+        <source>&amp;Find Next</source>
+        <comment>menu item</comment>
+        <translation>&amp;Найти следующий</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmOptions</name>
+    <message>
+        <source>Could not create file associations. Administrator privileges required</source>
+        <translation>Не удалось ассоциировать файлы. Необходимы права администратора</translation>
+    </message>
+    <message>
+        <source>Please input valid integer font size value</source>
+        <translation>Пожалуйста, введите верное числовое значение размера шрифта</translation>
+    </message>
+    <message>
+        <source>Please input valid integer width value</source>
+        <translation>Пожалуйста, введите верное числовое значение ширины</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Параметры</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Общие</translation>
+    </message>
+    <message>
+        <source>Appearance</source>
+        <translation>Внешний вид</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Язык</translation>
+    </message>
+    <message>
+        <source>Associate to *.DBF files</source>
+        <translation>Ассоциировать с файлами *.DBF</translation>
+    </message>
+    <message>
+        <source>Associate</source>
+        <translation>Ассоциировать</translation>
+    </message>
+    <message>
+        <source>Exit Hotkey</source>
+        <translation>Выход</translation>
+    </message>
+    <message>
+        <source>Exit on Escape</source>
+        <translation>Выходить по Escape</translation>
+    </message>
+    <message>
+        <source>Packing and Deleting</source>
+        <translation>Пакование и удаление</translation>
+    </message>
+    <message>
+        <source>Pack Immediately</source>
+        <translation>Паковать сразу</translation>
+    </message>
+    <message>
+        <source>Do not confirm on delete and pack</source>
+        <translation>Не запрашивать подтверждение на удаление и пакование</translation>
+    </message>
+    <message>
+        <source>Grid Font</source>
+        <translation>Шрифт сетки</translation>
+    </message>
+    <message>
+        <source>Font Size:</source>
+        <translation>Размер шрифта:</translation>
+    </message>
+    <message>
+        <source>Grid Colors</source>
+        <translation>Цвета ячеек</translation>
+    </message>
+    <message>
+        <source>Odd Rows:</source>
+        <translation>Нечетные строки:</translation>
+    </message>
+    <message>
+        <source>Even Rows:</source>
+        <translation>Четные строки:</translation>
+    </message>
+    <message>
+        <source>Cursor Color:</source>
+        <translation>Цвет выделения:</translation>
+    </message>
+    <message>
+        <source>Change...</source>
+        <translation>Изменить...</translation>
+    </message>
+    <message>
+        <source>Tables List</source>
+        <translation>Список таблиц</translation>
+    </message>
+    <message>
+        <source>Width:</source>
+        <translation>Ширина:</translation>
+    </message>
+    <message>
+        <source>SQL Panel Location</source>
+        <translation>Расположение панели SQL</translation>
+    </message>
+    <message>
+        <source>Top</source>
+        <translation>Вверху</translation>
+    </message>
+    <message>
+        <source>Bottom</source>
+        <translation>Внизу</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;ОК</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Отмена</translation>
+    </message>
+</context>
+</TS>
