@@ -1,5 +1,5 @@
 // Later phases of TQueryRun over a finished result: ORDER BY (a stable sort of row
-// indices by a 64-bit image of the first key), DISTINCT (hash of the shown columns, first
+// indices by a 128-bit image of the first key), DISTINCT (hash of the shown columns, first
 // row kept) and removal of hidden columns.
 #include <algorithm>
 #include <cstring>
@@ -11,19 +11,21 @@
 
 namespace {
 
-// One row's place in the sort: the first key reduced to 64 bits that order as the value
-// does (the first eight bytes of a string, an order-preserving image of a number), so most
-// comparisons never leave this array.
+// One row's place in the sort: the first key reduced to 128 bits that order as the value
+// does (the first sixteen bytes of a string, an order-preserving image of a number), so
+// most comparisons never leave this array.
 struct TSortItem {
   uint64_t key;
+  uint64_t key2;
   int row;
   uint8_t rank;  // 0 for null, 1 for a value: nulls come first in ascending order
 };
 
-uint64_t StringPrefix(const std::string& s) {
+// Eight bytes of `s` from `from` as a big-endian number, zeros past its end.
+uint64_t StringWord(const std::string& s, size_t from) {
   uint64_t k = 0;
-  const size_t n = std::min<size_t>(s.size(), 8);
-  for (size_t i = 0; i < 8; ++i) k = (k << 8) | (i < n ? static_cast<uint8_t>(s[i]) : 0u);
+  for (size_t i = from; i < from + 8; ++i)
+    k = (k << 8) | (i < s.size() ? static_cast<uint8_t>(s[i]) : 0u);
   return k;
 }
 
@@ -61,21 +63,28 @@ void TQueryRun::Order(TResultSet& rs, const std::vector<std::pair<int, bool>>& k
     TSortItem& it = items[i];
     it.row = r;
     it.rank = 0;
-    it.key = 0;
+    it.key = it.key2 = 0;
     if (keys.empty() || rs.IsNull(first_col, r)) continue;
     it.rank = 1;
-    it.key = is_string[0] ? StringPrefix(rs.String(first_col, r))
-                          : OrderedDouble(rs.Number(first_col, r));
+    if (is_string[0]) {
+      const std::string& text = rs.String(first_col, r);
+      it.key = StringWord(text, 0);
+      it.key2 = StringWord(text, 8);
+    } else {
+      it.key = OrderedDouble(rs.Number(first_col, r));
+    }
   }
-  // Equal rows keep their order. A number's image decides its key alone; a string's
-  // prefix sends equal prefixes to the whole comparison.
+  // Equal rows keep their order. A number's image decides its key alone.
   std::stable_sort(items.begin(), items.end(), [&](const TSortItem& a, const TSortItem& b) {
     size_t k = 0;
     if (!keys.empty()) {
-      if (a.rank != b.rank || a.key != b.key) {
-        const bool lt = a.rank != b.rank ? a.rank < b.rank : a.key < b.key;
+      if (a.rank != b.rank || a.key != b.key || a.key2 != b.key2) {
+        const bool lt = a.rank != b.rank ? a.rank < b.rank
+                        : a.key != b.key ? a.key < b.key
+                                         : a.key2 < b.key2;
         return keys[0].second ? !lt : lt;
       }
+      // Strings equal in their first sixteen bytes go on to the whole comparison.
       k = is_string[0] && a.rank != 0 ? 0 : 1;
     }
     for (; k < keys.size(); ++k) {

@@ -129,6 +129,9 @@ TEST(Query, OrderDistinctTopUnion) {
       // Keys that share their first eight bytes, or are equal, and negative numbers.
       {"SELECT 'same prefix ' + name AS k FROM emp ORDER BY k DESC",
        "same prefix Eve;same prefix Dan;same prefix Cid;same prefix Bob;same prefix Ann"},
+      {"SELECT 'a prefix of more than sixteen bytes ' + name AS k FROM emp WHERE id < 3 "
+       "ORDER BY k DESC",
+       "a prefix of more than sixteen bytes Bob;a prefix of more than sixteen bytes Ann"},
       {"SELECT name, 'same prefix' FROM emp ORDER BY 2, salary",
        "Dan|same prefix;Ann|same prefix;Cid|same prefix;Bob|same prefix;Eve|same prefix"},
       {"SELECT name, 'same prefix' FROM emp ORDER BY 2 DESC",
