@@ -12,6 +12,7 @@ PACKAGES=(
   xvfb xauth fonts-dejavu-core
   time
   qt6-translations-l10n libqt6svg6
+  poppler-utils
 )
 
 missing=()
