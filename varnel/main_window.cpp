@@ -453,7 +453,7 @@ void TForm1::BuildMenus() {
   connect(grid_popup_, &QMenu::aboutToShow, this, &TForm1::PrepareGridPopup);
   act_import_field_ = AddItem(grid_popup_, 63, false, false);
   act_export_field_ = AddItem(grid_popup_, 64, false, false);
-  AddItem(grid_popup_, 157, false, false);
+  connect(AddItem(grid_popup_, 157, false, true), &QAction::triggered, this, &TForm1::HexCommand);
   go_to_ = AddItem(grid_popup_, 176, false, true);
   connect(AddItem(grid_popup_, 177, false, true), &QAction::triggered, this,
           &TForm1::DuplicateRecordCommand);

@@ -36,6 +36,7 @@ class TNtxTable;
 class TField;
 class TFormAbout;
 class TFormCodepage;
+class TFormHex;
 class TMemoPanel;
 class TNavPanel;
 
@@ -70,6 +71,7 @@ class TForm1 : public QMainWindow {
   void SetBackup(bool down);                 // the backup toggle
   void AboutCommand();                       // "О программе"
   void PrintCommand();                       // the print button: preview of the grid
+  void HexCommand();                         // "Открыть в hex": the current field as bytes
   void InsertRecord();                       // navigator insert
   void PostRecord();                         // navigator post
   void CancelRecord();                       // navigator cancel
@@ -130,6 +132,7 @@ class TForm1 : public QMainWindow {
   QAction* DosAction() const { return act_dos_; }
   QMenu* GridPopup() const { return grid_popup_; }
   TGridTools& Tools() const { return *grid_tools_; }
+  TFormHex& HexForm();  // made on first use and kept
   int FilteredCount() const { return filtered_count_; }
 
   // Hooks the tests replace: showing an error box, and running the code page dialog
@@ -144,6 +147,8 @@ class TForm1 : public QMainWindow {
   // Shows the print preview; `print` draws the pages onto the printer it is given.
   std::function<void(const QString& title, const std::function<void(QPrinter&)>& print)>
       RunPrintPreview;
+  // Shows the hex window modally (empty: exec).
+  std::function<void(TFormHex& form)> RunHexForm;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -230,5 +235,6 @@ class TForm1 : public QMainWindow {
   TGridToolButtons tool_buttons_;
   TGridTools* grid_tools_ = nullptr;
   QAction* go_to_ = nullptr;
+  TFormHex* hex_ = nullptr;
   std::unique_ptr<QTranslator> qt_translator_;  // Qt's own texts in Russian or Ukrainian
 };
