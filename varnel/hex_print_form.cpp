@@ -136,10 +136,16 @@ TFormPrinthex::TFormPrinthex(QWidget* parent)
 TFormPrinthex::~TFormPrinthex() = default;
 
 void TFormPrinthex::SetRangeAllowed(bool on) {
+  range_allowed_ = on;
   rb_range_->setVisible(on);
   range_from_->setVisible(on);
   range_to_->setVisible(on);
   if (!on && rb_range_->isChecked()) rb_all_->setChecked(true);
+}
+
+void TFormPrinthex::SetDocumentTitle(const QString& title) {
+  document_title_ = title;
+  ApplyLanguage();
 }
 
 void TFormPrinthex::Prepare(std::unique_ptr<TPageSource> source, int lang_id) {
@@ -153,7 +159,8 @@ void TFormPrinthex::Prepare(std::unique_ptr<TPageSource> source, int lang_id) {
 }
 
 void TFormPrinthex::ApplyLanguage() {
-  setWindowTitle(Text(161, lang_));
+  setWindowTitle(document_title_.isEmpty() ? Text(161, lang_)
+                                           : Text(161, lang_) + " - " + document_title_);
   btn_print_->setText(Text(161, lang_));
   btn_stop_->setText(Text(162, lang_));
   btn_close_->setText(Text(163, lang_));
@@ -233,7 +240,7 @@ void TFormPrinthex::PrintCommand() {
   if (printing_ || !source_) return;
   if (rb_current_->isChecked()) {
     PrintPages(CurrentPage(), CurrentPage());
-  } else if (rb_range_->isVisible() && rb_range_->isChecked()) {
+  } else if (range_allowed_ && rb_range_->isChecked()) {
     PrintPages(range_from_->value(), std::max(range_from_->value(), range_to_->value()));
   } else {
     PrintPages(1, page_count_);
@@ -248,7 +255,7 @@ bool TFormPrinthex::PrintPages(int first, int last) {
   printing_ = true;
   progress_->setRange(0, last);
   progress_->setValue(0);
-  printer_->setDocName(windowTitle());
+  printer_->setDocName(document_title_.isEmpty() ? windowTitle() : document_title_);
   source_->Layout(*printer_);
   QPainter painter;
   bool finished = painter.begin(printer_.get());

@@ -44,6 +44,9 @@ class TFormPrinthex : public QDialog {
   void Prepare(std::unique_ptr<TPageSource> source, int lang_id);
   // The grid's preview offers a page range besides all and the current page.
   void SetRangeAllowed(bool on);
+  // The print job's name and, after the window's caption, what is printed (the grid's
+  // file name). Empty: the job is named after the caption.
+  void SetDocumentTitle(const QString& title);
 
   // Counts the pages (at least 1) and enables the page controls for more than one.
   void CountPages();
@@ -92,11 +95,13 @@ class TFormPrinthex : public QDialog {
   void FontCommand();
 
   int lang_ = 1033;
+  QString document_title_;
   std::unique_ptr<QPrinter> printer_;
   std::unique_ptr<TPageSource> source_;
   int page_count_ = 1;
   bool stop_ = false;
   bool printing_ = false;
+  bool range_allowed_ = false;
   QLabel* label1_;
   QSpinBox* ud_page_;  // the page field with its up-down control
   QLabel* label_page_num_;

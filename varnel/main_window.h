@@ -37,6 +37,7 @@ class TField;
 class TFormAbout;
 class TFormCodepage;
 class TFormHex;
+class TFormPrinthex;
 class TMemoPanel;
 class TNavPanel;
 
@@ -144,9 +145,8 @@ class TForm1 : public QMainWindow {
   std::function<bool(const QString& caption, const QString& prompt, QString& value)> AskText;
   // A message window with the information icon.
   std::function<void(const QString& caption, const QString& text)> ShowInfo;
-  // Shows the print preview; `print` draws the pages onto the printer it is given.
-  std::function<void(const QString& title, const std::function<void(QPrinter&)>& print)>
-      RunPrintPreview;
+  // Shows the grid's print preview (prepared with its pages) modally.
+  std::function<void(TFormPrinthex& preview)> RunPrintPreview;
   // Shows the hex window modally (empty: exec).
   std::function<void(TFormHex& form)> RunHexForm;
 
