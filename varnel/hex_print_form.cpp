@@ -81,7 +81,7 @@ TFormPrinthex::TFormPrinthex(QWidget* parent)
   sheet_ = new QWidget;
   sheet_->setBackgroundRole(QPalette::Dark);
   auto* sheet_box = new QVBoxLayout(sheet_);
-  sheet_box->setContentsMargins(8, 8, 8, 0);
+  sheet_box->setContentsMargins(0, 8, 0, 0);  // the page is 16 pixels narrower than the view
   sheet_box->setSpacing(0);
   img_preview_ = new QLabel(sheet_);
   img_footer_ = new QLabel(sheet_);
@@ -98,6 +98,7 @@ TFormPrinthex::TFormPrinthex(QWidget* parent)
   progress_ = new QProgressBar(this);
   progress_->setRange(0, 1);
   progress_->setValue(0);
+  progress_->setTextVisible(false);
   btn_font_ = new QPushButton(this);
   btn_printer_setup_ = new QPushButton(this);
   rb_all_ = new QRadioButton(this);
@@ -113,6 +114,8 @@ TFormPrinthex::TFormPrinthex(QWidget* parent)
   bottom->addWidget(rb_current_);
   bottom->addWidget(rb_range_);
   bottom->addWidget(range_from_);
+  range_dash_ = new QLabel(QStringLiteral("–"), this);
+  bottom->addWidget(range_dash_);
   bottom->addWidget(range_to_);
   SetRangeAllowed(false);
 
@@ -140,6 +143,7 @@ void TFormPrinthex::SetRangeAllowed(bool on) {
   rb_range_->setVisible(on);
   range_from_->setVisible(on);
   range_to_->setVisible(on);
+  range_dash_->setVisible(on);
   if (!on && rb_range_->isChecked()) rb_all_->setChecked(true);
 }
 

@@ -120,4 +120,5 @@ class TFormPrinthex : public QDialog {
   QRadioButton* rb_range_;
   QSpinBox* range_from_;
   QSpinBox* range_to_;
+  QLabel* range_dash_;
 };

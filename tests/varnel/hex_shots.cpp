@@ -1,5 +1,6 @@
 // Pictures of the hex window (one per character translation), its print window, and the
-// grid's print preview, for scripts/screenshots.sh (not a test).
+// grid's print preview with its first page printed to a PDF, for scripts/screenshots.sh
+// (not a test).
 // Usage: varnel_hex_shots TABLE FIELD OUTPUT_FOLDER LANGUAGE_SUFFIX
 #include <QApplication>
 #include <QPrinter>
@@ -57,6 +58,12 @@ int main(int argc, char** argv) {
     app.processEvents();
     save(preview, "grid-print");
     preview.hide();
+    // The first page as printed, for pdftoppm.
+    const QString pdf = out + "/grid-print-" + suffix + ".pdf";
+    preview.Printer().setOutputFormat(QPrinter::PdfFormat);
+    preview.Printer().setOutputFileName(pdf);
+    preview.PrintPages(1, 1);
+    std::printf("%s\n", pdf.toLocal8Bit().constData());
   };
   form.PrintCommand();
   return 0;
