@@ -53,8 +53,7 @@ TFormHex::TFormHex(QWidget* parent)
       popup_(new QMenu(this)),
       btn_print_(new QPushButton(this)),
       btn_save_(new QPushButton(this)),
-      btn_cancel_(new QPushButton(this)),
-      print_form_(new TFormPrinthex(this)) {
+      btn_cancel_(new QPushButton(this)) {
   ShowError = [this](const QString& caption, const QString& text) {
     QMessageBox::critical(this, caption, text);
   };
@@ -185,6 +184,8 @@ bool TFormHex::Save() {
 
 void TFormHex::PrintCommand() {
   if (editor_->Size() < 1) return;
+  // Made on first use: setting up a printer takes a moment the opening need not wait for.
+  if (!print_form_) print_form_ = new TFormPrinthex(this);
   print_form_->Prepare(std::make_unique<THexPageSource>(*editor_, print_header_), lang_);
   RunPrintForm(*print_form_);
 }

@@ -43,7 +43,6 @@ class TFormHex : public QDialog {
   QPushButton* SaveButton() const { return btn_save_; }
   QPushButton* CancelButton() const { return btn_cancel_; }
   QPushButton* PrintButton() const { return btn_print_; }
-  TFormPrinthex& PrintForm() const { return *print_form_; }
 
   // Hooks the tests replace: an error box, and running the print window modally.
   std::function<void(const QString& caption, const QString& text)> ShowError;
@@ -66,5 +65,5 @@ class TFormHex : public QDialog {
   QPushButton* btn_print_;
   QPushButton* btn_save_;
   QPushButton* btn_cancel_;
-  TFormPrinthex* print_form_;
+  TFormPrinthex* print_form_ = nullptr;
 };
