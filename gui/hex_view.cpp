@@ -468,7 +468,7 @@ void THexView::mousePressEvent(QMouseEvent* event) {
 void THexView::mouseMoveEvent(QMouseEvent* event) {
   if (!(event->buttons() & Qt::LeftButton) || anchor_ < 0) return;
   const THit hit = HitTest(event->position().toPoint());
-  // The byte under the pointer is part of the selection on either side of the anchor.
+  // The byte under the pointer is selected on either side of the anchor.
   cursor_ = hit.pos >= anchor_ ? std::min(hit.pos + 1, data_.size()) : hit.pos;
   EnsureCursorVisible();
   viewport()->update();
