@@ -44,6 +44,7 @@ std::vector<std::string> IconvNames(int codepage) {
   std::vector<std::string> names{"CP" + std::to_string(codepage), "IBM" + std::to_string(codepage)};
   if (codepage == 10000) names.insert(names.begin(), "MACINTOSH");
   if (codepage == 20866) names.insert(names.begin(), "KOI8-R");
+  if (codepage == 10029) names.insert(names.begin(), "MAC-CENTRALEUROPE");
   return names;
 }
 

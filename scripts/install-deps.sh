@@ -14,6 +14,7 @@ PACKAGES=(
   qt6-translations-l10n libqt6svg6
   postgresql sqlite3 libxml2-utils pgdbf
   xdg-utils
+  poppler-utils
 )
 
 missing=()

@@ -3,13 +3,15 @@
 # (offscreen: no display needed): the main window with samples/customers.dbf, the memo panel
 # and navigation list with samples/notes.dbf, the About box, the window at its minimum size,
 # the message of a mistyped date, the input box of "replace values", the main window with a filter and a title sort in force,
-# and the find, sort and visible-columns dialogs.
+# the find, sort and visible-columns dialogs, the hex window in each translation, the hex
+# print window, the grid's print preview and a printed page of the grid.
 # Usage: scripts/screenshots.sh [build folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}
 [ -x "$dir/varnel/varnel" ] || cmake --build "$dir" --target varnel
 [ -x "$dir/tests/varnel/varnel_tools_shots" ] || cmake --build "$dir" --target varnel_tools_shots
+[ -x "$dir/tests/varnel/varnel_hex_shots" ] || cmake --build "$dir" --target varnel_hex_shots
 out="$dir/screenshots"
 mkdir -p "$out"
 work=$(mktemp -d)
@@ -31,6 +33,12 @@ for lang in en_US ru_RU uk_UA; do
   shoot "$lang" "varnel-replace-$l" replace "$work/customers.dbf"
   LC_ALL= LC_MESSAGES="$lang.UTF-8" QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" \
     "$dir/tests/varnel/varnel_tools_shots" "$work/customers.dbf" "$out" "$l"
+  # The hex window in each translation, its print window, the grid's print preview and its
+  # first page as printed (PDF turned into a picture by pdftoppm).
+  LC_ALL= LC_MESSAGES="$lang.UTF-8" QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" \
+    "$dir/tests/varnel/varnel_hex_shots" "$work/notes.dbf" NOTE "$out" "$l"
+  pdftoppm -png -r 60 -singlefile "$out/grid-print-$l.pdf" "$out/grid-print-page-$l"
+  echo "$out/grid-print-page-$l.png"
 done
 # Tabulon: the main window with two tables, the options and about dialogs, in English and
 # Russian (settings and work folder in the temporary home).

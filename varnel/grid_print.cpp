@@ -1,4 +1,5 @@
-// PrintGrid: lays the grid's rows out on pages at the printer's resolution.
+// TGridPageSource: page arithmetic from the row count, and one page's rows drawn at the
+// printer's resolution.
 #include "varnel/grid_print.h"
 
 #include <QBrush>
@@ -6,7 +7,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QTableView>
-#include <vector>
+#include <algorithm>
 
 namespace {
 
@@ -24,59 +25,105 @@ void DrawCell(QPainter& p, const QRectF& r, const QString& text, const QVariant&
 
 }  // namespace
 
-int PrintGrid(QPrinter& printer, const QTableView& grid, const QString& title) {
-  const QAbstractItemModel* model = grid.model();
-  QPainter p;
-  if (!model || !p.begin(&printer)) return 0;
-  std::vector<int> columns;
-  qreal total = 0;
-  for (int c = 0; c < model->columnCount(); ++c)
-    if (!grid.isColumnHidden(c)) {
-      columns.push_back(c);
-      total += grid.columnWidth(c);
-    }
-  const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
-  const qreal scale = total > 0 ? page.width() / total : 1;
+TGridPageSource::TGridPageSource(const QTableView& grid, QString title)
+    : grid_(grid), title_(std::move(title)) {}
+
+void TGridPageSource::Layout(const QPrinter& printer) {
+  columns_.clear();
+  total_width_ = 0;
+  if (const QAbstractItemModel* model = grid_.model())
+    for (int c = 0; c < model->columnCount(); ++c)
+      if (!grid_.isColumnHidden(c)) {
+        columns_.push_back(c);
+        total_width_ += grid_.columnWidth(c);
+      }
+  const double dpi = printer.resolution();
+  const QRectF page = printer.pageLayout().fullRectPixels(printer.resolution());
+  const double margin = kMarginMm * dpi / 25.4;
+  area_ = page.adjusted(margin, margin, -margin, -margin);
   // Rows keep the screen's proportions: a grid row in points, at the printer's resolution.
-  const qreal dpi = printer.resolution();
-  const qreal row_h = grid.verticalHeader()->defaultSectionSize() * dpi / 96.0;
-  QFont font = grid.font();
-  font.setPixelSize(std::max(1, static_cast<int>(row_h * 0.6)));
+  row_h_ = std::max(1.0, grid_.verticalHeader()->defaultSectionSize() * dpi / 96.0);
+  // Page 1: title (1.5 rows) and column titles; the others: column titles; all: the page
+  // number line at the foot.
+  const double height = area_.height() - row_h_;
+  rows_first_ = std::max(1, static_cast<int>((height - 2.5 * row_h_) / row_h_));
+  rows_other_ = std::max(1, static_cast<int>((height - row_h_) / row_h_));
+}
+
+int TGridPageSource::PageCount() const {
+  const int rows = grid_.model() ? grid_.model()->rowCount() : 0;
+  if (rows <= rows_first_) return 1;
+  return 1 + (rows - rows_first_ + rows_other_ - 1) / rows_other_;
+}
+
+int TGridPageSource::FirstRow(int page) const {
+  return page <= 1 ? 0 : rows_first_ + (page - 2) * rows_other_;
+}
+
+int TGridPageSource::RowsOn(int page) const {
+  const int rows = grid_.model() ? grid_.model()->rowCount() : 0;
+  const int per_page = page <= 1 ? rows_first_ : rows_other_;
+  return std::clamp(rows - FirstRow(page), 0, per_page);
+}
+
+void TGridPageSource::DrawPage(QPainter& p, int page) {
+  const QAbstractItemModel* model = grid_.model();
+  if (!model) return;
+  ++pages_drawn_;
+  p.save();
+  const double scale = total_width_ > 0 ? area_.width() / total_width_ : 1;
+  QFont font = grid_.font();
+  font.setPixelSize(std::max(1, static_cast<int>(row_h_ * 0.6)));
   QFont bold = font;
   bold.setBold(true);
-  const auto header = [&](qreal y) {
-    qreal x = 0;
-    for (int c : columns) {
-      const qreal w = grid.columnWidth(c) * scale;
-      DrawCell(p, QRectF(x, y, w, row_h), model->headerData(c, Qt::Horizontal).toString(),
-               int(Qt::AlignCenter), QVariant(), QBrush(QColor(230, 230, 230)), bold);
-      x += w;
-    }
-  };
-  int pages = 1;
-  p.setFont(bold);
-  p.drawText(QRectF(0, 0, page.width(), row_h * 1.5), Qt::AlignLeft | Qt::AlignVCenter, title);
-  qreal y = row_h * 1.5;
-  header(y);
-  y += row_h;
-  for (int r = 0; r < model->rowCount(); ++r) {
-    if (y + row_h > page.height()) {
-      printer.newPage();
-      ++pages;
-      y = 0;
-      header(y);
-      y += row_h;
-    }
-    qreal x = 0;
-    for (int c : columns) {
+  double y = area_.top();
+  if (page <= 1) {
+    p.setPen(Qt::black);
+    p.setFont(bold);
+    p.drawText(QRectF(area_.left(), y, area_.width(), row_h_ * 1.5),
+               Qt::AlignLeft | Qt::AlignVCenter, title_);
+    y += row_h_ * 1.5;
+  }
+  double x = area_.left();
+  for (int c : columns_) {
+    const double w = grid_.columnWidth(c) * scale;
+    DrawCell(p, QRectF(x, y, w, row_h_), model->headerData(c, Qt::Horizontal).toString(),
+             int(Qt::AlignCenter), QVariant(), QBrush(QColor(230, 230, 230)), bold);
+    x += w;
+  }
+  y += row_h_;
+  const int first = FirstRow(page);
+  const int count = RowsOn(page);
+  for (int r = first; r < first + count; ++r) {
+    x = area_.left();
+    for (int c : columns_) {
       const QModelIndex i = model->index(r, c);
-      const qreal w = grid.columnWidth(c) * scale;
-      DrawCell(p, QRectF(x, y, w, row_h), i.data(Qt::DisplayRole).toString(),
+      const double w = grid_.columnWidth(c) * scale;
+      DrawCell(p, QRectF(x, y, w, row_h_), i.data(Qt::DisplayRole).toString(),
                i.data(Qt::TextAlignmentRole), i.data(Qt::ForegroundRole),
                i.data(Qt::BackgroundRole), font);
       x += w;
     }
-    y += row_h;
+    y += row_h_;
+  }
+  p.setPen(Qt::black);
+  p.setFont(font);
+  p.drawText(QRectF(area_.left(), area_.bottom() - row_h_, area_.width(), row_h_),
+             Qt::AlignRight | Qt::AlignVCenter,
+             QString::number(page) + " / " + QString::number(PageCount()));
+  p.restore();
+}
+
+int PrintGrid(QPrinter& printer, const QTableView& grid, const QString& title) {
+  TGridPageSource source(grid, title);
+  printer.setFullPage(true);
+  source.Layout(printer);
+  QPainter p;
+  if (!grid.model() || !p.begin(&printer)) return 0;
+  const int pages = source.PageCount();
+  for (int page = 1; page <= pages; ++page) {
+    if (page > 1) printer.newPage();
+    source.DrawPage(p, page);
   }
   p.end();
   return pages;

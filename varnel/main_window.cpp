@@ -45,6 +45,7 @@
 #include "varnel/code_page_table.h"
 #include "varnel/codepage_dialog.h"
 #include "varnel/grid_tools.h"
+#include "varnel/hex_print_form.h"
 #include "varnel/lang_text.h"
 #include "varnel/memo_panel.h"
 #include "varnel/menu_hints.h"
@@ -201,16 +202,7 @@ TForm1::TForm1(int lang_id, QWidget* parent)
   ShowInfo = [this](const QString& caption, const QString& text) {
     QMessageBox::information(this, caption, text);
   };
-  RunPrintPreview = [this](const QString& title, const std::function<void(QPrinter&)>& print) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(title);
-    printer.setColorMode(QPrinter::Color);
-    QPrintPreviewDialog preview(&printer, this);
-    preview.setWindowTitle(title);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-            [&print](QPrinter* p) { print(*p); });
-    preview.exec();
-  };
+  RunPrintPreview = [](TFormPrinthex& preview) { preview.exec(); };
 
   // The dataset settings the main window fixes: read-write exclusive, deleted records
   // shown, no trimming, dBase III by default, Clipper lock protocol.
@@ -453,7 +445,7 @@ void TForm1::BuildMenus() {
   connect(grid_popup_, &QMenu::aboutToShow, this, &TForm1::PrepareGridPopup);
   act_import_field_ = AddItem(grid_popup_, 63, false, false);
   act_export_field_ = AddItem(grid_popup_, 64, false, false);
-  AddItem(grid_popup_, 157, false, false);
+  connect(AddItem(grid_popup_, 157, false, true), &QAction::triggered, this, &TForm1::HexCommand);
   go_to_ = AddItem(grid_popup_, 176, false, true);
   connect(AddItem(grid_popup_, 177, false, true), &QAction::triggered, this,
           &TForm1::DuplicateRecordCommand);

@@ -39,6 +39,8 @@ class TNtxTable;
 class TField;
 class TFormAbout;
 class TFormCodepage;
+class TFormHex;
+class TFormPrinthex;
 class TMemoPanel;
 class TNavPanel;
 
@@ -73,6 +75,7 @@ class TForm1 : public QMainWindow {
   void SetBackup(bool down);                 // the backup toggle
   void AboutCommand();                       // "О программе"
   void PrintCommand();                       // the print button: preview of the grid
+  void HexCommand();                         // "Открыть в hex": the current field as bytes
   void InsertRecord();                       // navigator insert
   void PostRecord();                         // navigator post
   void CancelRecord();                       // navigator cancel
@@ -133,6 +136,7 @@ class TForm1 : public QMainWindow {
   QAction* DosAction() const { return act_dos_; }
   QMenu* GridPopup() const { return grid_popup_; }
   TGridTools& Tools() const { return *grid_tools_; }
+  TFormHex& HexForm();  // made on first use and kept
   int FilteredCount() const { return filtered_count_; }
 
   // ---- export and import (main_window_export.cpp) ----
@@ -158,9 +162,10 @@ class TForm1 : public QMainWindow {
   std::function<bool(const QString& caption, const QString& prompt, QString& value)> AskText;
   // A message window with the information icon.
   std::function<void(const QString& caption, const QString& text)> ShowInfo;
-  // Shows the print preview; `print` draws the pages onto the printer it is given.
-  std::function<void(const QString& title, const std::function<void(QPrinter&)>& print)>
-      RunPrintPreview;
+  // Shows the grid's print preview (prepared with its pages) modally.
+  std::function<void(TFormPrinthex& preview)> RunPrintPreview;
+  // Shows the hex window modally (empty: exec).
+  std::function<void(TFormHex& form)> RunHexForm;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -249,5 +254,6 @@ class TForm1 : public QMainWindow {
   TGridToolButtons tool_buttons_;
   TGridTools* grid_tools_ = nullptr;
   QAction* go_to_ = nullptr;
+  TFormHex* hex_ = nullptr;
   std::unique_ptr<QTranslator> qt_translator_;  // Qt's own texts in Russian or Ukrainian
 };

@@ -190,5 +190,10 @@ void TForm1::AboutCommand() {
 void TForm1::PrintCommand() {
   if (!dataset_->Active()) return;
   const QString title = QFileInfo(QString::fromStdString(table_path_)).fileName();
-  RunPrintPreview(title, [this, title](QPrinter& printer) { PrintGrid(printer, *grid_, title); });
+  // Pages are drawn when shown or printed, so the preview of a large table opens at once.
+  TFormPrinthex preview(this);
+  preview.SetRangeAllowed(true);
+  preview.SetDocumentTitle(title);
+  preview.Prepare(std::make_unique<TGridPageSource>(*grid_, title), lang_);
+  RunPrintPreview(preview);
 }

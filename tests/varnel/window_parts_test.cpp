@@ -29,6 +29,7 @@
 #include "gui/table_model.h"
 #include "tests/engine/dbf_builder.h"
 #include "varnel/about_box.h"
+#include "varnel/hex_print_form.h"
 #include "varnel/lang_text.h"
 #include "varnel/main_window.h"
 #include "varnel/memo_panel.h"
@@ -501,12 +502,11 @@ TEST_F(WindowPartsTest, PrintButtonPrintsEveryRowUnderTheFileName) {
   f.OpenTable(b.WriteTo(dir_ + "/people.dbf"));
   const std::string pdf = dir_ + "/out.pdf";
   QString title;
-  f.RunPrintPreview = [&](const QString& t, const std::function<void(QPrinter&)>& print) {
-    title = t;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(pdf));
-    print(printer);
+  f.RunPrintPreview = [&](TFormPrinthex& preview) {
+    preview.Printer().setOutputFormat(QPrinter::PdfFormat);
+    preview.Printer().setOutputFileName(QString::fromStdString(pdf));
+    preview.PrintCommand();  // all pages
+    title = preview.Printer().docName();
   };
   f.PrintCommand();
   EXPECT_EQ(title, "people.dbf");
