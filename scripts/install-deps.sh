@@ -13,6 +13,7 @@ PACKAGES=(
   time
   qt6-translations-l10n libqt6svg6
   postgresql sqlite3 libxml2-utils pgdbf
+  libqscintilla2-qt6-dev
 )
 
 missing=()
