@@ -29,9 +29,10 @@ class TSqlLexer : public QsciLexerSQL {
 
 TSqlEditor::TSqlEditor(QWidget* parent)
     : QsciScintilla(parent), lexer_(new TSqlLexer(this)), templates_(new QMenu(this)) {
-  QFont font("Courier New");
+  // Courier New of 13 pixels (a monospace face where it is missing); the editor's styles
+  // take point sizes.
+  QFont font("Courier New", 10);
   font.setStyleHint(QFont::Monospace);
-  font.setPixelSize(13);
   lexer_->setDefaultFont(font);
   lexer_->setFont(font);
   lexer_->setColor(QColor(0, 0xC6, 0), QsciLexerSQL::Keyword);
