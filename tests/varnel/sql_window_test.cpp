@@ -9,8 +9,10 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +23,7 @@
 #include "tests/engine/dbf_builder.h"
 #include "varnel/form_sql.h"
 #include "varnel/lang_text.h"
+#include "varnel/long_work.h"
 #include "varnel/main_window.h"
 #include "varnel/query_model.h"
 #include "varnel/sql_dbf_export.h"
@@ -356,6 +359,33 @@ TEST_F(SqlWindowTest, DbfExportKeepsDateTimeTextsAndIsReadByDbfread) {
   EXPECT_EQ(RunProgram("/usr/bin/python3", {"-c", QString::fromStdString(script)}),
             "Anna 31.0 1993-04-12 True True\nBoris -4.0 2001-01-02 False True\n"
             "delete 7.0 1980-01-01 False True\n");
+}
+
+TEST_F(SqlWindowTest, LongRunShowsProgressAndCanBeCancelled) {
+  TDbfBuilder big(xBaseIII);
+  big.Field("N", 'N', 5);
+  for (int i = 0; i < 300; ++i) big.Values({std::to_string(i)});
+  big.WriteTo(dir_ + "/big.dbf");
+  form_->RegisterTables(QString::fromStdString(dir_), {"big.dbf"}, false, 1252);
+  const int saved = TLongWork::ShowAfterMs;
+  TLongWork::ShowAfterMs = 0;
+  bool shown = false;
+  // The progress dialog appears at the run's first step; its Cancel is pressed at once.
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* progress = qobject_cast<QProgressDialog*>(w)) {
+        shown = true;
+        progress->cancel();
+      }
+  });
+  RunText("SELECT N FROM big");
+  TLongWork::ShowAfterMs = saved;
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
+  EXPECT_LT(Rows(), 300);
+  // The next run goes through whole.
+  RunText("SELECT N FROM big");
+  EXPECT_EQ(Rows(), 300);
 }
 
 TEST(SqlDbfExport, ColumnTypesWithoutALetterBecomeWideEnoughCharacterFields) {
