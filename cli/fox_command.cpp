@@ -21,29 +21,10 @@ int RowsCodePage(const std::string& table) {
 }  // namespace
 
 int RunFox(const std::vector<std::string>& args) {
-  std::string dir, command;
-  TRowFormat format = TRowFormat::Text;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--dir") {
-      if (i + 1 >= args.size()) throw UsageError{"--dir needs a folder"};
-      dir = args[++i];
-    } else if (a == "--json") {
-      format = TRowFormat::Json;
-    } else if (a == "--csv") {
-      format = TRowFormat::Csv;
-    } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
-      throw UsageError{"unknown option \"" + a + "\""};
-    } else if (command.empty()) {
-      command = a;
-    } else {
-      throw UsageError{"unexpected argument \"" + a + "\""};
-    }
-  }
-  if (dir.empty()) throw UsageError{"missing --dir FOLDER"};
-  if (command.empty()) throw UsageError{"missing COMMAND"};
+  const TStatementArgs in = ParseStatementArgs(args, "COMMAND");
+  const TRowFormat format = in.Format;
 
-  TFoxResult result = RunFoxCommand(command, dir);
+  TFoxResult result = RunFoxCommand(in.Text, in.Dir);
   const bool rows =
       result.Rows && result.Into != TFoxIntoKind::Table && result.Into != TFoxIntoKind::Dbf;
   if (!rows) {

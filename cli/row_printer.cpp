@@ -84,3 +84,27 @@ void PrintRowsAffected(int count, TRowFormat format) {
                                                       : n + " rows affected\n";
   std::fwrite(out.data(), 1, out.size(), stdout);
 }
+
+TStatementArgs ParseStatementArgs(const std::vector<std::string>& args, const std::string& what) {
+  TStatementArgs out;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--dir") {
+      if (i + 1 >= args.size()) throw UsageError{"--dir needs a folder"};
+      out.Dir = args[++i];
+    } else if (a == "--json") {
+      out.Format = TRowFormat::Json;
+    } else if (a == "--csv") {
+      out.Format = TRowFormat::Csv;
+    } else if (!a.empty() && a[0] == '-' && a.size() > 1) {
+      throw UsageError{"unknown option \"" + a + "\""};
+    } else if (out.Text.empty()) {
+      out.Text = a;
+    } else {
+      throw UsageError{"unexpected argument \"" + a + "\""};
+    }
+  }
+  if (out.Dir.empty()) throw UsageError{"missing --dir FOLDER"};
+  if (out.Text.empty()) throw UsageError{"missing " + what};
+  return out;
+}

@@ -2,7 +2,8 @@
 // registered under its file name without extension (opened when the statement names it)
 // and the result rows are printed; a statement that changes data runs through ExecSQL
 // over tables opened for writing and the number of rows affected is printed. A SELECT's
-// INTO ... FOR APPEND table is opened for writing too.
+// INTO ... FOR APPEND table is opened for writing too. The program's own functions (ASNUM,
+// INC, ROUNDEX, DTBETWEEN, ...) are there as in the SQL window.
 #include "cli/sql_command.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "cli/table_commands.h"
 #include "engine/ntx_table.h"
 #include "platform/codepage.h"
+#include "sql/program_functions.h"
 #include "sql/query.h"
 #include "sql/sql_parser.h"
 #include "sql/statement_route.h"
@@ -44,27 +46,10 @@ std::string IntoTable(const std::string& statement) {
 }  // namespace
 
 int RunSql(const std::vector<std::string>& args) {
-  std::string dir, statement;
-  TRowFormat format = TRowFormat::Text;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--dir") {
-      if (i + 1 >= args.size()) throw UsageError{"--dir needs a folder"};
-      dir = args[++i];
-    } else if (a == "--json") {
-      format = TRowFormat::Json;
-    } else if (a == "--csv") {
-      format = TRowFormat::Csv;
-    } else if (!a.empty() && a[0] == '-' && a.size() > 1) {
-      throw UsageError{"unknown option \"" + a + "\""};
-    } else if (statement.empty()) {
-      statement = a;
-    } else {
-      throw UsageError{"unexpected argument \"" + a + "\""};
-    }
-  }
-  if (dir.empty()) throw UsageError{"missing --dir FOLDER"};
-  if (statement.empty()) throw UsageError{"missing STATEMENT"};
+  const TStatementArgs in = ParseStatementArgs(args, "STATEMENT");
+  const std::string& dir = in.Dir;
+  const std::string& statement = in.Text;
+  const TRowFormat format = in.Format;
 
   std::vector<std::filesystem::path> files;
   std::error_code ec;
@@ -77,6 +62,8 @@ int RunSql(const std::vector<std::string>& args) {
   const std::string into = changes ? std::string() : IntoTable(statement);
   std::vector<std::unique_ptr<TNtxTable>> tables;
   TSqlQuery query;
+  TProgramFunctions functions;
+  AttachProgramFunctions(query, functions);
   for (const auto& path : files) {
     auto t = std::make_unique<TNtxTable>();
     t->DBFFileName = path.string();

@@ -4,22 +4,7 @@
 
 #include "provider/fox_errors.h"
 #include "provider/fox_executor.h"
-
-namespace {
-
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
-std::string Trim(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return "";
-  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-}
-
-}  // namespace
+#include "provider/fox_text.h"
 
 TFoxConnection::TFoxConnection(const std::string& connection_string) {
   SetConnectionString(connection_string);
@@ -32,11 +17,11 @@ void TFoxConnection::SetConnectionString(const std::string& text) {
   while (i < text.size()) {
     const size_t eq = text.find('=', i);
     if (eq == std::string::npos) {
-      if (!Trim(text.substr(i)).empty())
-        throw EFoxError("Connection text: \"" + Trim(text.substr(i)) + "\" has no value");
+      if (!FoxTrim(text.substr(i)).empty())
+        throw EFoxError("Connection text: \"" + FoxTrim(text.substr(i)) + "\" has no value");
       break;
     }
-    const std::string key = Upper(Trim(text.substr(i, eq - i)));
+    const std::string key = FoxUpper(FoxTrim(text.substr(i, eq - i)));
     size_t k = eq + 1;
     while (k < text.size() && text[k] == ' ') ++k;
     std::string value;
@@ -47,14 +32,14 @@ void TFoxConnection::SetConnectionString(const std::string& text) {
       k = text.find(';', close);
     } else {
       const size_t semi = text.find(';', k);
-      value = Trim(text.substr(k, semi == std::string::npos ? std::string::npos : semi - k));
+      value = FoxTrim(text.substr(k, semi == std::string::npos ? std::string::npos : semi - k));
       k = semi;
     }
     i = k == std::string::npos ? text.size() : k + 1;
     if (key == "DATA SOURCE") {
       data_source = value;
       have_source = true;
-    } else if (key == "COLLATING SEQUENCE" && !value.empty() && Upper(value) != "MACHINE") {
+    } else if (key == "COLLATING SEQUENCE" && !value.empty() && FoxUpper(value) != "MACHINE") {
       throw EFoxError("Connection text: collating sequence \"" + value +
                       "\" is not supported (MACHINE is)");
     }

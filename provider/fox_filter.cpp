@@ -5,17 +5,12 @@
 
 #include "provider/fox_errors.h"
 #include "provider/fox_functions.h"
+#include "provider/fox_text.h"
 #include "sql/sql_convert.h"
 
 namespace {
 
 enum class TOp { Eq, Ne, Lt, Gt, Le, Ge, Like };
-
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 
 std::string TrimRight(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
@@ -49,7 +44,7 @@ struct TFoxFilter::Node {
     int cmp = 0;
     switch (kind) {
       case kText: {
-        const std::string s = Upper(TrimRight(v.AsString()));
+        const std::string s = FoxUpper(TrimRight(v.AsString()));
         if (op == TOp::Like) return like->Matches(s);
         cmp = s.compare(text);
         break;
@@ -120,7 +115,7 @@ class TFilterParser {
   }
   bool Keyword(const char* word) {
     const std::string w = PeekWord();
-    if (Upper(w) != word) return false;
+    if (FoxUpper(w) != word) return false;
     i_ += w.size();
     return true;
   }
@@ -217,7 +212,7 @@ class TFilterParser {
       return;
     }
     const std::string w = PeekWord();
-    const std::string u = Upper(w);
+    const std::string u = FoxUpper(w);
     if (u == "NULL") {
       i_ += w.size();
       if (n.op != TOp::Eq && n.op != TOp::Ne) Fail("NULL takes = or <> only");
@@ -257,9 +252,9 @@ class TFilterParser {
       return;
     }
     n.kind = TFoxFilter::Node::kText;
-    n.text = Upper(TrimRight(text));
+    n.text = FoxUpper(TrimRight(text));
     if (n.op == TOp::Like) {
-      std::string pattern = Upper(text);
+      std::string pattern = FoxUpper(text);
       for (char& ch : pattern)
         if (ch == '%') ch = '*';
       n.like = std::make_unique<TFoxWildcard>(TrimRight(pattern));

@@ -29,6 +29,7 @@ static void foxyyerror(TFoxParser* P, void*, const char* message) { ReportFoxSyn
 %token SELECT DISTINCT FROM WHERE GROUP BY HAVING ORDER ASC DESC AS INTO TABLE DBF CURSOR ARRAY
 %token INSERT VALUES UPDATE SET DELETE CREATE ALTER ADD COLUMN RENAME TO DROP PACK FREE TOP
 %token NOT NULL AND OR LIKE IN BETWEEN IS TRUE FALSE
+%token JOIN INNER LEFT RIGHT FULL OUTER ON
 %token AUTOINC NEXTVALUE STEP SUM MIN MAX AVG COUNT CNT
 %token NEQ GE LE
 
@@ -89,7 +90,10 @@ select_command
   | select_core into_clause select_rest
   ;
 
-select_core : select_head select_items FROM from_list ;
+select_core
+  : select_head select_items FROM from_list
+  | select_head select_items FROM from_item join_list
+  ;
 
 select_head
   : SELECT opt_top
@@ -117,6 +121,22 @@ from_item
   : table_name                  { FAIL_IF(!P->AddFoxTable($1, nullptr)); }
   | table_name IDENT            { FAIL_IF(!P->AddFoxTable($1, $2)); }
   | table_name AS name_word     { FAIL_IF(!P->AddFoxTable($1, $3)); }
+  ;
+
+/* Joins one after another, each with its ON condition: a JOIN b ON ... JOIN c ON ... */
+join_list : join | join_list join ;
+
+join : join_kind from_item ON expr   { P->AddJoin($1->number, $4); } ;
+
+join_kind
+  : JOIN              { $$ = P->NewSem(""); $$->number = jkLeftInnerJoin; }
+  | INNER JOIN        { $$ = P->NewSem(""); $$->number = jkLeftInnerJoin; }
+  | LEFT JOIN         { $$ = P->NewSem(""); $$->number = jkLeftOuterJoin; }
+  | LEFT OUTER JOIN   { $$ = P->NewSem(""); $$->number = jkLeftOuterJoin; }
+  | RIGHT JOIN        { $$ = P->NewSem(""); $$->number = jkRightOuterJoin; }
+  | RIGHT OUTER JOIN  { $$ = P->NewSem(""); $$->number = jkRightOuterJoin; }
+  | FULL JOIN         { $$ = P->NewSem(""); $$->number = jkFullOuterJoin; }
+  | FULL OUTER JOIN   { $$ = P->NewSem(""); $$->number = jkFullOuterJoin; }
   ;
 
 select_rest : opt_where opt_group_by opt_having opt_order_by ;
@@ -198,6 +218,8 @@ primary
   | '(' expr ')'              { $$ = P->Paren($2); }
   | IDENT '(' ')'             { $$ = P->FoxCall($1, nullptr); }
   | IDENT '(' expr_list ')'   { $$ = P->FoxCall($1, $3); }
+  | LEFT '(' expr_list ')'    { $$ = P->FoxCall($1, $3); }
+  | RIGHT '(' expr_list ')'   { $$ = P->FoxCall($1, $3); }
   | LIKE '(' expr ',' expr ')'               { $$ = P->FoxLike($3, $5); }
   | '-' primary  { $$ = P->Unary("-", $2); }
   | '+' primary  { $$ = P->Unary("+", $2); }

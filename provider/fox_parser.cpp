@@ -10,6 +10,7 @@
 
 #include "fox_grammar.hpp"
 #include "provider/fox_errors.h"
+#include "provider/fox_text.h"
 #include "sql/sql_convert.h"
 
 // The flex header needs the parser's value type under its generic name.
@@ -17,12 +18,6 @@
 #include "fox_scanner.hpp"
 
 namespace {
-
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 
 struct Keyword {
   const char* word;
@@ -78,6 +73,13 @@ const Keyword kKeywords[] = {
     {"AVG", TK_AVG},
     {"COUNT", TK_COUNT},
     {"CNT", TK_CNT},
+    {"JOIN", TK_JOIN},
+    {"INNER", TK_INNER},
+    {"LEFT", TK_LEFT},
+    {"RIGHT", TK_RIGHT},
+    {"FULL", TK_FULL},
+    {"OUTER", TK_OUTER},
+    {"ON", TK_ON},
 };
 
 // A whole number of the text, or -1 past `limit`.
@@ -103,7 +105,7 @@ char TypeLetter(const std::string& word) {
       {"DATE", 'D'},    {"T", 'T'},       {"DATETIME", 'T'},  {"G", 'G'},        {"GENERAL", 'G'},
       {"L", 'L'},       {"LOGICAL", 'L'}, {"M", 'M'},         {"MEMO", 'M'},     {"V", 'V'},
       {"VARCHAR", 'V'}, {"Q", 'Q'},       {"VARBINARY", 'Q'}, {"W", 'W'},        {"BLOB", 'W'}};
-  const std::string u = Upper(word);
+  const std::string u = FoxUpper(word);
   for (const auto& t : kTypes)
     if (u == t.name) return t.letter;
   return 0;
@@ -115,10 +117,10 @@ std::string ExistingSpelling(const std::string& path) {
   std::error_code ec;
   if (fs::exists(path, ec)) return path;
   const fs::path p(path);
-  const std::string want = Upper(p.filename().string());
+  const std::string want = FoxUpper(p.filename().string());
   const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
   for (const auto& entry : fs::directory_iterator(folder, ec))
-    if (Upper(entry.path().filename().string()) == want) return entry.path().string();
+    if (FoxUpper(entry.path().filename().string()) == want) return entry.path().string();
   return path;
 }
 
@@ -141,7 +143,7 @@ TFoxParser::TFoxParser(TFoxStatement& statement, std::string data_source)
       data_source_(std::move(data_source)) {}
 
 int TFoxParser::ScanFoxWord(const char* text, int length, TSqlSem** value) {
-  const std::string upper = Upper(std::string(text, static_cast<size_t>(length)));
+  const std::string upper = FoxUpper(std::string(text, static_cast<size_t>(length)));
   for (const Keyword& k : kKeywords)
     if (upper == k.word) return ScanToken(k.token, text, length, value);
   return ScanToken(TK_IDENT, text, length, value);
@@ -191,7 +193,7 @@ TSqlSem* TFoxParser::FoxString(TSqlSem* token) {
 TSqlSem* TFoxParser::FoxCall(TSqlSem* name, TSqlSem* args) {
   const std::vector<std::string> none;
   const std::vector<std::string>& a = args ? args->list : none;
-  const std::string u = Upper(name->text);
+  const std::string u = FoxUpper(name->text);
   if (u == "ALLTRIM") return Call("TRIM", a);
   if (u == "TRIM") return Call("RTRIM", a);
   if (u == "LEN") return Call("LENGTH", a);

@@ -11,16 +11,11 @@
 #include "platform/files.h"
 #include "provider/fox_errors.h"
 #include "provider/fox_table_files.h"
+#include "provider/fox_text.h"
 #include "sql/query_exec.h"
 #include "sql/result_dataset.h"
 
 namespace {
-
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 
 void OpenExclusive(TDbfTable& t, const std::string& path, const char* command) {
   if (!FileExists(path))
@@ -43,9 +38,9 @@ std::vector<TDBFFieldDef> UserFields(const TDbfTable& t) {
 }
 
 int FindDef(const std::vector<TDBFFieldDef>& defs, const std::string& name) {
-  const std::string key = Upper(name);
+  const std::string key = FoxUpper(name);
   for (size_t i = 0; i < defs.size(); ++i)
-    if (Upper(defs[i].Name) == key) return static_cast<int>(i);
+    if (FoxUpper(defs[i].Name) == key) return static_cast<int>(i);
   return -1;
 }
 
@@ -124,7 +119,7 @@ void AlterFoxTable(const std::string& path, const std::vector<TFoxAlterAction>& 
         if (a.NewName.empty() || a.NewName.size() > 10)
           throw EFoxError("ALTER TABLE: \"" + a.NewName +
                           "\" is not a field name of 1 to 10 characters");
-        defs[static_cast<size_t>(at)].Name = Upper(a.NewName);
+        defs[static_cast<size_t>(at)].Name = FoxUpper(a.NewName);
         break;
       }
       case TFoxAlterKind::Drop:
@@ -211,7 +206,7 @@ const TDBFFieldDef* SourceDef(const TSqlField& f, const std::vector<TDbfTable*>&
   for (TDbfTable* t : sources) {
     if (f.SourceField->DataSet() != t) continue;
     for (const TDBFFieldDef& d : t->DBFFieldDefs)
-      if (Upper(d.Name) == Upper(f.SourceField->FieldName())) return &d;
+      if (FoxUpper(d.Name) == FoxUpper(f.SourceField->FieldName())) return &d;
   }
   return nullptr;
 }

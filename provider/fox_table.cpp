@@ -6,20 +6,9 @@
 #include "engine/field_codec.h"
 #include "provider/fox_errors.h"
 #include "provider/fox_filter.h"
+#include "provider/fox_text.h"
 
 namespace {
-
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
-std::string Trim(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return "";
-  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-}
 
 struct TSortPart {
   const TDBFFieldDef* def = nullptr;
@@ -67,7 +56,7 @@ void TFoxTable::InternalRefresh() {
 
 void TFoxTable::SetSort(const std::string& sort) {
   const std::string previous = sort_;
-  sort_ = Trim(sort);
+  sort_ = FoxTrim(sort);
   if (!Active()) return;
   try {
     BuildOrder();
@@ -88,22 +77,22 @@ void TFoxTable::BuildOrder() {
   while (start <= sort_.size()) {
     size_t comma = sort_.find(',', start);
     if (comma == std::string::npos) comma = sort_.size();
-    std::string item = Trim(sort_.substr(start, comma - start));
+    std::string item = FoxTrim(sort_.substr(start, comma - start));
     start = comma + 1;
     if (item.empty()) throw EFoxError("Sort \"" + sort_ + "\": a field name is missing");
     TSortPart part;
     const size_t blank = item.find_last_of(' ');
     if (blank != std::string::npos) {
-      const std::string dir = Upper(item.substr(blank + 1));
+      const std::string dir = FoxUpper(item.substr(blank + 1));
       if (dir == "DESC" || dir == "ASC") {
         part.desc = dir == "DESC";
-        item = Trim(item.substr(0, blank));
+        item = FoxTrim(item.substr(0, blank));
       }
     }
     if (item.size() > 2 && item.front() == '[' && item.back() == ']')
       item = item.substr(1, item.size() - 2);
     for (const TDBFFieldDef& d : DBFFieldDefs)
-      if (!d.IsNullFlagsField() && Upper(d.Name) == Upper(item)) part.def = &d;
+      if (!d.IsNullFlagsField() && FoxUpper(d.Name) == FoxUpper(item)) part.def = &d;
     TField* field = FindField(item);
     if (!part.def || !field) throw EFoxError("Sort: unknown field \"" + item + "\"");
     part.type = field->DataType();

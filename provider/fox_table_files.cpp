@@ -8,14 +8,9 @@
 #include "platform/file_stream.h"
 #include "platform/files.h"
 #include "provider/fox_errors.h"
+#include "provider/fox_text.h"
 
 namespace {
-
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 
 [[noreturn]] void BadField(const TFoxFieldClause& c, const std::string& what) {
   throw EFoxError("Field " + c.Name + ": " + what);
@@ -28,7 +23,7 @@ TDBFFieldDef FoxFieldDef(const TFoxFieldClause& c) {
   if (c.Name.size() > 10) BadField(c, "a field name has at most 10 characters");
   if (c.AutoInc && c.Type != 'I') BadField(c, "AUTOINC needs an Integer field");
   TDBFFieldDef d;
-  d.Name = Upper(c.Name);
+  d.Name = FoxUpper(c.Name);
   d.field_type = c.Type;
   const int w = c.Width, dec = std::max(0, c.Decimals);
   switch (c.Type) {

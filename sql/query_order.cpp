@@ -1,6 +1,6 @@
 // Later phases of TQueryRun over a finished result: ORDER BY (a stable sort of row
-// indices), DISTINCT (hash of the shown columns, first row kept) and removal of hidden
-// columns.
+// indices by a 64-bit image of the first key), DISTINCT (hash of the shown columns, first
+// row kept) and removal of hidden columns.
 #include <algorithm>
 #include <cstring>
 #include <numeric>
@@ -9,33 +9,83 @@
 #include "sql/query_plan.h"
 #include "sql/sql_errors.h"
 
+namespace {
+
+// One row's place in the sort: the first key reduced to 64 bits that order as the value
+// does (the first eight bytes of a string, an order-preserving image of a number), so most
+// comparisons never leave this array.
+struct TSortItem {
+  uint64_t key;
+  int row;
+  uint8_t rank;  // 0 for null, 1 for a value: nulls come first in ascending order
+};
+
+uint64_t StringPrefix(const std::string& s) {
+  uint64_t k = 0;
+  const size_t n = std::min<size_t>(s.size(), 8);
+  for (size_t i = 0; i < 8; ++i) k = (k << 8) | (i < n ? static_cast<uint8_t>(s[i]) : 0u);
+  return k;
+}
+
+uint64_t OrderedDouble(double d) {
+  if (d == 0) d = 0;  // -0 sorts with 0
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  return (bits & 0x8000000000000000ull) ? ~bits : bits | 0x8000000000000000ull;
+}
+
+}  // namespace
+
 void TQueryRun::Order(TResultSet& rs, const std::vector<std::pair<int, bool>>& keys) {
-  std::vector<int> rows(static_cast<size_t>(rs.RowCount()));
-  std::iota(rows.begin(), rows.end(), 0);
+  const size_t n = static_cast<size_t>(rs.RowCount());
   std::vector<bool> is_string;
   for (const auto& [col, desc] : keys) {
     (void)desc;
     is_string.push_back(rs.Fields[static_cast<size_t>(col)].StorageType() == ttString);
   }
-  // Nulls come first in ascending order; equal rows keep their order.
-  std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
-    for (size_t k = 0; k < keys.size(); ++k) {
-      const int col = keys[k].first;
-      const bool na = rs.IsNull(col, a), nb = rs.IsNull(col, b);
-      int c = 0;
-      if (na || nb) {
-        c = na == nb ? 0 : (na ? -1 : 1);
-      } else if (is_string[k]) {
-        const int r = rs.String(col, a).compare(rs.String(col, b));
-        c = r < 0 ? -1 : (r > 0 ? 1 : 0);
-      } else {
-        const double x = rs.Number(col, a), y = rs.Number(col, b);
-        c = x < y ? -1 : (x > y ? 1 : 0);
+  auto compare_key = [&](size_t k, int a, int b) {
+    const int col = keys[k].first;
+    const bool na = rs.IsNull(col, a), nb = rs.IsNull(col, b);
+    if (na || nb) return na == nb ? 0 : (na ? -1 : 1);
+    if (is_string[k]) {
+      const int r = rs.String(col, a).compare(rs.String(col, b));
+      return r < 0 ? -1 : (r > 0 ? 1 : 0);
+    }
+    const double x = rs.Number(col, a), y = rs.Number(col, b);
+    return x < y ? -1 : (x > y ? 1 : 0);
+  };
+  std::vector<TSortItem> items(n);
+  const int first_col = keys.empty() ? 0 : keys[0].first;
+  for (size_t i = 0; i < n; ++i) {
+    const int r = static_cast<int>(i);
+    TSortItem& it = items[i];
+    it.row = r;
+    it.rank = 0;
+    it.key = 0;
+    if (keys.empty() || rs.IsNull(first_col, r)) continue;
+    it.rank = 1;
+    it.key = is_string[0] ? StringPrefix(rs.String(first_col, r))
+                          : OrderedDouble(rs.Number(first_col, r));
+  }
+  // Equal rows keep their order. A number's image decides its key alone; a string's
+  // prefix sends equal prefixes to the whole comparison.
+  std::stable_sort(items.begin(), items.end(), [&](const TSortItem& a, const TSortItem& b) {
+    size_t k = 0;
+    if (!keys.empty()) {
+      if (a.rank != b.rank || a.key != b.key) {
+        const bool lt = a.rank != b.rank ? a.rank < b.rank : a.key < b.key;
+        return keys[0].second ? !lt : lt;
       }
+      k = is_string[0] && a.rank != 0 ? 0 : 1;
+    }
+    for (; k < keys.size(); ++k) {
+      const int c = compare_key(k, a.row, b.row);
       if (c != 0) return keys[k].second ? c > 0 : c < 0;
     }
     return false;
   });
+  std::vector<int> rows(n);
+  for (size_t i = 0; i < n; ++i) rows[i] = items[i].row;
   rs.Reorder(rows);
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "sql/round_text.h"  // RoundToString
+
 // `s` with its ASCII letters in upper case (field names and tags are compared so).
 std::string UpperAscii(std::string s);
 
@@ -25,7 +27,3 @@ std::string SubstituteFieldTags(const std::string& text, const std::vector<TFiel
 // text with no operator is given back as it is (without blanks). Any failure (a part that
 // is no number, division by zero, overflow, unbalanced parentheses) gives "".
 std::string EvaluateArithmetic(const std::string& text);
-
-// `x` rounded half up to `decimals` (0..8; others count as 8) digits: "0.06" for 0.055,
-// "1.00" for 0.999, "3" for 2.5 with 0 decimals; "" when x has more than 16 integer digits.
-std::string RoundToString(int decimals, double x);

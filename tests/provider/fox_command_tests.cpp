@@ -102,6 +102,27 @@ TEST_F(FoxCommands, QueriesReadBackNamedColumns) {
   }
 }
 
+TEST_F(FoxCommands, JoinsOneAfterAnother) {
+  Run("CREATE TABLE orders (ITEM I, AMOUNT N(6,2))");
+  Run("INSERT INTO orders VALUES (2, 10.5)");
+  Run("INSERT INTO orders VALUES (1, 3)");
+  Run("INSERT INTO orders VALUES (2, 1.25)");
+  Run("INSERT INTO orders VALUES (9, 4)");
+  using Rows_ = std::vector<std::vector<std::string>>;
+  EXPECT_EQ(Rows("SELECT i.NAME, o.AMOUNT FROM items i JOIN orders o ON i.ID = o.ITEM "
+                 "ORDER BY o.AMOUNT"),
+            (Rows_{{"Bob's", "1.25"}, {"Anna ab", "3"}, {"Bob's", "10.5"}}));
+  EXPECT_EQ(Rows("SELECT i.ID, SUM(o.AMOUNT) AS total FROM items AS i LEFT OUTER JOIN orders o "
+                 "ON o.ITEM = i.ID WHERE i.QTY < 10 GROUP BY i.ID ORDER BY i.ID"),
+            (Rows_{{"1", "3"}, {"3", "<null>"}, {"4", "<null>"}}));
+  EXPECT_EQ(Rows("SELECT o.ITEM FROM items i RIGHT JOIN orders o ON i.ID = o.ITEM "
+                 "WHERE i.ID IS NULL"),
+            (Rows_{{"9"}}));
+  // LEFT and RIGHT stay functions.
+  EXPECT_EQ(Rows("SELECT LEFT(NAME, 2), RIGHT(ALLTRIM(NAME), 2) FROM items WHERE ID = 1"),
+            (Rows_{{"An", "ab"}}));
+}
+
 TEST_F(FoxCommands, RecordChangesReportWhatTheyChanged) {
   struct Case {
     std::string text;

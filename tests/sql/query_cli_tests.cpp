@@ -34,6 +34,14 @@ TEST(QueryCli, PrintsRowsAsTextJsonAndCsv) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "n\n3\n");
 
+  // The program's own functions are there as in the SQL window; INC() counts each run anew.
+  for (int run = 0; run < 2; ++run) {
+    r = Cli(dir, {"sql", "--dir", dir.Path(),
+                  "SELECT INC() AS n, ROUNDEX(age / 7, 2) AS r FROM people", "--csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "n,r\n1,4.29\n2,3.57\n3,5.86\n");
+  }
+
   r = Cli(dir, {"sql", "--dir", dir.Path(), "SELECT * FROM nowhere"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "varnel-cli: DataSet nowhere doesn't exists\n");
