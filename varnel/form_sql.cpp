@@ -85,6 +85,7 @@ TFormSQL::TFormSQL(QWidget* parent)
                : QString();
   };
 
+  AttachProgramFunctions(SqlQuery1, functions_);
   SqlQuery1.OnSyntaxError = [this](TCustomSqlQuery&, const TSqlSyntaxError& e) { SyntaxError(e); };
   SetLanguage(0);
 }

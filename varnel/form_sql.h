@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "sql/program_functions.h"
 #include "sql/query.h"
 
 class QAction;
@@ -67,6 +68,7 @@ class TFormSQL : public QDialog {
   void ShowFailure(const std::exception& e);
   void ShowResult();
 
+  TProgramFunctions functions_;  // before the query: it serves the query's runs
   TSqlQuery SqlQuery1;
   int lang_ = 0;
   int codepage_ = 1252;         // of the editor's text and the aliases

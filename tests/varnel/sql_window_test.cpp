@@ -162,6 +162,20 @@ TEST_F(SqlWindowTest, SelectsNamingUpdateOrDeleteAreOpenedAndChangesAreExecuted)
   EXPECT_EQ(Cell(0, 0), "40");
 }
 
+TEST_F(SqlWindowTest, ProgramFunctionsAreThereAndIncStartsAgainEachRun) {
+  for (int run = 0; run < 2; ++run) {
+    RunText("SELECT INC() AS N, ASSTR(AGE) AS A, ROUNDEX(2.345, 2) AS R FROM people");
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join("\n").toStdString();
+    ASSERT_EQ(Rows(), 3);
+    EXPECT_EQ(Cell(0, 0), "1");
+    EXPECT_EQ(Cell(2, 0), "3");
+    EXPECT_EQ(Cell(1, 1), "-4");
+  }
+  RunText("SELECT RANDOM(0) FROM people");
+  ASSERT_EQ(errors_.size(), 1);
+  EXPECT_TRUE(errors_[0].contains("Unknown Identifier")) << errors_[0].toStdString();
+}
+
 TEST_F(SqlWindowTest, ErrorsAreShownAndTheWindowStaysUsable) {
   RunText("SELECT * FROM nowhere");
   ASSERT_EQ(errors_.size(), 1);
