@@ -8,7 +8,9 @@
 
 #include "varnel/sql_texts.h"
 
-class TSqlLexer : public QsciLexerSQL {
+// The SQL lexer with the keyword sets of this engine: 1 keywords, 5 function names, 6 the
+// folder's table names.
+class TSqlEditorLexer : public QsciLexerSQL {
  public:
   using QsciLexerSQL::QsciLexerSQL;
   const char* keywords(int set) const override {
@@ -28,7 +30,7 @@ class TSqlLexer : public QsciLexerSQL {
 };
 
 TSqlEditor::TSqlEditor(QWidget* parent)
-    : QsciScintilla(parent), lexer_(new TSqlLexer(this)), templates_(new QMenu(this)) {
+    : QsciScintilla(parent), lexer_(new TSqlEditorLexer(this)), templates_(new QMenu(this)) {
   // Courier New of 13 pixels (a monospace face where it is missing); the editor's styles
   // take point sizes.
   QFont font("Courier New", 10);

@@ -9,7 +9,7 @@
 #include <QStringList>
 
 class QMenu;
-class TSqlLexer;
+class TSqlEditorLexer;
 
 class TSqlEditor : public QsciScintilla {
   Q_OBJECT
@@ -46,7 +46,7 @@ class TSqlEditor : public QsciScintilla {
   QString WordBeforeCaret(int& start);
   void ListChosen(int id, const QString& text);
 
-  TSqlLexer* lexer_;
+  TSqlEditorLexer* lexer_;
   QMenu* templates_;
   QStringList tables_;
   QStringList function_lines_;
