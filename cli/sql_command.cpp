@@ -19,6 +19,7 @@
 #include "sql/program_functions.h"
 #include "sql/query.h"
 #include "sql/sql_parser.h"
+#include "sql/statement_route.h"
 
 namespace {
 
@@ -28,15 +29,10 @@ bool IsDbfName(const std::filesystem::path& p) {
   return ext == ".dbf";
 }
 
-// SELECT and TRANSFORM give rows; everything else goes to ExecSQL.
+// SELECT and TRANSFORM (also behind a leading TOP n) give rows; everything else goes to
+// ExecSQL, as in the SQL window.
 bool ChangesData(const std::string& statement) {
-  size_t i = 0;
-  while (i < statement.size() && std::isspace(static_cast<unsigned char>(statement[i]))) ++i;
-  size_t k = i;
-  while (k < statement.size() && std::isalpha(static_cast<unsigned char>(statement[k]))) ++k;
-  std::string word = statement.substr(i, k - i);
-  for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return !word.empty() && word != "SELECT" && word != "TRANSFORM";
+  return !StatementGivesRows(statement);
 }
 
 // The table a SELECT appends its rows to (INTO ... FOR APPEND), "" when none; a statement

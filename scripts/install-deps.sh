@@ -15,6 +15,7 @@ PACKAGES=(
   postgresql sqlite3 libxml2-utils pgdbf
   xdg-utils
   poppler-utils
+  libqscintilla2-qt6-dev
 )
 
 missing=()

@@ -510,7 +510,7 @@ void TForm1::BuildButtons(QWidget* bar) {
   btn_backup_ = button("document-backup", 46, false);
   btn_backup_->setCheckable(true);
   connect(btn_backup_, &QToolButton::clicked, this, &TForm1::SetBackup);
-  button("sql", 47, false);
+  connect(button("sql", 47, true), &QToolButton::clicked, this, &TForm1::SqlCommand);
 }
 
 void TForm1::BuildStatusBar() {

@@ -41,6 +41,7 @@ class TFormAbout;
 class TFormCodepage;
 class TFormHex;
 class TFormPrinthex;
+class TFormSQL;
 class TMemoPanel;
 class TNavPanel;
 
@@ -80,6 +81,10 @@ class TForm1 : public QMainWindow {
   void PostRecord();                         // navigator post
   void CancelRecord();                       // navigator cancel
   void ShowMemo();
+  // The SQL button: the table closed, the SQL window shown modally over the folder's
+  // tables, the table reopened after (main_window_sql.cpp).
+  void SqlCommand();
+  TFormSQL* SqlForm() const { return sql_form_; }
   // ---- the "Column" menu (main_window_columns.cpp) ----
   void ReplaceValuesCommand();  // "Заменить" -> "значения": asks for the value first
   void ReplaceCharsCommand();   // "Заменить" -> "символы": asks what and by what
@@ -158,6 +163,8 @@ class TForm1 : public QMainWindow {
   std::function<void(const QString& caption, const QString& text)> ShowError;
   std::function<bool(TFormCodepage& dialog)> RunCodepageDialog;
   std::function<void(TFormAbout& dialog)> RunAboutBox;
+  // Shows the SQL window (modally; the tests drive it instead).
+  std::function<void(TFormSQL& window)> RunSqlWindow;
   // An input box (caption, prompt, value in and out): false when cancelled.
   std::function<bool(const QString& caption, const QString& prompt, QString& value)> AskText;
   // A message window with the information icon.
@@ -231,6 +238,7 @@ class TForm1 : public QMainWindow {
   QTableView* grid_;
   TFormCodepage* codepage_dialog_;
   TFormAbout* about_;
+  TFormSQL* sql_form_ = nullptr;
   TMemoPanel* memo_;
   TNavPanel* nav_;
   QToolButton* btn_backup_ = nullptr;

@@ -49,4 +49,20 @@ TEST(QueryCli, PrintsRowsAsTextJsonAndCsv) {
   EXPECT_EQ(r.status, 2);
 }
 
+// The first keyword decides (a leading TOP n skipped), not words further on.
+TEST(QueryCli, RoutesByTheFirstKeyword) {
+  TTempDir dir;
+  TDbfBuilder people(xBaseIII);
+  people.Field("NAME", 'C', 6).Field("UPDATED", 'L', 1);
+  people.Values({"delete", "T"}).Values({"Bob", "F"});
+  people.WriteTo(dir.File("people.dbf"));
+  TRun r = Cli(dir, {"sql", "--dir", dir.Path(), "TOP 2 SELECT name FROM people", "--csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "name\ndelete\nBob\n");
+  r = Cli(dir, {"sql", "--dir", dir.Path(),
+                "SELECT name, updated FROM people WHERE name = 'delete'", "--csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "name,updated\ndelete,true\n");
+}
+
 }  // namespace
