@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz/evaluate_expression.h"
 #include "provider/fox_functions.h"
 #include "provider/fox_parser.h"
 #include "sql/expr_parser.h"
@@ -64,22 +65,7 @@ struct TFuzzContext {
     parser.SetUDFHooks(&functions.Check, &functions.Solve);
     try {
       parser.ParseExpression(resolved);
-      TExpression& e = *parser.Expression();
-      e.GetMaxString();
-      switch (e.GetExprType()) {
-        case ttString:
-          e.GetAsString();
-          break;
-        case ttFloat:
-          e.GetAsFloat();
-          break;
-        case ttInteger:
-          e.GetAsInteger();
-          break;
-        case ttBoolean:
-          e.GetAsBoolean();
-          break;
-      }
+      EvaluateExpression(*parser.Expression());
     } catch (const Exception&) {
     }
   }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzz/evaluate_expression.h"
 #include "sql/expr_parser.h"
 #include "sql/sql_errors.h"
 #include "sql/sql_parser.h"
@@ -44,24 +45,6 @@ class TFuzzResolver : public TFieldResolver {
   TFuzzField fields_[4] = {TFuzzField(ttString), TFuzzField(ttFloat), TFuzzField(ttInteger),
                            TFuzzField(ttBoolean)};
 };
-
-void Evaluate(TExpression& e) {
-  e.GetMaxString();
-  switch (e.GetExprType()) {
-    case ttString:
-      e.GetAsString();
-      break;
-    case ttFloat:
-      e.GetAsFloat();
-      break;
-    case ttInteger:
-      e.GetAsInteger();
-      break;
-    case ttBoolean:
-      e.GetAsBoolean();
-      break;
-  }
-}
 
 struct TFuzzContext {
   TFuzzResolver resolver;
@@ -104,7 +87,7 @@ struct TFuzzContext {
     parser.SetUDFHooks(&check, &solve);
     try {
       parser.ParseExpression(text);
-      Evaluate(*parser.Expression());
+      EvaluateExpression(*parser.Expression());
     } catch (const Exception&) {
     }
   }
