@@ -106,25 +106,31 @@ TFormStructure::TFormStructure(int lang_id, QWidget* parent) : QDialog(parent), 
   layout->addLayout(top);
 
   auto* nav = new QHBoxLayout;
-  const std::pair<const char*, std::function<void()>> buttons[] = {
-      {"go-first", [this] { grid_->setCurrentCell(0, grid_->currentColumn()); }},
-      {"go-previous",
+  struct TNavButton {
+    const char* icon;
+    const char* text;
+    std::function<void()> action;
+  };
+  const TNavButton buttons[] = {
+      {"go-first", "|<", [this] { grid_->setCurrentCell(0, grid_->currentColumn()); }},
+      {"go-previous", "<",
        [this] {
          grid_->setCurrentCell(std::max(0, grid_->currentRow() - 1), grid_->currentColumn());
        }},
-      {"go-next",
+      {"go-next", ">",
        [this] {
          grid_->setCurrentCell(std::min(grid_->rowCount() - 1, grid_->currentRow() + 1),
                                grid_->currentColumn());
        }},
-      {"go-last", [this] { grid_->setCurrentCell(grid_->rowCount() - 1, grid_->currentColumn()); }},
-      {"list-add", [this] { InsertRow(); }},
-      {"list-remove", [this] { DeleteRow(); }},
+      {"go-last", ">|",
+       [this] { grid_->setCurrentCell(grid_->rowCount() - 1, grid_->currentColumn()); }},
+      {"list-add", "+", [this] { InsertRow(); }},
+      {"list-remove", "-", [this] { DeleteRow(); }},
   };
-  for (const auto& [icon, action] : buttons) {
+  for (const auto& [icon, text, action] : buttons) {
     auto* b = new QToolButton(this);
     b->setIcon(QIcon::fromTheme(icon));
-    b->setText(icon);
+    b->setText(text);  // shown when the theme has no such icon
     connect(b, &QToolButton::clicked, this, action);
     nav->addWidget(b);
   }
