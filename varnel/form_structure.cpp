@@ -164,7 +164,7 @@ QString TFormStructure::Text(int key) const {
 
 void TFormStructure::ApplyLanguage(int lang_id) {
   lang_ = lang_id;
-  setWindowTitle(Text(144));
+  setWindowTitle(Text(change_mode_ ? 115 : 144));
   lb_filename_->setText(Text(116));
   lb_file_type_->setText(Text(117));
   grid_->setHorizontalHeaderLabels(
@@ -172,6 +172,8 @@ void TFormStructure::ApplyLanguage(int lang_id) {
 }
 
 void TFormStructure::SetUpCreate() {
+  change_mode_ = false;
+  setWindowTitle(Text(144));
   grid_->setRowCount(0);
   ed_filename_->clear();
   ed_filename_->setEnabled(true);
@@ -235,27 +237,47 @@ void TFormStructure::CellChanged(int row, int column) {
   Warn(check.message);
 }
 
-void TFormStructure::InsertRow() {
-  int n = 0;
-  for (int r = 0; r < grid_->rowCount(); ++r)
-    n = std::max(n, Cell(r, colN).empty() ? 0 : std::stoi(Cell(r, colN)));
-  ++n;
-  const int row = grid_->rowCount();
+void TFormStructure::SetUpChange(const std::string& path, xBaseVersion dialect,
+                                 const std::vector<TStructureRow>& rows) {
+  change_mode_ = true;
+  setWindowTitle(Text(115));
+  grid_->setRowCount(0);
+  ed_filename_->setText(Q(path));
+  ed_filename_->setEnabled(false);
+  cb_file_type_->setCurrentIndex(static_cast<int>(dialect) - 1);
+  // Not for a working copy or a memo file opened as a table.
+  const QString ext = QFileInfo(Q(path)).suffix();
+  btn_save_->setEnabled(ext != "tmp" && ext != "dbt" && ext != "fpt");
+  FileTypeChanged();
+  for (const TStructureRow& row : rows) AddRow(row);
+  if (!rows.empty()) grid_->setCurrentCell(0, colName);
+}
+
+void TFormStructure::AddRow(const TStructureRow& row) {
+  const int r = grid_->rowCount();
   checking_ = true;
-  grid_->insertRow(row);
-  auto* number = new QTableWidgetItem(QString::number(n));
-  number->setFlags(number->flags() & ~Qt::ItemIsEditable);  // create mode: N read-only
-  grid_->setItem(row, colN, number);
-  grid_->setItem(row, colName, new QTableWidgetItem("F" + QString::number(n)));
-  grid_->setItem(row, colType, new QTableWidgetItem("C"));
-  grid_->setItem(row, colSize, new QTableWidgetItem("10"));
-  grid_->setItem(row, colPrecision, new QTableWidgetItem);
+  grid_->insertRow(r);
+  auto* number = new QTableWidgetItem(QString::number(row.n));
+  number->setData(Qt::UserRole, row.data);
+  if (!change_mode_) number->setFlags(number->flags() & ~Qt::ItemIsEditable);
+  grid_->setItem(r, colN, number);
+  grid_->setItem(r, colName, new QTableWidgetItem(Q(row.name)));
+  grid_->setItem(r, colType, new QTableWidgetItem(Q(row.type)));
+  grid_->setItem(r, colSize, new QTableWidgetItem(Q(row.size)));
+  grid_->setItem(r, colPrecision, new QTableWidgetItem(Q(row.precision)));
   auto* null = new QTableWidgetItem;
   null->setFlags((null->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
-  null->setCheckState(Qt::Unchecked);
-  grid_->setItem(row, colNull, null);
+  null->setCheckState(row.null ? Qt::Checked : Qt::Unchecked);
+  grid_->setItem(r, colNull, null);
   checking_ = false;
-  grid_->setCurrentCell(row, colName);
+}
+
+void TFormStructure::InsertRow() {
+  int n = 0;
+  for (int r = 0; r < grid_->rowCount(); ++r) n = std::max(n, std::atoi(Cell(r, colN).c_str()));
+  ++n;
+  AddRow({n, "F" + std::to_string(n), "C", "10", "", false, 0});
+  grid_->setCurrentCell(grid_->rowCount() - 1, change_mode_ ? colN : colName);
   grid_->setFocus();
 }
 
@@ -268,7 +290,8 @@ std::vector<TStructureRow> TFormStructure::Rows() const {
   for (int r = 0; r < grid_->rowCount(); ++r) {
     TStructureRow row;
     const std::string n = Cell(r, colN);
-    row.n = n.empty() ? 0 : std::stoi(n);
+    row.n = std::atoi(n.c_str());
+    row.data = grid_->item(r, colN) ? grid_->item(r, colN)->data(Qt::UserRole).toInt() : 0;
     row.name = Cell(r, colName);
     row.type = Cell(r, colType);
     row.size = Cell(r, colSize);
@@ -288,6 +311,10 @@ void TFormStructure::Save() {
   if (grid_->rowCount() == 0) return;
   if (ed_filename_->text().isEmpty() || cb_file_type_->currentIndex() < 0) {
     Warn(150);
+    return;
+  }
+  if (change_mode_) {
+    if (Rebuild && Rebuild(DialectOfFileTypeIndex(cb_file_type_->currentIndex()), Rows())) accept();
     return;
   }
   try {

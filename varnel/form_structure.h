@@ -26,6 +26,11 @@ class TFormStructure : public QDialog {
 
   // Create mode: no rows, no file name, no file type chosen.
   void SetUpCreate();
+  // Change mode over the open table at `path`: its fields as rows (DATA = the field's
+  // number), its file name shown and fixed, its dialect chosen.
+  void SetUpChange(const std::string& path, xBaseVersion dialect,
+                   const std::vector<TStructureRow>& rows);
+  bool ChangeMode() const { return change_mode_; }
   void ApplyLanguage(int lang_id);
 
   // The rows in the grid's order.
@@ -43,6 +48,9 @@ class TFormStructure : public QDialog {
   // The TYPE pick list in force.
   const std::vector<std::string>& TypeEntries() const { return type_entries_; }
 
+  // Change mode's save: rebuilds the table under the rows; true when it was done (the
+  // window then closes). Set by the main window.
+  std::function<bool(xBaseVersion dialect, const std::vector<TStructureRow>& rows)> Rebuild;
   // A warning box with the caption text 139 (the tests replace it).
   std::function<void(const QString& caption, const QString& text)> ShowWarning;
   // The save-file dialog behind the file name field; the chosen path, empty when cancelled.
@@ -52,6 +60,7 @@ class TFormStructure : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void AddRow(const TStructureRow& row);
   void FileTypeChanged();
   void CellChanged(int row, int column);
   void Warn(int key);
@@ -60,7 +69,8 @@ class TFormStructure : public QDialog {
   void SetCell(int row, int column, const std::string& value);
 
   int lang_;
-  bool checking_ = false;  // a check is storing its own result
+  bool checking_ = false;
+  bool change_mode_ = false;  // a check is storing its own result
   std::vector<std::string> type_entries_;
   QLabel* lb_filename_;
   QLabel* lb_file_type_;

@@ -393,7 +393,8 @@ void TForm1::BuildMenus() {
   QMenu* header = AddSubmenu(table, 11, true);
   connect(AddItem(header, 12, false, true), &QAction::triggered, this, &TForm1::EditHeaderCodePage);
   connect(AddItem(header, 13, false, true), &QAction::triggered, this, &TForm1::DetachIndexCommand);
-  AddItem(table, 14, true, false);  // change structure
+  connect(AddItem(table, 14, true, true), &QAction::triggered, this,
+          &TForm1::ChangeStructureCommand);
 
   QMenu* column = menuBar()->addMenu(QString());
   QMenu* replace = AddSubmenu(column, 16, true);

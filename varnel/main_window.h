@@ -88,6 +88,8 @@ class TForm1 : public QMainWindow {
   TFormSQL* SqlForm() const { return sql_form_; }
   // "Создать": the structure editor in create mode (main_window_structure.cpp).
   void CreateTableCommand();
+  // "Изменить структуру": the editor over the open table's fields; saving rebuilds it.
+  void ChangeStructureCommand();
   TFormStructure& StructureForm();  // made on first use and kept
   // Shows the structure editor modally (empty: exec).
   std::function<void(TFormStructure& form)> RunStructureForm;

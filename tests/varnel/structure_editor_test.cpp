@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <filesystem>
 
+#include "engine/ntx_table.h"
 #include "varnel/form_structure.h"
 #include "varnel/lang_text.h"
 #include "varnel/main_window.h"
@@ -261,6 +262,65 @@ TEST_F(StructureEditorTest, CreateCommandOfTheMainWindowShowsTheEditor) {
   EXPECT_TRUE(create->isEnabled());
   create->trigger();
   EXPECT_TRUE(shown);
+}
+
+TEST_F(StructureEditorTest, ChangeStructureFromTheMainWindow) {
+  const std::string path = dir_ + "/t.dbf";
+  CreateTableFromStructure(
+      path, xBaseIII, {{1, "NAME", "C", "8", "", false, 0}, {2, "QTY", "N", "4", "", false, 0}});
+  {
+    TNtxTable t;
+    t.DBFFileName = path;
+    t.AccessMode.SetAccessModeValue(TAccessMode::OpenReadWrite | TAccessMode::ShareExclusive);
+    t.Open();
+    t.Append();
+    t.FieldByName("NAME")->SetAsString("Anna");
+    t.FieldByName("QTY")->SetAsString("12");
+    t.Post();
+    t.Close();
+  }
+  TForm1 window(kLangEnglish);
+  std::vector<std::string> errors;
+  window.ShowError = [&](const QString&, const QString& text) {
+    errors.push_back(text.toStdString());
+  };
+  window.OpenTable(path);
+  ASSERT_TRUE(window.DataSet().Active());
+  QAction* change = nullptr;
+  for (QAction* a : window.LeftMenuBar()->actions().at(1)->menu()->actions())
+    if (a->text() == QString::fromStdString(LangText(14, kLangEnglish))) change = a;
+  ASSERT_NE(change, nullptr);
+
+  // Two names made equal: refused, said, the table open again as it was.
+  window.RunStructureForm = [&](TFormStructure& form) {
+    EXPECT_EQ(form.windowTitle(), "Change of structure of the dbf file");
+    EXPECT_FALSE(form.EdFilename()->isEnabled());
+    EXPECT_EQ(form.CbFileType()->currentText(), "xBaseIII");
+    ASSERT_EQ(form.DBGrid()->rowCount(), 2);
+    form.DBGrid()->item(1, TFormStructure::colName)->setText("NAME");
+    form.Save();
+    EXPECT_NE(form.result(), QDialog::Accepted);
+  };
+  change->trigger();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("used twice"), std::string::npos) << errors[0];
+  ASSERT_TRUE(window.DataSet().Active());
+  EXPECT_EQ(window.DataSet().Fields(0)->FieldName(), "NAME");
+
+  // N of the two rows swapped: the fields change places with their data.
+  window.RunStructureForm = [&](TFormStructure& form) {
+    form.DBGrid()->item(0, TFormStructure::colN)->setText("2");
+    form.DBGrid()->item(1, TFormStructure::colN)->setText("1");
+    form.Save();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+  };
+  change->trigger();
+  EXPECT_EQ(errors.size(), 1u);
+  ASSERT_TRUE(window.DataSet().Active());
+  EXPECT_EQ(window.DataSet().Fields(0)->FieldName(), "QTY");
+  window.DataSet().First();
+  EXPECT_EQ(window.DataSet().FieldByName("QTY")->AsInteger(), 12);
+  EXPECT_EQ(window.DataSet().FieldByName("NAME")->AsString(), "Anna    ");  // C(8) as stored
 }
 
 }  // namespace
