@@ -35,7 +35,7 @@ void CopyValue(const TField& from, char from_type, TField& to, const TDBFFieldDe
                int recno) {
   const char t = to_def.field_type;
   const bool checked = t == 'C' || t == 'N' || t == 'F';  // widths a value can overflow
-  if (from.IsBlob() || (from_type == t && !checked)) {
+  if (!checked && (from.IsBlob() || from_type == t)) {
     to.SetValue(from.Value());
     return;
   }

@@ -113,7 +113,8 @@ TEST_F(StructureRebuildTest, RefusedRebuildLeavesTheOriginalFiles) {
       {{1, "NAME", "C", "3", "", false, 1}},                                   // "Anna" cut
       {{1, "QTY", "N", "3", "", false, 2}},                                    // 12345 too wide
       {{1, "A", "C", "10", "", false, 1}, {2, "a", "C", "10", "", false, 1}},  // same name
-      {{1, "WHEN", "T", "", "", false, 1}},  // no T fields in dBase III
+      {{1, "WHEN", "T", "", "", false, 1}},    // no T fields in dBase III
+      {{1, "NOTE", "C", "12", "", false, 3}},  // the second memo is longer
   };
   for (const auto& rows : refused) {
     EXPECT_THROW(RebuildTableStructure(path_, xBaseIII, rows), Exception);
