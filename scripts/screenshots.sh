@@ -13,6 +13,8 @@ dir=${1:-build}
 [ -x "$dir/tests/varnel/varnel_tools_shots" ] || cmake --build "$dir" --target varnel_tools_shots
 [ -x "$dir/tests/varnel/varnel_hex_shots" ] || cmake --build "$dir" --target varnel_hex_shots
 [ -x "$dir/tests/varnel/varnel_sql_shots" ] || cmake --build "$dir" --target varnel_sql_shots
+[ -x "$dir/tests/varnel/varnel_structure_shots" ] ||
+  cmake --build "$dir" --target varnel_structure_shots
 out="$dir/screenshots"
 mkdir -p "$out"
 work=$(mktemp -d)
@@ -36,6 +38,8 @@ for lang in en_US ru_RU uk_UA; do
     "$dir/tests/varnel/varnel_tools_shots" "$work/customers.dbf" "$out" "$l"
   LC_ALL= LC_MESSAGES="$lang.UTF-8" QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" \
     "$dir/tests/varnel/varnel_sql_shots" "$work" "$out" "$l"
+  LC_ALL= LC_MESSAGES="$lang.UTF-8" QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" \
+    "$dir/tests/varnel/varnel_structure_shots" "$out" "$l"
   # The hex window in each translation, its print window, the grid's print preview and its
   # first page as printed (PDF turned into a picture by pdftoppm).
   LC_ALL= LC_MESSAGES="$lang.UTF-8" QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" \

@@ -360,7 +360,7 @@ QMenu* TForm1::AddSubmenu(QMenu* parent, int key, bool table_command) {
 void TForm1::BuildMenus() {
   // The menus a later step of the program fills stay disabled; no item pretends to work.
   QMenu* file = menuBar()->addMenu(QString());
-  AddItem(file, 1, false, false);  // create: the structure editor
+  connect(AddItem(file, 1, false, true), &QAction::triggered, this, &TForm1::CreateTableCommand);
   connect(AddItem(file, 2, false, true), &QAction::triggered, this, &TForm1::OpenCommand);
   act_save_as_ = AddItem(file, 3, true, true);
   connect(act_save_as_, &QAction::triggered, this, &TForm1::SaveAsCommand);
@@ -393,7 +393,8 @@ void TForm1::BuildMenus() {
   QMenu* header = AddSubmenu(table, 11, true);
   connect(AddItem(header, 12, false, true), &QAction::triggered, this, &TForm1::EditHeaderCodePage);
   connect(AddItem(header, 13, false, true), &QAction::triggered, this, &TForm1::DetachIndexCommand);
-  AddItem(table, 14, true, false);  // change structure
+  connect(AddItem(table, 14, true, true), &QAction::triggered, this,
+          &TForm1::ChangeStructureCommand);
 
   QMenu* column = menuBar()->addMenu(QString());
   QMenu* replace = AddSubmenu(column, 16, true);

@@ -42,6 +42,7 @@ class TFormCodepage;
 class TFormHex;
 class TFormPrinthex;
 class TFormSQL;
+class TFormStructure;
 class TMemoPanel;
 class TNavPanel;
 
@@ -85,6 +86,13 @@ class TForm1 : public QMainWindow {
   // tables, the table reopened after (main_window_sql.cpp).
   void SqlCommand();
   TFormSQL* SqlForm() const { return sql_form_; }
+  // "Создать": the structure editor in create mode (main_window_structure.cpp).
+  void CreateTableCommand();
+  // "Изменить структуру": the editor over the open table's fields; saving rebuilds it.
+  void ChangeStructureCommand();
+  TFormStructure& StructureForm();  // made on first use and kept
+  // Shows the structure editor modally (empty: exec).
+  std::function<void(TFormStructure& form)> RunStructureForm;
   // ---- the "Column" menu (main_window_columns.cpp) ----
   void ReplaceValuesCommand();  // "Заменить" -> "значения": asks for the value first
   void ReplaceCharsCommand();   // "Заменить" -> "символы": asks what and by what
@@ -239,6 +247,7 @@ class TForm1 : public QMainWindow {
   TFormCodepage* codepage_dialog_;
   TFormAbout* about_;
   TFormSQL* sql_form_ = nullptr;
+  TFormStructure* structure_form_ = nullptr;
   TMemoPanel* memo_;
   TNavPanel* nav_;
   QToolButton* btn_backup_ = nullptr;

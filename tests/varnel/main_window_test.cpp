@@ -152,7 +152,8 @@ TEST_F(MainWindowTest, EveryMenuItemHasTextInEveryLanguageAndLaterOnesAreDisable
   QStringList enabled;
   for (QAction* a : items)
     if (a->isEnabled() && !a->menu()) enabled << a->text();
-  EXPECT_EQ(enabled, QStringList({"Открыть",
+  EXPECT_EQ(enabled, QStringList({"Создать",
+                                  "Открыть",
                                   "Сохранить как",
                                   "Закрыть",
                                   "Выход",
@@ -165,6 +166,7 @@ TEST_F(MainWindowTest, EveryMenuItemHasTextInEveryLanguageAndLaterOnesAreDisable
                                   "Добавить из другой",
                                   "Изменить кодовую страницу",
                                   "Отсоединить индексный файл",
+                                  "Изменить структуру",
                                   "Значения",
                                   "символы",
                                   "максимум",
