@@ -99,6 +99,9 @@ void TfrmMain::ConnectActions() {
     dkSQL_->setVisible(checked);
     UpdateActionStates();
   });
+  on("acFilter", [this] {
+    if (current_) current_->ToggleFilterPanel();
+  });
   on("acOptions", [this] { OptionsDialog()->exec(); });
   on("miAbout", [this] { AboutBox()->exec(); });
   on("acHelp", [] { QDesktopServices::openUrl(QUrl::fromLocalFile(HelpFile())); });

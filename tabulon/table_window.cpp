@@ -2,12 +2,17 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "gui/text_codec.h"
+#include "tabulon/filter_panel.h"
 #include "tabulon/messages.h"
 #include "tabulon/table_cells.h"
 #include "tabulon/zh_db_grid.h"
@@ -72,9 +77,30 @@ TfrmTableForm::TfrmTableForm(const QString& file, QWidget* parent)
   }
   progress_ = new QProgressBar(panels_[0]);
   progress_->hide();
+  filter_ = new TFilterPanel(this);
+  filter_->hide();
+  connect(filter_, &TFilterPanel::FilterOff, this, [this] { SetFilteringOn(false); });
+  connect(filter_, &TFilterPanel::FreeFilterRequested, this, &TfrmTableForm::ApplyFreeFilter);
+  connect(filter_, &TFilterPanel::ColumnFilterRequested, this, &TfrmTableForm::ApplyColumnFilter);
+  table_->OnFilterRecord = [this](TDataSet&, bool& accept) {
+    const std::vector<QString> texts = filter_->ColumnTexts();
+    for (size_t c = 0; c < texts.size() && accept; ++c) {
+      if (texts[c].isEmpty()) continue;
+      const TField* field = model_.FieldOfColumn(static_cast<int>(c));
+      if (!field) continue;
+      const QString value = BytesToQString(field->AsString(), model_.TextCodePage()).trimmed();
+      accept = MatchFilterValue(texts[c], value, filter_->CaseSensitive()->isChecked(),
+                                filter_->PartialCompare()->isChecked());
+    }
+  };
+  connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this,
+          [this] { LayoutFilterEdits(); });
+  connect(grid_->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+          [this] { LayoutFilterEdits(); });
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
+  layout->addWidget(filter_);
   layout->addWidget(grid_, 1);
   layout->addWidget(status_);
   setFocusProxy(grid_);
@@ -82,6 +108,7 @@ TfrmTableForm::TfrmTableForm(const QString& file, QWidget* parent)
   connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& now, const QModelIndex& before) {
             UpdateStatusBar();
+            if (before.column() != now.column()) LayoutFilterEdits();
             // the cursor colour follows the current row
             if (before.row() != now.row()) grid_->viewport()->update();
           });
@@ -200,6 +227,52 @@ bool TfrmTableForm::ApplySortLists() {
   return ApplySort(parts.join(QStringLiteral(", ")));
 }
 
+void TfrmTableForm::ToggleFilterPanel() {
+  filter_->setVisible(!filter_->isVisible());
+  LayoutFilterEdits();
+}
+
+void TfrmTableForm::LayoutFilterEdits() {
+  if (!filter_->isVisible()) return;
+  const int offset = grid_->viewport()->x();
+  for (int c = 0; c < model_.columnCount(); ++c) {
+    const int left = grid_->columnViewportPosition(c);
+    filter_->PlaceColumnEdit(c, left < 0 ? 0 : left + offset, grid_->columnWidth(c));
+  }
+}
+
+void TfrmTableForm::SetFilteringOn(bool on) {
+  if (table_->Filtered() == on) return;
+  SavePosition();
+  try {
+    table_->SetFiltered(on);
+  } catch (const std::exception& e) {
+    ShowMessage(this, TMessageKind::mkError, QString::fromUtf8(e.what()));
+  }
+  model_.Reload(!table_->Sort().empty());
+  RestorePosition();
+  UpdateStatusBar();
+}
+
+void TfrmTableForm::ApplyFreeFilter() {
+  filter_->ClearColumnEdits();
+  SetFilteringOn(false);
+  try {
+    table_->SetFilterText(filter_->FreeEdit()->text().trimmed().toStdString());
+  } catch (const std::exception& e) {
+    ShowMessage(this, TMessageKind::mkError, QString::fromUtf8(e.what()));
+    return;
+  }
+  SetFilteringOn(true);
+}
+
+void TfrmTableForm::ApplyColumnFilter() {
+  filter_->FreeEdit()->clear();
+  SetFilteringOn(false);
+  table_->SetFilterText("");
+  SetFilteringOn(true);
+}
+
 void TfrmTableForm::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
   emit Activated(this);
@@ -207,5 +280,6 @@ void TfrmTableForm::focusInEvent(QFocusEvent* event) {
 
 void TfrmTableForm::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  LayoutFilterEdits();
   UpdateStatusBar();
 }

@@ -16,6 +16,7 @@
 
 class QLabel;
 class QProgressBar;
+class TFilterPanel;
 class TTableCellPainter;
 class TZhDBGrid;
 
@@ -58,6 +59,16 @@ class TfrmTableForm : public QWidget {
   bool ApplySortLists();
   QStringList sort_fields, sort_directions;
 
+  TFilterPanel* FilterPanel() const { return filter_; }
+  void ToggleFilterPanel();
+  // The column edits over the grid's columns (on resizing and on entering a column).
+  void LayoutFilterEdits();
+  // Filtering on with the free edit's text as the table's filter (OK, Enter), or with the
+  // column edits only (Enter in a column edit); off on any change of texts or switches.
+  void ApplyFreeFilter();
+  void ApplyColumnFilter();
+  void SetFilteringOn(bool on);
+
  signals:
   void Activated(TfrmTableForm* window);
 
@@ -74,6 +85,7 @@ class TfrmTableForm : public QWidget {
   TTableModel model_;
   TZhDBGrid* grid_;
   TTableCellPainter* painter_;
+  TFilterPanel* filter_;
   QWidget* status_;
   QProgressBar* progress_;
   QLabel* panels_[7] = {};

@@ -8,10 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMdiArea>
+#include <QPushButton>
 #include <QTest>
 #include <memory>
 
+#include "tabulon/filter_panel.h"
 #include "tabulon/main_window.h"
 #include "tabulon/messages.h"
 #include "tabulon/table_cells.h"
@@ -282,6 +285,62 @@ TEST_F(TableWindowTest, RendersWithPanelsAndDeletedRow) {
   const QString out = qEnvironmentVariable("TABULON_SHOT");
   if (!out.isEmpty()) main->grab().save(out);
   EXPECT_FALSE(w->PanelText(6).isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FilterPanelTest, MatchFilterValueOperators) {
+  const struct {
+    const char* pattern;
+    const char* value;
+    bool case_sensitive, partial, match;
+  } cases[] = {
+      {"ber", "Berlin", false, true, true},   {"ber", "Berlin", true, true, false},
+      {"ber", "Berlin", false, false, false}, {"=berlin", "Berlin", false, false, true},
+      {"=", "", false, false, true},          {"=", "x", false, false, false},
+      {"=", "x", false, true, true},          {">M", "Nina", false, true, true},
+      {">M", "Anna", false, true, false},     {">M", "m", false, true, true},  // by codes
+      {"<b", "B", false, false, true},        {"!=Rome", "Rome", false, true, false},
+      {"!=Rome", "Oslo", false, false, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MatchFilterValue(c.pattern, c.value, c.case_sensitive, c.partial), c.match)
+        << c.pattern << " / " << c.value;
+}
+
+TEST_F(TableWindowTest, FilterPanelFiltersByColumnsAndByFreeText) {
+  const QString file =
+      tables.Table("f", {"('Anna', 1)", "('Nina', 2)", "('Bert', 3)", "('Olga', 4)"});
+  RunFoxCommand("DELETE FROM f WHERE QTY = 4", tables.Folder().toStdString());
+  main->resize(900, 500);
+  main->show();
+  TfrmTableForm* w = main->OpenTableFile(file);
+  ASSERT_NE(w, nullptr);
+  main->Action("acFilter")->trigger();
+  ASSERT_TRUE(w->FilterPanel()->isVisible());
+  auto recnos = [&] {
+    QList<uint32_t> out;
+    for (int row = 0; row < w->Model().rowCount(); ++row) out << w->Model().RecNoOfRow(row);
+    return out;
+  };
+  QLineEdit* name = w->FilterPanel()->ColumnEdit(0);
+  QTest::keyClicks(name, ">M");
+  QTest::keyClick(name, Qt::Key_Return);
+  EXPECT_EQ(recnos(), (QList<uint32_t>{2, 4}));
+  auto* painter = static_cast<TTableCellPainter*>(w->Grid()->itemDelegate());
+  EXPECT_EQ(painter->Background(1), TTableCellPainter::DeletedColour())
+      << "record 4 keeps its colour in row 2 of the filtered grid";
+  EXPECT_NE(painter->Background(0), TTableCellPainter::DeletedColour());
+  QTest::keyClicks(name, "x");  // typing switches filtering off
+  EXPECT_EQ(w->Model().rowCount(), 4);
+  QTest::keyClicks(w->FilterPanel()->FreeEdit(), "QTY < 3");
+  QTest::mouseClick(w->FilterPanel()->OkButton(), Qt::LeftButton);
+  EXPECT_TRUE(name->text().isEmpty()) << "OK empties the column edits";
+  EXPECT_EQ(recnos(), (QList<uint32_t>{1, 2}));
+  const QString out = qEnvironmentVariable("TABULON_SHOT_FILTER");
+  if (!out.isEmpty()) main->grab().save(out);
 }
 
 }  // namespace
