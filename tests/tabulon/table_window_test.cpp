@@ -3,6 +3,7 @@
 // by physical record numbers.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -219,7 +220,8 @@ TEST_F(TableWindowTest, OpeningAsksForTheRepairsAndActivatesAnOpenFile) {
       messages.value(0),
       QStringLiteral("The file has become corrupted. Try to repair? (*.bak-copy will be created)"));
   EXPECT_FALSE(QFileInfo::exists(tables.Path("t.bak")));
-  for (TfrmTableForm* open : main->TableWindows()) delete open->parentWidget();
+  main->Action("acCloseAll")->trigger();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   Write(file, bytes + "\r\n");
   answer = true;
   messages.clear();
