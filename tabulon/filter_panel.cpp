@@ -1,6 +1,7 @@
 #include "tabulon/filter_panel.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,13 +27,15 @@ bool MatchFilterValue(QString pattern, const QString& value, bool case_sensitive
 TFilterPanel::TFilterPanel(QWidget* parent) : QWidget(parent) {
   auto* bar = new QHBoxLayout;
   bar->setContentsMargins(2, 2, 2, 2);
-  bar->addWidget(new QLabel(tr(" Filter:"), this));
+  caption_ = new QLabel(this);
+  bar->addWidget(caption_);
   free_ = new QLineEdit(this);
   bar->addWidget(free_, 1);
-  ok_ = new QPushButton(tr("OK"), this);
+  ok_ = new QPushButton(this);
   bar->addWidget(ok_);
-  case_ = new QCheckBox(tr("Case Sensitive"), this);
-  partial_ = new QCheckBox(tr("Partial Compare"), this);
+  case_ = new QCheckBox(this);
+  partial_ = new QCheckBox(this);
+  Retranslate();
   partial_->setChecked(true);
   bar->addWidget(case_);
   bar->addWidget(partial_);
@@ -83,4 +86,16 @@ void TFilterPanel::PlaceColumnEdit(int column, int left, int width) {
   }
   edit->setGeometry(left + 1, 1, width - 1, 14);
   edit->show();
+}
+
+void TFilterPanel::Retranslate() {
+  caption_->setText(tr(" Filter:"));
+  ok_->setText(tr("OK"));
+  case_->setText(tr("Case Sensitive"));
+  partial_->setText(tr("Partial Compare"));
+}
+
+void TFilterPanel::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) Retranslate();
 }

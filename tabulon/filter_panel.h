@@ -8,6 +8,7 @@
 #include <vector>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -40,7 +41,13 @@ class TFilterPanel : public QWidget {
   void FreeFilterRequested();    // OK or Enter in the free edit
   void ColumnFilterRequested();  // Enter in a column edit
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
+  void Retranslate();
+
+  QLabel* caption_;
   QLineEdit* free_;
   QCheckBox* case_;
   QCheckBox* partial_;

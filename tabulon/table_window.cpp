@@ -1,8 +1,9 @@
 #include "tabulon/table_window.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QCheckBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -281,5 +282,12 @@ void TfrmTableForm::focusInEvent(QFocusEvent* event) {
 void TfrmTableForm::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   LayoutFilterEdits();
+  UpdateStatusBar();
+}
+
+void TfrmTableForm::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::LanguageChange) return;
+  for (int i = 0; i < 7; ++i) panels_[i]->setToolTip(tr(kPanelHints[i]));
   UpdateStatusBar();
 }

@@ -75,6 +75,7 @@ class TfrmTableForm : public QWidget {
  protected:
   void focusInEvent(QFocusEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   bool ApplySort(const QString& order);

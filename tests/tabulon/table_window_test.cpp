@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -341,6 +342,9 @@ TEST_F(TableWindowTest, FilterPanelFiltersByColumnsAndByFreeText) {
   QTest::mouseClick(w->FilterPanel()->OkButton(), Qt::LeftButton);
   EXPECT_TRUE(name->text().isEmpty()) << "OK empties the column edits";
   EXPECT_EQ(recnos(), (QList<uint32_t>{1, 2}));
+  main->SetLanguage(QStringLiteral("Russian"));
+  EXPECT_EQ(w->PanelText(2), QStringLiteral("Запись 2 из 2"));
+  EXPECT_EQ(w->FilterPanel()->PartialCompare()->text(), QStringLiteral("Частичное вхождение"));
   const QString out = qEnvironmentVariable("TABULON_SHOT_FILTER");
   if (!out.isEmpty()) main->grab().save(out);
 }
