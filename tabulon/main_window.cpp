@@ -165,7 +165,10 @@ void TfrmMain::ApplySettings() {
                                                        : QKeySequence());
   if (settings_.is_maximized) setWindowState(windowState() | Qt::WindowMaximized);
   cbTables_->setFixedWidth(std::max(100, settings_.tables_list_width));
-  for (TfrmTableForm* w : TableWindows()) w->SetGridFontSize(settings_.grid_font_size);
+  for (TfrmTableForm* w : TableWindows()) {
+    w->SetGridFontSize(settings_.grid_font_size);
+    w->SetRowColours(settings_.odd_color, settings_.even_color, settings_.cursor_color);
+  }
   if (shown_once_) SetLanguage(settings_.appl_lang);
   UpdateActionStates();
 }

@@ -20,7 +20,9 @@
 #include "tabulon/main_window.h"
 #include "tabulon/messages.h"
 #include "tabulon/options_dialog.h"
+#include "tabulon/table_header.h"
 #include "tabulon/table_window.h"
+#include "tabulon/window_name.h"
 #include "tabulon/work_folder.h"
 #include "tabulon/zh_db_grid.h"
 #include "tabulon/zh_edit.h"
@@ -97,6 +99,9 @@ void TfrmMain::ConnectActions() {
     dkSQL_->setVisible(checked);
     UpdateActionStates();
   });
+  on("acFilter", [this] {
+    if (current_) current_->ToggleFilterPanel();
+  });
   on("acOptions", [this] { OptionsDialog()->exec(); });
   on("miAbout", [this] { AboutBox()->exec(); });
   on("acHelp", [] { QDesktopServices::openUrl(QUrl::fromLocalFile(HelpFile())); });
@@ -128,20 +133,42 @@ void TfrmMain::ActivateTable(TfrmTableForm* window) {
   if (index >= 0) cbTables_->setCurrentIndex(index);
 }
 
-TfrmTableForm* TfrmMain::OpenTableFile(const QString& file) {
+TfrmTableForm* TfrmMain::OpenTableFile(const QString& name) {
+  const QString file = QFileInfo(TableFileOfName(name)).absoluteFilePath();
+  for (TfrmTableForm* w : TableWindows())
+    if (w->FileName().compare(file, Qt::CaseInsensitive) == 0) {
+      if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+        mdi_->setActiveSubWindow(sub);
+      ActivateTable(w);
+      return w;
+    }
   TfrmTableForm* window = nullptr;
   try {
+    if (IsTailDamaged(file) &&
+        ShowMessage(this, TMessageKind::mkConfirmation,
+                    Tr(QT_TRANSLATE_NOOP("TfrmMain",
+                                         "The file has become corrupted. Try to "
+                                         "repair? (*.bak-copy will be created)"))))
+      RepairTail(file);
+    if (HasMemoFlag(file) && !MemoFileExists(file) &&
+        ShowMessage(
+            this, TMessageKind::mkConfirmation,
+            Tr(QT_TRANSLATE_NOOP("TfrmMain", "Memo file \"%1\" is missing. Remove memo-file flag?"))
+                .arg(MemoFileName(file))))
+      ClearMemoFlag(file);
+    SetStatusText(Tr(QT_TRANSLATE_NOOP("TfrmMain", "Opening file, please wait...")));
     window = new TfrmTableForm(file);
   } catch (const std::exception& e) {
-    ShowMessage(this, TMessageKind::mkError, QString::fromLocal8Bit(e.what()));
+    ShowMessage(this, TMessageKind::mkError, QString::fromLocal8Bit(e.what()), 5);
+    SetStatusText(Tr(QT_TRANSLATE_NOOP("TfrmMain", "Ready")));
+    UpdateActionStates();
     return nullptr;
   }
-  // The tables list names windows by their file; a second window of a name gets a number.
-  QString name = QFileInfo(window->FileName()).completeBaseName();
-  ++window_counter_;
-  for (TfrmTableForm* w : TableWindows())
-    if (w->objectName() == name) name += QStringLiteral(":%1").arg(window_counter_);
-  window->setObjectName(name);
+  QStringList taken;
+  for (TfrmTableForm* w : TableWindows()) taken << w->objectName();
+  window->setObjectName(TableWindowName(file, taken, window_counter_));
+  window->setWindowTitle(window->objectName());
+  window->SetRowColours(settings_.odd_color, settings_.even_color, settings_.cursor_color);
   window->SetGridFontSize(settings_.grid_font_size);
   QMdiSubWindow* sub = mdi_->addSubWindow(window);
   sub->setAttribute(Qt::WA_DeleteOnClose);

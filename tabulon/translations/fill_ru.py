@@ -37,6 +37,17 @@ RU = {
     "Cursor Color:": "Цвет выделения:", "Change...": "Изменить...", "Tables List": "Список таблиц",
     "Width:": "Ширина:", "SQL Panel Location": "Расположение панели SQL", "Top": "Вверху",
     "Bottom": "Внизу",
+    # Table window: open questions, status panels, filter panel.
+    "The file has become corrupted. Try to repair? (*.bak-copy will be created)":
+        "Файл поврежден. Попытаться восстановить его? (*.bak-копия будет создана)",
+    'Memo file "%1" is missing. Remove memo-file flag?':
+        'Мемо-файл "%1" не найден. Удалить флаг мемо-файла?',
+    "Opening file, please wait...": "Открытие файла. Пожалуйста, подождите...",
+    "Record %1 of %2": "Запись %1 из %2", "Field %1 of %2": "Поле %1 из %2",
+    "Application status": "Статус приложения", "File name": "Имя файла", "Records": "Записей",
+    "Fields": "Полей", "Field type": "Тип поля", "File type": "Тип файла",
+    "Code page": "Кодовая страница", " Filter:": "Фильтр:",
+    "Case Sensitive": "С учетом регистра", "Partial Compare": "Частичное вхождение",
     # Actions: captions and hints.
     "&New...": "&Новый...", "Create new *.DBF file": "Создать файл *.DBF",
     "&Open": "&Открыть", "&Open...": "&Открыть...", "Open *.DBF file": "Открыть файл *.DBF",

@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>TFilterPanel</name>
+    <message>
+        <source> Filter:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Case Sensitive</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Partial Compare</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TMessages</name>
     <message>
         <source>Warning</source>
@@ -433,6 +452,18 @@
         <comment>menu item</comment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The file has become corrupted. Try to repair? (*.bak-copy will be created)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Memo file &quot;%1&quot; is missing. Remove memo-file flag?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opening file, please wait...</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TfrmOptions</name>
@@ -546,6 +577,45 @@
     </message>
     <message>
         <source>&amp;Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TfrmTableForm</name>
+    <message>
+        <source>Application status</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Records</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fields</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Field type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Code page</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Record %1 of %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Field %1 of %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -1,6 +1,25 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>TFilterPanel</name>
+    <message>
+        <source> Filter:</source>
+        <translation>Фильтр:</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>ОК</translation>
+    </message>
+    <message>
+        <source>Case Sensitive</source>
+        <translation>С учетом регистра</translation>
+    </message>
+    <message>
+        <source>Partial Compare</source>
+        <translation>Частичное вхождение</translation>
+    </message>
+</context>
+<context>
     <name>TMessages</name>
     <message>
         <source>Warning</source>
@@ -432,6 +451,18 @@
         <comment>menu item</comment>
         <translation>&amp;Найти следующий</translation>
     </message>
+    <message>
+        <source>The file has become corrupted. Try to repair? (*.bak-copy will be created)</source>
+        <translation>Файл поврежден. Попытаться восстановить его? (*.bak-копия будет создана)</translation>
+    </message>
+    <message>
+        <source>Memo file "%1" is missing. Remove memo-file flag?</source>
+        <translation>Мемо-файл "%1" не найден. Удалить флаг мемо-файла?</translation>
+    </message>
+    <message>
+        <source>Opening file, please wait...</source>
+        <translation>Открытие файла. Пожалуйста, подождите...</translation>
+    </message>
 </context>
 <context>
     <name>TfrmOptions</name>
@@ -546,6 +577,45 @@
     <message>
         <source>&amp;Cancel</source>
         <translation>&amp;Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmTableForm</name>
+    <message>
+        <source>Application status</source>
+        <translation>Статус приложения</translation>
+    </message>
+    <message>
+        <source>File name</source>
+        <translation>Имя файла</translation>
+    </message>
+    <message>
+        <source>Records</source>
+        <translation>Записей</translation>
+    </message>
+    <message>
+        <source>Fields</source>
+        <translation>Полей</translation>
+    </message>
+    <message>
+        <source>Field type</source>
+        <translation>Тип поля</translation>
+    </message>
+    <message>
+        <source>File type</source>
+        <translation>Тип файла</translation>
+    </message>
+    <message>
+        <source>Code page</source>
+        <translation>Кодовая страница</translation>
+    </message>
+    <message>
+        <source>Record %1 of %2</source>
+        <translation>Запись %1 из %2</translation>
+    </message>
+    <message>
+        <source>Field %1 of %2</source>
+        <translation>Поле %1 из %2</translation>
     </message>
 </context>
 </TS>

@@ -203,9 +203,9 @@ TEST_F(MainWindowTest, OpensCommandLineAndDroppedFilesInTheirOrder) {
   main->show();
   EXPECT_EQ(OpenNames(), (QStringList{"c.dbf", "a.dbf"}));
   Drop({b, c, a});
-  EXPECT_EQ(OpenNames(), (QStringList{"c.dbf", "a.dbf", "b.dbf", "c.dbf", "a.dbf"}));
+  EXPECT_EQ(OpenNames(), (QStringList{"c.dbf", "a.dbf", "b.dbf"})) << "an open file is activated";
   EXPECT_EQ(main->CurrentTable()->FileName(), a) << "the last opened is current";
-  EXPECT_EQ(main->TablesList()->count(), 5);
+  EXPECT_EQ(main->TablesList()->count(), 3);
   EXPECT_EQ(main->RecentFiles().Files(), (QStringList{b, a, c})) << "no entry twice";
   // A file that cannot be opened is reported and the others still open.
   Drop({tables.Path("missing.dbf"), b});
