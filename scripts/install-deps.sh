@@ -16,6 +16,7 @@ PACKAGES=(
   xdg-utils
   poppler-utils
   libqscintilla2-qt6-dev
+  libxlsxwriter-dev python3-openpyxl
 )
 
 missing=()
