@@ -278,6 +278,9 @@ class TQueryRun::TGroupedRows : public TRowAction {
 
 void TQueryRun::RunPlain() {
   TPlainRows rows(*this);
+  // Without joins a row per base record is the most there can be.
+  if (levels_.size() == 1 && a_.JoinList.empty())
+    if (TDataSet* base = BaseDataSet()) result_->Reserve(base->RecordCount());
   RunRows(rows);
 }
 

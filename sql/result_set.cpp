@@ -1,6 +1,7 @@
 // Column storage of query results (see result_set.h).
 #include "sql/result_set.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "sql/sql_convert.h"
@@ -50,6 +51,18 @@ int TResultSet::AddRow(int source_recno) {
   }
   source_.push_back(source_recno);
   return static_cast<int>(source_.size()) - 1;
+}
+
+void TResultSet::Reserve(int rows) {
+  const size_t n = static_cast<size_t>(std::max(rows, 0));
+  for (Column& c : cols_) {
+    c.null.reserve(n);
+    if (c.is_string)
+      c.str.reserve(n);
+    else
+      c.num.reserve(n);
+  }
+  source_.reserve(n);
 }
 
 TExprValue TResultSet::Value(int col, int row) const {

@@ -38,6 +38,8 @@ class TResultSet {
   int ColumnCount() const { return static_cast<int>(Fields.size()); }
   // Appends a row of null cells; returns its index (from 0).
   int AddRow(int source_recno);
+  // Makes room for `rows` rows, so a large result grows without copying itself over.
+  void Reserve(int rows);
   // The base table record behind a row; 0 for a row of a UNION's later select.
   int SourceRecNo(int row) const { return source_[static_cast<size_t>(row)]; }
 

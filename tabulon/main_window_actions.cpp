@@ -108,7 +108,7 @@ const TActionDef kActions[] = {
     {"acOptions", QT_TRANSLATE_NOOP("TfrmMain", "&Options..."), "F12",
      QT_TRANSLATE_NOOP("TfrmMain", "Options dialog box"), "Op"},
     {"acHelp", "", "F1", "", "?"},
-    // Menu items that are not in the action list of the original but behave as actions here.
+    // Menu items that behave as actions too.
     {"miOpen", QT_TRANSLATE_NOOP("TfrmMain", "&Open..."), "",
      QT_TRANSLATE_NOOP("TfrmMain", "Open *.DBF file"), ""},
     {"miSQLPan", QT_TRANSLATE_NOOP("TfrmMain", "SQL Panel"), "Ctrl+Q", "", ""},
