@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QStyle>
 #include <QTime>
 #include <QToolButton>
@@ -179,15 +180,27 @@ TfrmTableForm* WindowOfFile(TfrmMain& main, const QString& file) {
   return nullptr;
 }
 
-// Closes a table window now (its table and connection with it), not at the next turn of
-// the event loop: the command that follows changes the file.
-void CloseWindowNow(TfrmTableForm* window) {
-  window->CloseTable();
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
-    delete sub;
-  else
-    delete window;
-}
+// The window of the table a command changes: its table is closed and the window taken out
+// of the program's list (hidden) before the command runs; it goes once the command has run
+// and its result is open. Its going cleans the work folder of tables no window shows, which
+// must not remove a work table (Query.dbf) that the command reads or has just written.
+class TWithdrawnWindow {
+ public:
+  explicit TWithdrawnWindow(TfrmTableForm* window) {
+    if (!window) return;
+    window->CloseTable();
+    sub_ = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    if (!sub_) return;
+    sub_->setProperty("closed", true);
+    sub_->hide();
+  }
+  ~TWithdrawnWindow() { delete sub_.data(); }
+  TWithdrawnWindow(const TWithdrawnWindow&) = delete;
+  TWithdrawnWindow& operator=(const TWithdrawnWindow&) = delete;
+
+ private:
+  QPointer<QMdiSubWindow> sub_;
+};
 
 TSqlReferenceContext ContextOf(TfrmMain& main) {
   TSqlReferenceContext context;
@@ -284,8 +297,7 @@ void RunSqlPanelCommand(TfrmMain& main, const QString& command) {
     query.CommandText = plan.text.toStdString();
     QElapsedTimer timer;
     timer.start();
-    if (!plan.target.isEmpty())
-      if (TfrmTableForm* window = WindowOfFile(main, plan.target)) CloseWindowNow(window);
+    TWithdrawnWindow closed(plan.target.isEmpty() ? nullptr : WindowOfFile(main, plan.target));
     main.SetStatusText(Tr(QT_TRANSLATE_NOOP("TSqlPanel", "Executing a query, please wait...")));
     TSqlPanelEditor* editor = main.SqlEditor();
     if (editor->LastLine() != plan.text) editor->appendPlainText(plan.text);

@@ -113,6 +113,20 @@ TEST_F(SqlPanelTest, SelectWritesQueryInTheWorkFolderAndReplacesItsWindow) {
       editor->toPlainText().endsWith(typed + '\n' + rewritten + '\n' + typed + '\n' + rewritten));
 }
 
+TEST_F(SqlPanelTest, AQueryOfTheQueryWindowReadsItBeforeItIsReplaced) {
+  OpenCustomers();
+  Run("select * from customers where qty >= 2");
+  ASSERT_TRUE(Window("Query"));
+  Run("select * from query where qty = 3");
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+  ASSERT_TRUE(Window("Query"));
+  EXPECT_EQ(Quantities(Window("Query")), QList<int>{3});
+  Run("update query set qty = 4");
+  ASSERT_TRUE(Window("Query"));
+  EXPECT_EQ(Quantities(Window("Query")), QList<int>{4});
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
 TEST_F(SqlPanelTest, SelectOpensItsSourcesAndAsksBeforeOverwritingANamedTarget) {
   const QString customers = tables.Table("customers", {"('a', 1)", "('b', 2)"});
   const QString orders = tables.Path("my \"orders\".dbf");
