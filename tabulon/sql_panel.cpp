@@ -186,7 +186,7 @@ TfrmTableForm* WindowOfFile(TfrmMain& main, const QString& file) {
 // must not remove a work table (Query.dbf) that the command reads or has just written.
 class TWithdrawnWindow {
  public:
-  explicit TWithdrawnWindow(TfrmTableForm* window) {
+  explicit TWithdrawnWindow(TfrmTableForm* window) : window_(window) {
     if (!window) return;
     window->CloseTable();
     sub_ = qobject_cast<QMdiSubWindow*>(window->parentWidget());
@@ -194,11 +194,16 @@ class TWithdrawnWindow {
     sub_->setProperty("closed", true);
     sub_->hide();
   }
-  ~TWithdrawnWindow() { delete sub_.data(); }
+  // The window before its frame, as closing the frame does.
+  ~TWithdrawnWindow() {
+    delete window_.data();
+    delete sub_.data();
+  }
   TWithdrawnWindow(const TWithdrawnWindow&) = delete;
   TWithdrawnWindow& operator=(const TWithdrawnWindow&) = delete;
 
  private:
+  QPointer<TfrmTableForm> window_;
   QPointer<QMdiSubWindow> sub_;
 };
 
