@@ -58,3 +58,11 @@ for lang in English Russian; do
     echo "$out/tabulon-$view-$lang.png"
   done
 done
+# Tabulon's SQL panel with a SELECT run and its result window beside the table.
+[ -x "$dir/tests/tabulon/tabulon_sql_shots" ] || cmake --build "$dir" --target tabulon_sql_shots
+for l in en ru; do
+  mkdir -p "$work/sql-$l"
+  cp samples/customers.dbf "$work/sql-$l/"
+  HOME="$work/home" XDG_RUNTIME_DIR="$work" QT_QPA_PLATFORM=offscreen \
+    "$dir/tests/tabulon/tabulon_sql_shots" "$work/sql-$l" "$out" "$l"
+done

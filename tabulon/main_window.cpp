@@ -136,7 +136,6 @@ void TfrmMain::FirstShow() {
   QFile log(LogFileName());
   if (log.open(QIODevice::ReadOnly | QIODevice::Text)) {
     seQuery_->setPlainText(QString::fromUtf8(log.readAll()));
-    seQuery_->moveCursor(QTextCursor::End);
   } else {
     seQuery_->clear();
   }

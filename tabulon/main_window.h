@@ -17,6 +17,7 @@
 #include "tabulon/long_operation.h"
 #include "tabulon/recent_files.h"
 #include "tabulon/settings.h"
+#include "tabulon/sql_panel.h"
 #include "tabulon/table_window.h"
 
 class QAction;
@@ -26,7 +27,6 @@ class QLabel;
 class QMdiArea;
 class QMimeData;
 class QMenu;
-class QPlainTextEdit;
 class QToolBar;
 class QToolButton;
 class TfrmAbout;
@@ -88,7 +88,7 @@ class TfrmMain : public QMainWindow {
   TCancelState& CancelState() { return cancel_; }
   QMdiArea* MdiArea() const { return mdi_; }
   QComboBox* TablesList() const { return cbTables_; }
-  QPlainTextEdit* SqlEditor() const { return seQuery_; }
+  TSqlPanelEditor* SqlEditor() const { return seQuery_; }
   QMenu* RecentMenu() const { return pmRecent_; }
   QLabel* StatusPanel(int i) const { return panels_[i]; }
   TfrmOptions* OptionsDialog();  // created on first use
@@ -115,6 +115,7 @@ class TfrmMain : public QMainWindow {
   void CreateStatusBar();
   void CreateSqlPanel();
   void ConnectActions();
+  void ConnectSqlPanelActions();  // sql_panel.cpp
   void RetranslateUi();
   void FirstShow();
   void ClipboardCommand(int key);
@@ -140,7 +141,7 @@ class TfrmMain : public QMainWindow {
   QToolButton* btnOpen_ = nullptr;
   QComboBox* cbTables_ = nullptr;
   QDockWidget* dkSQL_ = nullptr;
-  QPlainTextEdit* seQuery_ = nullptr;
+  TSqlPanelEditor* seQuery_ = nullptr;
   QLabel* panels_[4] = {};
   QString status_text_;
   TSettings settings_;

@@ -294,9 +294,7 @@ void TfrmMain::CreateSqlPanel() {
   dkSQL_->setObjectName(QStringLiteral("dkSQL"));
   dkSQL_->setFeatures(QDockWidget::NoDockWidgetFeatures);
   dkSQL_->setTitleBarWidget(new QWidget(dkSQL_));
-  seQuery_ = new QPlainTextEdit(dkSQL_);
-  seQuery_->setObjectName(QStringLiteral("seQuery"));
-  seQuery_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  seQuery_ = new TSqlPanelEditor(dkSQL_);
   dkSQL_->setWidget(seQuery_);
   addDockWidget(Qt::BottomDockWidgetArea, dkSQL_);
   dkSQL_->hide();

@@ -92,13 +92,6 @@ void TfrmMain::ConnectActions() {
   on("acAdjustColW", [this] {
     if (current_) current_->Grid()->FitColumnWidths();
   });
-  on("acInsertFilename", [this] {
-    if (current_) seQuery_->insertPlainText(current_->FileName());
-  });
-  on("miSQLPan", [this](bool checked) {
-    dkSQL_->setVisible(checked);
-    UpdateActionStates();
-  });
   on("acFilter", [this] {
     if (current_) current_->ToggleFilterPanel();
   });
@@ -108,6 +101,7 @@ void TfrmMain::ConnectActions() {
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
     if (auto* w = sub ? qobject_cast<TfrmTableForm*>(sub->widget()) : nullptr) ActivateTable(w);
   });
+  ConnectSqlPanelActions();
   connect(cbTables_, &QComboBox::activated, this, [this](int index) {
     const QString name = cbTables_->itemText(index);
     for (QMdiSubWindow* sub : mdi_->subWindowList())

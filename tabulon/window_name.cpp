@@ -31,7 +31,8 @@ QString TableWindowName(const QString& file, const QStringList& taken, int& coun
 
 QString TableFileOfName(const QString& name) {
   QString file = name;
-  file.remove(u'"');
+  // Quotes around a name go; a file whose own name holds them is taken as it is.
+  if (!QFileInfo::exists(file)) file.remove(u'"');
   const QString ext = QFileInfo(file).suffix().toUpper();
   if (ext == QLatin1String("FPT") || ext == QLatin1String("DBT"))
     file = file.left(file.size() - ext.size()) + QStringLiteral("dbf");

@@ -95,6 +95,23 @@ RU = {
     "Set current file code page": "Установить кодовую страницу текущего файла",
     "&Options...": "&Параметры...", "Options dialog box": "Диалоговое окно Параметры",
 }
+# The SQL panel.
+RU.update({
+    " SQL Panel:": " SQL-панель:",
+    "Executing a query, please wait...": "Выполнение запроса. Пожалуйста, подождите...",
+    "File %1 already exists. Overwrite it?": "Файл %1 уже существует. Заменить его?",
+    "Selected %1 record(s) in %2 second(s)": "Выбрано %1 записей за %2 секунд",
+    "Updated %1 record(s) in %2 second(s)": "Обновлено %1 записей за %2 секунд",
+    "Altered %1 record(s) in %2 second(s)": "Изменено %1 записей за %2 секунд",
+    "The table was created": "Таблица создана",
+    "Deleted %1 record(s) in %2 second(s)": "Удалено %1 записей за %2 секунд",
+    "Added %1 record(s) in %2 second(s)": "Добавлено %1 записей за %2 секунд",
+    "The table was packed in %2 second(s)": "Таблица была упакована за %2 секунд",
+    "The file name %1 holds every quote character (\", ' and [ ]) or a line break; a command "
+    "cannot name it. Please rename the file":
+        "Имя файла %1 содержит все символы кавычек (\", ' и [ ]) или перевод строки; команда "
+        "не может его назвать. Пожалуйста, переименуйте файл",
+})
 # Texts whose translation depends on the context.
 BY_CONTEXT = {("TMessages", "&Help"): "&Помощь"}
 FIND_NEXT_MENU = "&Найти следующий"

@@ -56,6 +56,53 @@
     </message>
 </context>
 <context>
+    <name>TSqlPanel</name>
+    <message>
+        <source> SQL Panel:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Selected %1 record(s) in %2 second(s)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Updated %1 record(s) in %2 second(s)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Altered %1 record(s) in %2 second(s)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The table was created</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Deleted %1 record(s) in %2 second(s)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Added %1 record(s) in %2 second(s)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The table was packed in %2 second(s)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File %1 already exists. Overwrite it?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Executing a query, please wait...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file name %1 holds every quote character (&quot;, &apos; and [ ]) or a line break; a command cannot name it. Please rename the file</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TfrmAbout</name>
     <message>
         <source>About Tabulon</source>

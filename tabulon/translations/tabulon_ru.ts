@@ -55,6 +55,53 @@
     </message>
 </context>
 <context>
+    <name>TSqlPanel</name>
+    <message>
+        <source> SQL Panel:</source>
+        <translation> SQL-панель:</translation>
+    </message>
+    <message>
+        <source>Selected %1 record(s) in %2 second(s)</source>
+        <translation>Выбрано %1 записей за %2 секунд</translation>
+    </message>
+    <message>
+        <source>Updated %1 record(s) in %2 second(s)</source>
+        <translation>Обновлено %1 записей за %2 секунд</translation>
+    </message>
+    <message>
+        <source>Altered %1 record(s) in %2 second(s)</source>
+        <translation>Изменено %1 записей за %2 секунд</translation>
+    </message>
+    <message>
+        <source>The table was created</source>
+        <translation>Таблица создана</translation>
+    </message>
+    <message>
+        <source>Deleted %1 record(s) in %2 second(s)</source>
+        <translation>Удалено %1 записей за %2 секунд</translation>
+    </message>
+    <message>
+        <source>Added %1 record(s) in %2 second(s)</source>
+        <translation>Добавлено %1 записей за %2 секунд</translation>
+    </message>
+    <message>
+        <source>The table was packed in %2 second(s)</source>
+        <translation>Таблица была упакована за %2 секунд</translation>
+    </message>
+    <message>
+        <source>File %1 already exists. Overwrite it?</source>
+        <translation>Файл %1 уже существует. Заменить его?</translation>
+    </message>
+    <message>
+        <source>Executing a query, please wait...</source>
+        <translation>Выполнение запроса. Пожалуйста, подождите...</translation>
+    </message>
+    <message>
+        <source>The file name %1 holds every quote character (", ' and [ ]) or a line break; a command cannot name it. Please rename the file</source>
+        <translation>Имя файла %1 содержит все символы кавычек (", ' и [ ]) или перевод строки; команда не может его назвать. Пожалуйста, переименуйте файл</translation>
+    </message>
+</context>
+<context>
     <name>TfrmAbout</name>
     <message>
         <source>About Tabulon</source>

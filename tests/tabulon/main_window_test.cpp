@@ -186,7 +186,7 @@ TEST_F(MainWindowTest, TableActionsAreEnabledOnlyWithATableWindow) {
   main->Action("miSQLPan")->trigger();
   EXPECT_TRUE(main->Action("acInsertFilename")->isEnabled());
   main->Action("acInsertFilename")->trigger();
-  EXPECT_EQ(main->SqlEditor()->toPlainText(), tables.Path("a.dbf"));
+  EXPECT_EQ(main->SqlEditor()->toPlainText(), '"' + tables.Path("a.dbf") + '"');
   main->Action("miSQLPan")->trigger();
   EXPECT_FALSE(main->Action("acInsertFilename")->isEnabled());
 
@@ -407,7 +407,6 @@ TEST_F(MainWindowTest, ClipboardActionsGoToTheFocusedControl) {
   main->Action("miSQLPan")->trigger();
   main->SqlEditor()->setFocus();
   main->SqlEditor()->setPlainText("abc");
-  main->SqlEditor()->moveCursor(QTextCursor::End);
   main->Action("acPaste")->trigger();
   EXPECT_EQ(main->SqlEditor()->toPlainText(), QStringLiteral("abc42"));
 }
