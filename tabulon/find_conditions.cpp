@@ -79,13 +79,58 @@ QString FindFieldExpression(const TFindField& field, bool case_sensitive) {
   return case_sensitive ? e : QStringLiteral("UPPER(%1)").arg(e);
 }
 
-TFindConditions FindConditions(const std::vector<TFindField>& fields, bool case_sensitive) {
+namespace {
+
+bool OnlyOf(const QString& text, QLatin1String allowed) {
+  for (QChar c : text)
+    if (!QString(allowed).contains(c)) return false;
+  return true;
+}
+
+// Whether some value of the field could show a text matching `text`.
+bool CanShow(const TFindField& f, const QString& text, bool case_sensitive, bool partial) {
+  switch (f.kind) {
+    case TFindFieldKind::fkNumber:
+      return OnlyOf(text, QLatin1String("0123456789.-"));
+    case TFindFieldKind::fkDate:
+      return OnlyOf(text, QLatin1String("0123456789-"));
+    case TFindFieldKind::fkLogical: {
+      const QString t = case_sensitive ? text : text.toUpper();
+      return t == QLatin1String("T") || t == QLatin1String("F") || (partial && t.isEmpty());
+    }
+    default:
+      return true;
+  }
+}
+
+// A whole number text as the field shows it, as a numeric literal; "" when it is not one.
+QString NumberLiteral(const TFindField& f, const QString& text) {
+  bool ok = false;
+  const double value = text.toDouble(&ok);
+  if (!ok || !OnlyOf(text, QLatin1String("0123456789.-"))) return {};
+  const QString shown = QString::number(value, 'f', f.decimals);
+  return shown == text && text != QLatin1String("-0") ? text : QString();
+}
+
+}  // namespace
+
+TFindConditions FindConditions(const std::vector<TFindField>& fields, bool case_sensitive,
+                               const QString& text, bool partial_compare) {
   TFindConditions out;
   const QString pattern =
       case_sensitive ? QStringLiteral(":pattern") : QStringLiteral("UPPER(:pattern)");
+  const bool known = !text.isEmpty();
   QStringList parts;
   for (const TFindField& f : fields) {
+    if (known && !CanShow(f, text, case_sensitive, partial_compare)) continue;
     if (f.kind == TFindFieldKind::fkAny) out.every_record = true;
+    if (known && !partial_compare && f.kind == TFindFieldKind::fkNumber) {
+      // Compared whole, a number equals the text exactly when its value does, and a text
+      // the field would show otherwise ("12.5" for two decimals) matches no value.
+      const QString literal = NumberLiteral(f, text);
+      if (!literal.isEmpty()) parts << f.name + QStringLiteral(" = ") + literal;
+      continue;
+    }
     const QString e = FindFieldExpression(f, case_sensitive);
     if (!e.isEmpty()) parts << QStringLiteral("LIKE(%1, %2)").arg(pattern, e);
   }

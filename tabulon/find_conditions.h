@@ -36,13 +36,16 @@ TFindField FindFieldOf(const TField& field);
 QString FindFieldExpression(const TFindField& field, bool case_sensitive);
 
 // The conditions over the fields joined by " OR "; "" when some field makes every record a
-// candidate, and "" when no field has a condition (see FindCandidateQuery).
+// candidate, and "" when no field has a condition (see FindCandidateQuery). Given the find
+// text, fields whose shown text cannot match it are left out (a number never shows a
+// letter), and a number compared whole is compared as a number.
 struct TFindConditions {
   QString text;
   bool every_record = false;  // no condition narrows the records
   bool no_record = false;     // no field can match at all
 };
-TFindConditions FindConditions(const std::vector<TFindField>& fields, bool case_sensitive);
+TFindConditions FindConditions(const std::vector<TFindField>& fields, bool case_sensitive,
+                               const QString& text = QString(), bool partial_compare = true);
 
 // The :pattern parameter's bytes for `text` (already in the table's code page).
 std::string FindPattern(const std::string& text, bool partial_compare);

@@ -248,7 +248,8 @@ bool TfrmFind::BuildCandidates(TfrmTableForm& window, uint32_t recno, bool down)
   for (int c = 0; c < model.columnCount(); ++c)
     if (const TField* f = model.FieldOfColumn(c); f && ColumnChecked(c))
       fields.push_back(FindFieldOf(*f));
-  const TFindConditions conditions = FindConditions(fields, cbCase_->isChecked());
+  const TFindConditions conditions = FindConditions(fields, cbCase_->isChecked(), edFind_->text(),
+                                                    cbPartial_->isChecked());
   if (conditions.no_record) return false;
   TFoxResultQuery query(window.Connection());
   query.CommandText = FindCandidateQuery(window.FileName(), conditions, down, recno).toStdString();
