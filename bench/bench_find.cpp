@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 
 #include "tabulon/find_dialog.h"
 #include "tabulon/main_window.h"
@@ -28,9 +29,15 @@ int main(int argc, char** argv) {
   if (!window) return 1;
   QCoreApplication::processEvents();
   QElapsedTimer timer;
+  std::clock_t cpu = 0;
+  auto start = [&] {
+    timer.start();
+    cpu = std::clock();
+  };
+  // Wall and CPU time: on a shared machine the CPU time varies less.
   auto report = [&](const char* what) {
-    std::printf("%-58s %8.3f s  (%s)\n", what, timer.nsecsElapsed() / 1e9,
-                qPrintable(main.StatusText()));
+    std::printf("%-56s %7.3f s wall %7.3f s CPU  (%s)\n", what, timer.nsecsElapsed() / 1e9,
+                double(std::clock() - cpu) / CLOCKS_PER_SEC, qPrintable(main.StatusText()));
   };
 
   TfrmFind* find = main.FindDialog();
@@ -38,20 +45,20 @@ int main(int argc, char** argv) {
   find->PartialCompare()->setChecked(false);
   find->FindEdit()->setText(QStringLiteral("999990"));
   window->Grid()->setCurrentIndex(window->Model().index(0, 0));
-  timer.start();
+  start();
   find->FindNext();
   report("Find Next of \"999990\" (ID of record 999,990), all fields");
 
   find->FindEdit()->setText(QStringLiteral("Oslo"));
   find->ReplaceEdit()->setText(QStringLiteral("Bergen"));
   window->Grid()->setCurrentIndex(window->Model().index(0, 0));
-  timer.start();
+  start();
   find->FindNext();
   const int replaced = find->ReplaceAll();
   report("Find Next and Replace All of \"Oslo\" by \"Bergen\"");
   std::printf("  %d cells replaced\n", replaced);
 
-  timer.start();
+  start();
   main.Action("acStat")->trigger();
   report("Statistics of all fields");
   return 0;

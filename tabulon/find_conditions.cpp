@@ -93,7 +93,10 @@ bool CanShow(const TFindField& f, const QString& text, bool case_sensitive, bool
     case TFindFieldKind::fkNumber:
       return OnlyOf(text, QLatin1String("0123456789.-"));
     case TFindFieldKind::fkDate:
-      return OnlyOf(text, QLatin1String("0123456789-"));
+      // Compared whole, only a text of the shape 2023-05-07 can equal a date.
+      return OnlyOf(text, QLatin1String("0123456789-")) &&
+             (partial ||
+              (text.size() == 10 && text[4] == u'-' && text[7] == u'-' && text.count(u'-') == 2));
     case TFindFieldKind::fkLogical: {
       const QString t = case_sensitive ? text : text.toUpper();
       return t == QLatin1String("T") || t == QLatin1String("F") || (partial && t.isEmpty());
@@ -129,6 +132,10 @@ TFindConditions FindConditions(const std::vector<TFindField>& fields, bool case_
       // the field would show otherwise ("12.5" for two decimals) matches no value.
       const QString literal = NumberLiteral(f, text);
       if (!literal.isEmpty()) parts << f.name + QStringLiteral(" = ") + literal;
+      continue;
+    }
+    if (known && !partial_compare && f.kind == TFindFieldKind::fkDate) {
+      parts << QStringLiteral("DTOS(%1) = '%2'").arg(f.name, QString(text).remove(u'-'));
       continue;
     }
     const QString e = FindFieldExpression(f, case_sensitive);

@@ -7,6 +7,8 @@
 #include <QMdiSubWindow>
 #include <QProgressBar>
 
+#include <algorithm>
+
 #include "dataset/field.h"
 #include "provider/fox_connection.h"
 #include "tabulon/find_conditions.h"
@@ -28,6 +30,10 @@ QString Expression(const QString& function, const TStatField& f) {
                "LEFT(DTOS(%1), 4) + '-' + SUBSTR(DTOS(%1), 5, 2) + '-' + RIGHT(DTOS(%1), 2)")
         .arg(value);
   if (f.logical) return QStringLiteral("IIF(%1, 'T', 'F')").arg(value);
+  // Numbers as the grid shows them (1000000, not 1e+06); the average keeps its digits.
+  if (f.numeric && function != QLatin1String("AVG"))
+    return f.decimals > 0 ? QStringLiteral("ALLTRIM(STR(%1, 40, %2))").arg(value).arg(f.decimals)
+                          : QStringLiteral("ALLTRIM(STR(%1, 40))").arg(value);
   return value;
 }
 
@@ -46,6 +52,9 @@ TStatField StatFieldOf(const TField& field) {
     case TFieldType::ftFMTBcd:
     case TFieldType::ftLargeint:
       f.numeric = true;
+      f.decimals = field.DataType() == TFieldType::ftCurrency && field.Precision() <= 0
+                       ? 2
+                       : std::max(0, field.Precision());
       break;
     case TFieldType::ftDate:
       f.date = true;
@@ -93,8 +102,11 @@ QString StatisticsRowText(const QString& path, const QString& file, const QStrin
            expressions.join(QStringLiteral(", ")), QuotedFileName(file));
 }
 
-QString StatisticsDistinctQuery(const QString& file, const TStatField& field) {
-  return QStringLiteral("SELECT CNT(DISTINCT(%1)) FROM %2").arg(field.name, QuotedFileName(file));
+QString StatisticsDistinctQuery(const QString& file, const std::vector<TStatField>& fields) {
+  QStringList counts;
+  for (const TStatField& f : fields) counts << QStringLiteral("CNT(DISTINCT(%1))").arg(f.name);
+  return QStringLiteral("SELECT %1 FROM %2")
+      .arg(counts.join(QStringLiteral(", ")), QuotedFileName(file));
 }
 
 QString StatisticsDistinctRowText(const QString& path, const QStringList& counts) {
@@ -156,11 +168,13 @@ void CountStatistics(TfrmMain& main, TfrmTableForm& window) {
   progress->setValue(20);
   QStringList counts;
   TFoxConnection connection(main.WorkConnectionText().toStdString());
-  for (const TStatField& f : fields) {
+  {
+    // One pass counts every field's distinct values.
     TFoxResultQuery query(connection);
-    query.CommandText = StatisticsDistinctQuery(file, f).toStdString();
+    query.CommandText = StatisticsDistinctQuery(file, fields).toStdString();
     query.Open();
-    counts << QString::fromStdString(query.Fields(0)->AsString());
+    for (int i = 0; i < query.FieldCount(); ++i)
+      counts << QString::fromStdString(query.Fields(i)->AsString());
   }
   main.ExecWorkSQL(StatisticsDistinctRowText(path, counts));
   progress->setValue(40);

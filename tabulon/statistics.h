@@ -15,6 +15,7 @@ class TfrmTableForm;
 struct TStatField {
   QString name;
   bool numeric = false;  // takes part in Sum and Average
+  int decimals = 0;      // sum, minimum and maximum of a number shown with these
   bool date = false;     // minimum and maximum written as the grid shows dates
   bool logical = false;  // ... and logical values
 };
@@ -29,7 +30,8 @@ QString StatisticsCreateText(const QString& path, const QString& label_column,
 QString StatisticsRowText(const QString& path, const QString& file, const QString& label_column,
                           const QString& label, const QString& function,
                           const std::vector<TStatField>& fields, bool numeric_only);
-QString StatisticsDistinctQuery(const QString& file, const TStatField& field);
+// The distinct values of every field counted in one query.
+QString StatisticsDistinctQuery(const QString& file, const std::vector<TStatField>& fields);
 QString StatisticsDistinctRowText(const QString& path, const QStringList& counts);
 QString StatisticsTrimText(const QString& path, const std::vector<TStatField>& fields);
 

@@ -91,11 +91,13 @@ TEST(StatisticsTextsTest, LabelColumnAndRowTexts) {
             QStringLiteral("CREATE TABLE \"/w/Statistics_t.dbf\" (Func c(10), [NAME] c(254), "
                            "[QTY] c(254))"));
   EXPECT_EQ(StatisticsRowText("/w/S.dbf", "/d/t.dbf", "Func", "Sum", "SUM", fields, true),
-            QStringLiteral("INSERT INTO \"/w/S.dbf\" (Func, QTY) SELECT \"Sum\", SUM(QTY) AS QTY "
-                           "FROM \"/d/t.dbf\""));
+            QStringLiteral("INSERT INTO \"/w/S.dbf\" (Func, QTY) SELECT \"Sum\", "
+                           "ALLTRIM(STR(SUM(QTY), 40)) AS QTY FROM \"/d/t.dbf\""));
   EXPECT_EQ(StatisticsRowText("/w/S.dbf", "/d/t.dbf", "Func", "Sum", "SUM", {{"NAME"}}, true),
             QString())
       << "no numeric field: no row";
+  EXPECT_EQ(StatisticsDistinctQuery("/d/t.dbf", fields),
+            QStringLiteral("SELECT CNT(DISTINCT(NAME)), CNT(DISTINCT(QTY)) FROM \"/d/t.dbf\""));
   EXPECT_EQ(StatCellQuery("/d/t.dbf", "QTY", 4),
             QStringLiteral("SELECT AVG(QTY) AS Average FROM \"/d/t.dbf\""));
   EXPECT_EQ(StatCellQuery("/d/t.dbf", "QTY", 5),
@@ -107,10 +109,10 @@ TEST_F(StatisticsTest, RowsOfNumbersWithNullTextsDatesAndLogicals) {
        {"VALUES ('b', 12.5, {^2023-05-07}, .T.)", "(NAME, QTY, OK) VALUES ('a', NULL, .F.)",
         "(NAME, QTY, BORN, OK) VALUES ('c', 3, {^2021-01-02}, .F.)"});
   const QList<QStringList> expected = {
-      {"Sum", "", "15.5", "", ""},
+      {"Sum", "", "15.50", "", ""},
       {"Distinct", "3", "2", "2", "2"},
-      {"Minimum", "a", "3", "2021-01-02", "F"},
-      {"Maximum", "c", "12.5", "2023-05-07", "T"},
+      {"Minimum", "a", "3.00", "2021-01-02", "F"},
+      {"Maximum", "c", "12.50", "2023-05-07", "T"},
       {"Average", "", "7.75", "", ""},
   };
   EXPECT_EQ(Statistics(tables.Path("s.dbf")), expected);
