@@ -295,6 +295,28 @@ TEST_F(FindDialogTest, ReplaceAndReplaceAllCount) {
   EXPECT_EQ(Rows(tables.Folder(), "SELECT NAME FROM r WHERE QTY = 1"), QList<QStringList>{{"x"}});
 }
 
+TEST_F(FindDialogTest, EscStopsReplaceAll) {
+  const QString file = tables.Table("c", {"('x', 1)"});
+  for (int i = 0; i < 9; ++i)  // 512 records
+    RunFoxCommand("INSERT INTO c SELECT * FROM c", tables.Folder().toStdString());
+  TfrmFind* find = Open(file);
+  find->PartialCompare()->setChecked(false);
+  Search(find, "x");
+  find->ReplaceEdit()->setText("y");
+  PressEnter(find);
+  ASSERT_TRUE(find->ReplaceAllAction()->isEnabled());
+  // Esc arrives while the replacements run (events are let in every 256 cells).
+  QTimer::singleShot(0, [&] { QTest::keyClick(find, Qt::Key_Escape); });
+  EXPECT_EQ(find->ReplaceAll(), 256);
+  EXPECT_EQ(main->StatusText(), QStringLiteral("Replaced 256 matches"));
+  EXPECT_TRUE(find->isVisible()) << "Esc stopped the work, not the dialog";
+  EXPECT_EQ(Rows(tables.Folder(), "SELECT COUNT(*) FROM c WHERE NAME = 'y'"),
+            QList<QStringList>{{"256"}});
+  EXPECT_FALSE(main->CancelState().cancel_request);
+  QTest::keyClick(find, Qt::Key_Escape);
+  EXPECT_FALSE(find->isVisible());
+}
+
 TEST(GoToTest, RecordNumberTexts) {
   EXPECT_EQ(GoToRecordNumber("7"), 7);
   EXPECT_EQ(GoToRecordNumber(" 1 2 "), 12);
