@@ -129,7 +129,11 @@ void TfrmStat::CountCell(int row, int column) {
     QString text;
     if (!query.Eof() && query.FieldCount() > 0) {
       const TField* value = query.Fields(0);
-      text = value->IsNull() ? QString() : QString::fromStdString(value->DisplayText());
+      const TValue v = value->Value();
+      // Numbers in plain digits (1000000, not 1e+06) up to fifteen significant ones.
+      text = v.IsNull()      ? QString()
+             : v.IsNumeric() ? QString::number(v.AsFloat(), 'g', 15)
+                             : QString::fromStdString(value->DisplayText());
     }
     grid_->item(row, column)->setText(text);
   } catch (const std::exception& e) {

@@ -157,7 +157,7 @@ TEST_F(StatisticsTest, AdvancedStatisticsCellsByEnter) {
     dialog->accept();
   });
   main->Action("acStatEx")->trigger();
-  EXPECT_EQ(cells, (QStringList{"5.5", "1.5", "2", "1.8333333333333333", "2", "2"}));
+  EXPECT_EQ(cells, (QStringList{"5.5", "1.5", "2", "1.83333333333333", "2", "2"}));
   EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
