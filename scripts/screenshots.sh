@@ -66,3 +66,10 @@ for l in en ru; do
   HOME="$work/home" XDG_RUNTIME_DIR="$work" QT_QPA_PLATFORM=offscreen \
     "$dir/tests/tabulon/tabulon_sql_shots" "$work/sql-$l" "$out" "$l"
 done
+# Tabulon's find, sort, advanced statistics and statistics windows over a copy of the sample.
+[ -x "$dir/tests/tabulon/tabulon_find_shots" ] || cmake --build "$dir" --target tabulon_find_shots
+for lang in English Russian; do
+  cp samples/customers.dbf "$work/find_$lang.dbf"
+  HOME="$work/home" XDG_RUNTIME_DIR="$work" QT_QPA_PLATFORM=offscreen \
+    "$dir/tests/tabulon/tabulon_find_shots" "$work/find_$lang.dbf" "$out" "$lang" "$lang"
+done

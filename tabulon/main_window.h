@@ -30,6 +30,7 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 class TfrmAbout;
+class TfrmFind;
 class TfrmLogo;
 class TfrmOptions;
 class TfrmTableForm;
@@ -93,6 +94,7 @@ class TfrmMain : public QMainWindow {
   QLabel* StatusPanel(int i) const { return panels_[i]; }
   TfrmOptions* OptionsDialog();  // created on first use
   TfrmAbout* AboutBox();
+  TfrmFind* FindDialog();  // created on first use; binds the Find Next menu item
   // The log of the SQL panel (in the folder of every instance's work folder).
   QString LogFileName() const;
   // Where the manual is looked for.
@@ -116,6 +118,7 @@ class TfrmMain : public QMainWindow {
   void CreateSqlPanel();
   void ConnectActions();
   void ConnectSqlPanelActions();  // sql_panel.cpp
+  void ConnectFindActions();  // sort, find, go to, statistics (main_window_find.cpp)
   void RetranslateUi();
   void FirstShow();
   void ClipboardCommand(int key);
