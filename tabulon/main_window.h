@@ -30,6 +30,8 @@ class QPlainTextEdit;
 class QToolBar;
 class QToolButton;
 class TfrmAbout;
+class TfrmCodePage;
+class TfrmPrintPreview;
 class TfrmLogo;
 class TfrmOptions;
 class TfrmTableForm;
@@ -93,6 +95,14 @@ class TfrmMain : public QMainWindow {
   QLabel* StatusPanel(int i) const { return panels_[i]; }
   TfrmOptions* OptionsDialog();  // created on first use
   TfrmAbout* AboutBox();
+  // Code pages, export and print preview (main_window_export.cpp).
+  TfrmCodePage* CodePageDialog();  // created on first use
+  TfrmPrintPreview* PrintPreviewWindow();
+  void SetCodePageAction();
+  void ConvertToAction(int index, const QString& direction);
+  void Utf8ToAnsiAction();
+  void ExportAction();
+  void PrintPreviewAction();
   // The log of the SQL panel (in the folder of every instance's work folder).
   QString LogFileName() const;
   // Where the manual is looked for.
@@ -115,6 +125,7 @@ class TfrmMain : public QMainWindow {
   void CreateStatusBar();
   void CreateSqlPanel();
   void ConnectActions();
+  void ConnectExportActions();
   void RetranslateUi();
   void FirstShow();
   void ClipboardCommand(int key);
@@ -156,4 +167,6 @@ class TfrmMain : public QMainWindow {
   QTranslator translator_, qt_translator_;
   TfrmOptions* options_ = nullptr;
   TfrmAbout* about_ = nullptr;
+  TfrmCodePage* code_page_ = nullptr;
+  TfrmPrintPreview* preview_ = nullptr;
 };
