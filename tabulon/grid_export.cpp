@@ -62,8 +62,9 @@ bool IsNumberType(char type) {
   return type == 'N' || type == 'F' || type == 'B' || type == 'I' || type == 'Y' || type == '+';
 }
 
-// The value as the grid shows it, in the table's code page (memo text whole); nothing for
-// NULL, binary values and values that cannot be read.
+// The value as the grid shows it, in the table's code page (memo text whole, the blanks
+// that pad a character field left out); nothing for NULL, binary values and values that
+// cannot be read.
 void AppendValueBytes(std::string& out, const TField& field) {
   TValue v;
   try {
@@ -76,10 +77,13 @@ void AppendValueBytes(std::string& out, const TField& field) {
     if (field.DataType() == TFieldType::ftMemo && v.Kind() == TValueKind::String) out += v.Bytes();
     return;
   }
-  if (v.Kind() == TValueKind::String)
-    out += v.Bytes();
-  else
+  if (v.Kind() == TValueKind::String) {
+    const std::string& bytes = v.Bytes();
+    const size_t end = bytes.find_last_not_of(' ');
+    out.append(bytes, 0, end == std::string::npos ? 0 : end + 1);
+  } else {
     out += field.DisplayText();
+  }
 }
 
 void AppendHtmlText(std::string& out, std::string_view bytes) {

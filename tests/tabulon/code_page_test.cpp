@@ -81,18 +81,21 @@ TEST(CodePageListTest, NamesBytesAndNumbers) {
     int index;
     uint8_t byte;
     int number;
-  } cases[] = {{0, 0x01, 437}, {8, 0x65, 866},    {10, 0x68, 895},  {16, 0xC9, 1251},
-               {17, 0x03, 1252}, {25, 0x97, 10029}, {26, 0x00, 0},  {-1, 0x00, 0},
-               {27, 0x00, 0}};
+  } cases[] = {{0, 0x01, 437},   {8, 0x65, 866},   {10, 0x68, 895},
+               {16, 0xC9, 1251}, {17, 0x03, 1252}, {25, 0x97, 10029},
+               {26, 0x00, 0},    {-1, 0x00, 0},    {27, 0x00, 0}};
   for (const TCase& c : cases) {
     EXPECT_EQ(CodePageListByte(c.index), c.byte) << c.index;
     EXPECT_EQ(CodePageNumberOfEntry(c.index), c.number) << c.index;
   }
   TTablesDir dir;
   const QString file = dir.Table("t");
-  for (const auto& [byte, name] : std::vector<std::pair<uint8_t, const char*>>{
-           {0x65, "866 Russian MS-DOS"}, {0x26, "<Unknown>"}, {0x00, "<Unknown>"},
-           {0xC9, "1251 Russian Windows"}, {0x03, "1252 Windows ANSI"}}) {
+  for (const auto& [byte, name] :
+       std::vector<std::pair<uint8_t, const char*>>{{0x65, "866 Russian MS-DOS"},
+                                                    {0x26, "<Unknown>"},
+                                                    {0x00, "<Unknown>"},
+                                                    {0xC9, "1251 Russian Windows"},
+                                                    {0x03, "1252 Windows ANSI"}}) {
     SetByte29(file, byte);
     EXPECT_EQ(CodePageName(file), QString::fromLatin1(name)) << int(byte);
   }
@@ -108,8 +111,7 @@ TEST(CodePageListTest, NamesBytesAndNumbers) {
 TEST(CodePageConvertTest, ByteMapKeepsAsciiAndTranslatesCyrillic) {
   const auto map = CodePageByteMap(866, 1251);
   for (int b = 0; b < 0x80; ++b) EXPECT_EQ(map[b], b);
-  for (size_t i = 0; i < k866.size(); ++i)
-    EXPECT_EQ(map[uint8_t(k866[i])], uint8_t(k1251[i])) << i;
+  for (size_t i = 0; i < k866.size(); ++i) EXPECT_EQ(map[uint8_t(k866[i])], uint8_t(k1251[i])) << i;
   const auto back = CodePageByteMap(1251, 866);
   for (size_t i = 0; i < k1251.size(); ++i)
     EXPECT_EQ(back[uint8_t(k1251[i])], uint8_t(k866[i])) << i;
@@ -119,10 +121,10 @@ class CodePageTablesTest : public ::testing::Test {
  protected:
   // NAME C(12), QTY I (binary), BIN Q(4) (varbinary), NOTE M, VC V(10).
   QString MakeTable(const std::string& text) {
-    RunFoxCommand(
-        "CREATE TABLE src (NAME C(12), QTY I, BIN Q(4), NOTE M, VC V(10))", tables.Folder().toStdString());
-    RunFoxCommand("INSERT INTO src VALUES ('" + text + "', -1, '\xFF\xE0\xA8\xA2', '" + text + " memo', '" +
-                      text + "')",
+    RunFoxCommand("CREATE TABLE src (NAME C(12), QTY I, BIN Q(4), NOTE M, VC V(10))",
+                  tables.Folder().toStdString());
+    RunFoxCommand("INSERT INTO src VALUES ('" + text + "', -1, '\xFF\xE0\xA8\xA2', '" + text +
+                      " memo', '" + text + "')",
                   tables.Folder().toStdString());
     RunFoxCommand("INSERT INTO src VALUES ('plain', 2, 'z', 'ascii', 'v')",
                   tables.Folder().toStdString());
