@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <stdexcept>
 
@@ -81,9 +82,33 @@ void AppendValueBytes(std::string& out, const TField& field) {
     const std::string& bytes = v.Bytes();
     const size_t end = bytes.find_last_not_of(' ');
     out.append(bytes, 0, end == std::string::npos ? 0 : end + 1);
-  } else {
-    out += field.DisplayText();
+    return;
   }
+  // The field's display text, from the value already read.
+  const int decimals = field.Precision();
+  char buf[400];
+  switch (field.DataType()) {
+    case TFieldType::ftBoolean:
+      out += v.AsBoolean() ? 'T' : 'F';
+      return;
+    case TFieldType::ftFloat:
+    case TFieldType::ftBCD:
+    case TFieldType::ftFMTBcd:
+      if (decimals > 0 && decimals < 20) {
+        const auto r =
+            std::to_chars(buf, buf + sizeof buf, v.AsFloat(), std::chars_format::fixed, decimals);
+        out.append(buf, r.ptr);
+        return;
+      }
+      break;
+    case TFieldType::ftCurrency:
+      std::snprintf(buf, sizeof buf, "%.*f", decimals > 0 ? decimals : 2, v.AsFloat());
+      out += buf;
+      return;
+    default:
+      break;
+  }
+  out += v.AsString();
 }
 
 void AppendHtmlText(std::string& out, std::string_view bytes) {
@@ -340,7 +365,7 @@ bool WriteWorkbook(const TGridExportSource& source, const QString& file) {
       size_t width = 0;
       if (v.IsNumeric()) {
         worksheet_write_number(sheet, row, col, v.AsFloat(), nullptr);
-        width = field.DisplayText().size();
+        width = size_t(field.Size() > 0 ? field.Size() : 12);
       } else if (v.Kind() == TValueKind::Boolean) {
         worksheet_write_boolean(sheet, row, col, v.AsBoolean(), nullptr);
         width = 5;

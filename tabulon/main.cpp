@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
             modal->close();
           }
         });
-        window->Action(view == QStringLiteral("codepage") ? "acSetCP" : "acPrintPreview")->trigger();
+        window->Action(view == QStringLiteral("codepage") ? "acSetCP" : "acPrintPreview")
+            ->trigger();
         window->close();
         return;
       }

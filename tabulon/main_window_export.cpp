@@ -197,7 +197,8 @@ void TfrmMain::Utf8ToAnsiAction() {
           this, TMessageKind::mkConfirmation,
           Tr(QT_TRANSLATE_NOOP("TfrmMain", "The current file's data will be converted. Proceed?"))))
     return;
-  TLongOperation operation(cancel_, false);
+  // Busy: Exit then asks the run to stop instead of closing the table under it.
+  TLongOperation operation(cancel_, true);
   TEscapeCancels escape(cancel_);
   SetStatusText(Tr(QT_TRANSLATE_NOOP("TfrmMain", "Converting file, please wait...")));
   QCoreApplication::processEvents();
