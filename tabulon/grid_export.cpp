@@ -347,7 +347,9 @@ bool WriteWorkbook(const TGridExportSource& source, const QString& file) {
   lxw_row_t row = 0;
   std::string bytes, utf8;
   bool too_many = false;
-  const bool done = Walk(source, [&] {
+  TGridExportSource walked = source;
+  walked.step = [&] { return !too_many && (!source.step || source.step()); };
+  const bool done = Walk(walked, [&] {
     if (++row >= kWorksheetRows) {
       too_many = true;
       return;

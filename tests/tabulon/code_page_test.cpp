@@ -163,12 +163,14 @@ TEST_F(CodePageTablesTest, ConvertRecordsTranslatesOnlyText) {
   t.DBFFileName = target.toStdString();
   t.AccessMode = TAccessMode(TAccessMode::OpenRead | TAccessMode::ShareDenyNone);
   t.Open();
-  for (const TDBFFieldDef& def : t.DBFFieldDefs)
-    if (def.field_type != 'C' && def.field_type != 'V')
-      for (size_t r = 0; r < 2; ++r)
-        EXPECT_EQ(after.records[r].substr(size_t(def.Offset), size_t(def.Width)),
-                  before.records[r].substr(size_t(def.Offset), size_t(def.Width)))
-            << def.Name << " record " << r + 1;
+  for (const TDBFFieldDef& def : t.DBFFieldDefs) {
+    if (def.field_type == 'C' || def.field_type == 'V') continue;
+    for (size_t r = 0; r < 2; ++r) {
+      EXPECT_EQ(after.records[r].substr(size_t(def.Offset), size_t(def.Width)),
+                before.records[r].substr(size_t(def.Offset), size_t(def.Width)))
+          << def.Name << " record " << r + 1;
+    }
+  }
   t.Close();
   EXPECT_EQ(QDir(tables.Folder()).entryList({"*.tmp"}, QDir::Files), QStringList());
 }
