@@ -110,6 +110,8 @@ int SourceCodePage(const QString& file, const QString& direction) {
 }
 
 std::array<uint8_t, 256> CodePageByteMap(int from, int to) {
+  // A code page the platform cannot convert is refused rather than turned into '?'.
+  FromUtf8(ToUtf8("A", from), to);
   std::array<uint8_t, 256> map{};
   for (int b = 0; b < 256; ++b) {
     map[b] = static_cast<uint8_t>(b < 0x80 ? b : '?');
@@ -117,13 +119,8 @@ std::array<uint8_t, 256> CodePageByteMap(int from, int to) {
       map[b] = static_cast<uint8_t>(b);
       continue;
     }
-    try {
-      const std::string one(1, static_cast<char>(b));
-      const std::string back = FromUtf8(ToUtf8(one, from), to);
-      if (back.size() == 1) map[b] = static_cast<uint8_t>(back[0]);
-    } catch (const std::exception&) {
-      // a code page iconv does not know as a single-byte page: '?' for non-ASCII bytes
-    }
+    const std::string back = FromUtf8(ToUtf8(std::string(1, static_cast<char>(b)), from), to);
+    if (back.size() == 1) map[b] = static_cast<uint8_t>(back[0]);
   }
   return map;
 }

@@ -30,6 +30,7 @@ int CodePageNumberOfEntry(int index);
 int SourceCodePage(const QString& file, const QString& direction);
 
 // Byte map from `from` to `to` (a character the target lacks becomes '?'; ASCII stays).
+// Throws Exception for a code page the platform cannot convert.
 std::array<uint8_t, 256> CodePageByteMap(int from, int to);
 
 // Called every few thousand records with the records done; false stops the run.

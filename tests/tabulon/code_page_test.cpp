@@ -112,6 +112,7 @@ TEST(CodePageConvertTest, ByteMapKeepsAsciiAndTranslatesCyrillic) {
   const auto map = CodePageByteMap(866, 1251);
   for (int b = 0; b < 0x80; ++b) EXPECT_EQ(map[b], b);
   for (size_t i = 0; i < k866.size(); ++i) EXPECT_EQ(map[uint8_t(k866[i])], uint8_t(k1251[i])) << i;
+  EXPECT_THROW(CodePageByteMap(620, 1251), std::exception) << "no conversion: refused";
   const auto back = CodePageByteMap(1251, 866);
   for (size_t i = 0; i < k1251.size(); ++i)
     EXPECT_EQ(back[uint8_t(k1251[i])], uint8_t(k866[i])) << i;
