@@ -73,3 +73,12 @@ for lang in English Russian; do
   HOME="$work/home" XDG_RUNTIME_DIR="$work" QT_QPA_PLATFORM=offscreen \
     "$dir/tests/tabulon/tabulon_find_shots" "$work/find_$lang.dbf" "$out" "$lang" "$lang"
 done
+# Tabulon's code page dialog and print preview.
+for lang in English Russian; do
+  for view in codepage preview; do
+    HOME="$work/home" XDG_RUNTIME_DIR="$work" QT_QPA_PLATFORM=offscreen TABULON_LANG="$lang" \
+      TABULON_SCREENSHOT_VIEW="$view" TABULON_SCREENSHOT="$out/tabulon-$view-$lang.png" \
+      "$dir/tabulon/tabulon" "$work/customers.dbf"
+    echo "$out/tabulon-$view-$lang.png"
+  done
+done

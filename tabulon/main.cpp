@@ -31,6 +31,19 @@ int main(int argc, char** argv) {
     window->resize(1100, 640);
     QTimer::singleShot(200, [&] {
       const QString view = qEnvironmentVariable("TABULON_SCREENSHOT_VIEW");
+      if (view == QStringLiteral("codepage") || view == QStringLiteral("preview")) {
+        // Modal windows: the picture is taken while the action's window is up.
+        QTimer::singleShot(300, [&] {
+          if (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->grab().save(shot);
+            modal->close();
+          }
+        });
+        window->Action(view == QStringLiteral("codepage") ? "acSetCP" : "acPrintPreview")
+            ->trigger();
+        window->close();
+        return;
+      }
       QWidget* target = window.get();
       if (view == QStringLiteral("options")) target = window->OptionsDialog();
       if (view == QStringLiteral("about")) target = window->AboutBox();

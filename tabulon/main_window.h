@@ -31,6 +31,8 @@ class QToolBar;
 class QToolButton;
 class TfrmAbout;
 class TfrmFind;
+class TfrmCodePage;
+class TfrmPrintPreview;
 class TfrmLogo;
 class TfrmOptions;
 class TfrmTableForm;
@@ -95,6 +97,14 @@ class TfrmMain : public QMainWindow {
   TfrmOptions* OptionsDialog();  // created on first use
   TfrmAbout* AboutBox();
   TfrmFind* FindDialog();  // created on first use; binds the Find Next menu item
+  // Code pages, export and print preview (main_window_export.cpp).
+  TfrmCodePage* CodePageDialog();  // created on first use
+  TfrmPrintPreview* PrintPreviewWindow();
+  void SetCodePageAction();
+  void ConvertToAction(int index, const QString& direction);
+  void Utf8ToAnsiAction();
+  void ExportAction();
+  void PrintPreviewAction();
   // The log of the SQL panel (in the folder of every instance's work folder).
   QString LogFileName() const;
   // Where the manual is looked for.
@@ -119,6 +129,7 @@ class TfrmMain : public QMainWindow {
   void ConnectActions();
   void ConnectSqlPanelActions();  // sql_panel.cpp
   void ConnectFindActions();  // sort, find, go to, statistics (main_window_find.cpp)
+  void ConnectExportActions();
   void RetranslateUi();
   void FirstShow();
   void ClipboardCommand(int key);
@@ -160,4 +171,6 @@ class TfrmMain : public QMainWindow {
   QTranslator translator_, qt_translator_;
   TfrmOptions* options_ = nullptr;
   TfrmAbout* about_ = nullptr;
+  TfrmCodePage* code_page_ = nullptr;
+  TfrmPrintPreview* preview_ = nullptr;
 };

@@ -99,6 +99,7 @@ void TfrmMain::ConnectActions() {
   on("miAbout", [this] { AboutBox()->exec(); });
   on("acHelp", [] { QDesktopServices::openUrl(QUrl::fromLocalFile(HelpFile())); });
   ConnectFindActions();
+  ConnectExportActions();
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
     if (auto* w = sub ? qobject_cast<TfrmTableForm*>(sub->widget()) : nullptr) ActivateTable(w);
   });

@@ -1,0 +1,16 @@
+// The save dialog of the Convert to and Export commands. Tests (and scripts) answer it
+// through SaveFileHook: it gets the filter list and the folder and gives the chosen name
+// (empty: cancelled) and, through `selected_filter`, the chosen filter.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+extern std::function<QString(const QString& filter, const QString& folder,
+                             QString* selected_filter)>
+    SaveFileHook;
+
+QString ChooseSaveFile(QWidget* parent, const QString& filter, const QString& folder,
+                       QString* selected_filter);
