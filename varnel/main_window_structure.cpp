@@ -6,7 +6,16 @@
 #include "varnel/user_message.h"
 
 TFormStructure& TForm1::StructureForm() {
-  if (!structure_form_) structure_form_ = new TFormStructure(lang_, this);
+  if (!structure_form_) {
+    structure_form_ = new TFormStructure(lang_, this);
+    // The window's message boxes (the tests answer them).
+    structure_form_->ShowError = [this](const QString& caption, const QString& text) {
+      ShowError(caption, text);
+    };
+    structure_form_->ShowInfo = [this](const QString& caption, const QString& text) {
+      ShowInfo(caption, text);
+    };
+  }
   return *structure_form_;
 }
 
