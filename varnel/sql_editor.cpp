@@ -145,8 +145,7 @@ QString TSqlEditor::TableOfName(const QString& name) const {
   // The statement's words: [bracketed names], bare names and single other characters.
   static const QRegularExpression kToken(QStringLiteral("\\[[^\\]]*\\]|[\\w$#@]+|'[^']*'|\\S"));
   QStringList tokens;
-  for (auto it = kToken.globalMatch(const_cast<TSqlEditor*>(this)->text()); it.hasNext();)
-    tokens << it.next().captured();
+  for (auto it = kToken.globalMatch(text()); it.hasNext();) tokens << it.next().captured();
   const auto table_of = [this](QString token) {
     if (token.startsWith('[') && token.endsWith(']')) token = token.mid(1, token.size() - 2);
     for (const QString& t : tables_)
