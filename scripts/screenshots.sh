@@ -4,7 +4,9 @@
 # and navigation list with samples/notes.dbf, the About box, the window at its minimum size,
 # the message of a mistyped date, the input box of "replace values", the main window with a filter and a title sort in force,
 # the find, sort and visible-columns dialogs, the hex window in each translation, the hex
-# print window, the grid's print preview and a printed page of the grid.
+# print window, the grid's print preview and a printed page of the grid, the SQL window (a
+# result, the function and field lists, a syntax error) and the structure editor (with its
+# export popup).
 # Usage: scripts/screenshots.sh [build folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -54,13 +54,30 @@ std::string TBackups::NameFor(const std::string& wanted, const std::string& tabl
   return Numbered(wanted, n);
 }
 
+void TBackups::Mark(const std::string& file, const std::string& table_path) {
+  const std::string mark = FileNamePart(table_path);
+  // Without extended attributes the backup is still ours for this run.
+  (void)setxattr(file.c_str(), kMarkName, mark.data(), mark.size(), 0);
+}
+
 void TBackups::CopyAndMark(const std::string& from, const std::string& to,
                            const std::string& table_path) {
   CopyFileOver(from, to);
   made_.insert(to);
-  const std::string mark = FileNamePart(table_path);
-  // Without extended attributes the backup is still ours for this run.
-  (void)setxattr(to.c_str(), kMarkName, mark.data(), mark.size(), 0);
+  Mark(to, table_path);
+}
+
+TBackups::TNames TBackups::NamesFor(const std::string& table_path,
+                                    const std::string& memo_path) const {
+  TNames names;
+  names.table = NameFor(ReplaceExtension(table_path, ".bak"), table_path);
+  if (!memo_path.empty()) names.memo = NameFor(memo_path + ".bak", table_path);
+  return names;
+}
+
+void TBackups::Adopt(const TNames& names) {
+  for (const std::string& f : {names.table, names.memo})
+    if (!f.empty()) made_.insert(f);
 }
 
 TBackups::TNames TBackups::Existing(const std::string& table_path, bool fox_memo) const {
@@ -85,7 +102,10 @@ TBackups::TNames TBackups::Make(const std::string& table_path, bool fox_memo) {
 
 void TBackups::Remove(const std::string& table_path, bool fox_memo) {
   const TNames names = Existing(table_path, fox_memo);
-  for (const std::string& f : {names.table, names.memo}) {
+  // A change of dialect leaves the old kind's memo backup beside the table.
+  const std::string other =
+      FindOurs(CompanionPath(table_path, fox_memo ? ".dbt" : ".fpt") + ".bak", table_path);
+  for (const std::string& f : {names.table, names.memo, other}) {
     if (f.empty()) continue;
     DeleteFileIfExists(f);
     made_.erase(f);

@@ -30,8 +30,16 @@ class TBackups {
   // Copies the (closed) table and its memo file to their backups, replacing ours.
   // Failures throw Exception.
   TNames Make(const std::string& table_path, bool fox_memo);
-  // Deletes our backups of a table; files of those names we did not make stay.
+  // Deletes our backups of a table (memo backups of either kind); files of those names we
+  // did not make stay.
   void Remove(const std::string& table_path, bool fox_memo);
+
+  // For backups another operation puts in place (a structure rebuild): the names Make
+  // would give them (memo "" when `memo_path` is ""), the mark a copy gets before it takes
+  // its name, and the names remembered once the copies are in place.
+  TNames NamesFor(const std::string& table_path, const std::string& memo_path) const;
+  static void Mark(const std::string& file, const std::string& table_path);
+  void Adopt(const TNames& names);
 
  private:
   bool Ours(const std::string& path, const std::string& table_path) const;

@@ -68,6 +68,7 @@ TFormSQL::TFormSQL(QWidget* parent)
   connect(editor_, &TSqlEditor::RunRequested, this, &TFormSQL::Run);
   connect(editor_, &TSqlEditor::HelpRequested, this,
           [this] { ShowInfo(windowTitle(), Text(110)); });
+  editor_->FieldNames = [this](const QString& alias) { return FieldNamesOf(alias); };
 
   ShowError = [this](const QString& caption, const QString& text) {
     QMessageBox::critical(this, caption, text);
@@ -141,6 +142,35 @@ void TFormSQL::ReleaseTables() {
   }
   tables_.clear();
   editor_->SetTableNames({});
+}
+
+QStringList TFormSQL::FieldNamesOf(const QString& alias) const {
+  const std::string name = QStringToBytes(alias, codepage_);
+  for (const auto& t : tables_) {
+    if (t->Name != name) continue;
+    QStringList names;
+    const auto add = [&](const TDbfTable& table) {
+      for (const TDBFFieldDef& def : table.DBFFieldDefs)
+        if (!def.IsNullFlagsField()) names << BytesToQString(def.Name, codepage_);
+    };
+    if (t->Active()) {
+      add(*t);
+      return names;
+    }
+    // Only the header is read; the table stays closed for the statements.
+    try {
+      TDbfTable header;
+      header.DBFFileName = t->DBFFileName;
+      header.AccessMode.SetAccessModeValue(TAccessMode::OpenRead | TAccessMode::ShareDenyNone);
+      header.Open();
+      add(header);
+      header.Close();
+    } catch (const std::exception&) {
+      // A file that cannot be read offers no list; running a statement says why.
+    }
+    return names;
+  }
+  return {};
 }
 
 void TFormSQL::done(int result) {

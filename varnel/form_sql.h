@@ -67,6 +67,9 @@ class TFormSQL : public QDialog {
   void SyntaxError(const TSqlSyntaxError& error);
   void ShowFailure(const std::exception& e);
   void ShowResult();
+  // The field names of a registered table, for the editor's field list (read from the
+  // file's header when the table is not open; empty when it cannot be read).
+  QStringList FieldNamesOf(const QString& alias) const;
 
   TProgramFunctions functions_;  // before the query: it serves the query's runs
   TSqlQuery SqlQuery1;

@@ -1,7 +1,8 @@
-// The structure editor in create mode.
+// The structure editor: the field grid, its cell checks, saving and the exports.
 #include "varnel/form_structure.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -9,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -16,8 +18,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "gui/text_codec.h"
+#include "platform/codepage.h"
 #include "platform/exception.h"
 #include "varnel/lang_text.h"
+#include "varnel/structure_export.h"
 #include "varnel/user_message.h"
 
 namespace {
@@ -78,6 +83,12 @@ class TStructureDelegate : public QStyledItemDelegate {
 TFormStructure::TFormStructure(int lang_id, QWidget* parent) : QDialog(parent), lang_(lang_id) {
   ShowWarning = [this](const QString& caption, const QString& text) {
     QMessageBox::warning(this, caption, text);
+  };
+  ShowError = [this](const QString& caption, const QString& text) {
+    QMessageBox::critical(this, caption, text);
+  };
+  ShowInfo = [this](const QString& caption, const QString& text) {
+    QMessageBox::information(this, caption, text);
   };
   ChooseFileName = [this] {
     return QFileDialog::getSaveFileName(this, QString(), ed_filename_->text(),
@@ -145,6 +156,16 @@ TFormStructure::TFormStructure(int lang_id, QWidget* parent) : QDialog(parent), 
   for (int c = 0; c < kColumnCount; ++c) grid_->setColumnWidth(c, widths[c]);
   grid_->installEventFilter(this);
   layout->addWidget(grid_);
+  grid_popup_ = new QMenu(this);
+  for (TExportFormat format : {TExportFormat::Csv, TExportFormat::Rtf, TExportFormat::Html,
+                               TExportFormat::Xml, TExportFormat::Cds, TExportFormat::Sql}) {
+    QAction* item = grid_popup_->addAction(QString());
+    connect(item, &QAction::triggered, this, [this, format] { Export(format); });
+    export_actions_.push_back(item);
+  }
+  grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(grid_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& pos) { grid_popup_->exec(grid_->viewport()->mapToGlobal(pos)); });
   setFixedSize(540, 420);
 
   connect(browse, &QToolButton::clicked, this, [this] {
@@ -169,6 +190,9 @@ void TFormStructure::ApplyLanguage(int lang_id) {
   lb_file_type_->setText(Text(117));
   grid_->setHorizontalHeaderLabels(
       {Text(118), Text(119), Text(54), Text(120), Text(121), QStringLiteral("Null")});
+  const int popup_keys[] = {60, 61, 62, 173, 174, 175};
+  for (size_t i = 0; i < export_actions_.size(); ++i)
+    export_actions_[i]->setText(Text(popup_keys[i]));
 }
 
 void TFormStructure::SetUpCreate() {
@@ -328,6 +352,38 @@ void TFormStructure::Save() {
     return;
   }
   accept();
+}
+
+bool TFormStructure::Export(TExportFormat format) {
+  // Moving the current cell stores the value being edited (and checks it).
+  const QModelIndex current = grid_->currentIndex();
+  grid_->setCurrentIndex(QModelIndex());
+  grid_->setCurrentIndex(current);
+  // Without a table name there is no place beside it to write to.
+  if (ed_filename_->text().isEmpty()) {
+    Warn(150);
+    return false;
+  }
+  TStructureExport what;
+  what.rows = Rows();
+  what.codepage = SystemCodePagePair().ansi;
+  for (TStructureRow& row : what.rows) {
+    row.name = QStringToBytes(Q(row.name), what.codepage);
+    row.type = QStringToBytes(Q(row.type), what.codepage);
+  }
+  for (int c = 0; c < kColumnCount; ++c)
+    what.titles.push_back(grid_->horizontalHeaderItem(c)->text().toStdString());
+  what.with_null = !grid_->isColumnHidden(colNull);
+  try {
+    ExportStructure(
+        what, format,
+        StructureExportTarget(QFile::encodeName(ed_filename_->text()).toStdString(), format));
+  } catch (const std::exception& e) {
+    ShowError(Text(139), UserMessage(e, lang_));
+    return false;
+  }
+  ShowInfo(Text(139), Text(141));
+  return true;
 }
 
 bool TFormStructure::eventFilter(QObject* watched, QEvent* event) {

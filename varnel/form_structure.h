@@ -1,6 +1,7 @@
 // TFormStructure: the structure editor. A grid of the fields of a new table (N, NAME,
 // TYPE, SIZE, PRECISION and, for Visual FoxPro, NULL), the file name and the file type;
-// each cell is checked as it is stored and the save button creates the table.
+// each cell is checked as it is stored and the save button creates the table (or, in
+// change mode, rebuilds the open one). The grid's popup exports the rows.
 #pragma once
 
 #include <QDialog>
@@ -8,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "export/export_writers.h"
 #include "varnel/structure_checks.h"
 
+class QAction;
 class QComboBox;
+class QMenu;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
@@ -40,6 +44,10 @@ class TFormStructure : public QDialog {
   void DeleteRow();
   // The save button: the table created and the window accepted, or a message shown.
   void Save();
+  // The grid popup's exports: the rows beside the named table ("T_.csv", ...), then the
+  // completion message; false when nothing was written (the reason shown).
+  bool Export(TExportFormat format);
+  QMenu* GridPopup() const { return grid_popup_; }
 
   QLineEdit* EdFilename() const { return ed_filename_; }
   QComboBox* CbFileType() const { return cb_file_type_; }
@@ -51,8 +59,9 @@ class TFormStructure : public QDialog {
   // Change mode's save: rebuilds the table under the rows; true when it was done (the
   // window then closes). Set by the main window.
   std::function<bool(xBaseVersion dialect, const std::vector<TStructureRow>& rows)> Rebuild;
-  // A warning box with the caption text 139 (the tests replace it).
-  std::function<void(const QString& caption, const QString& text)> ShowWarning;
+  // Message boxes with the caption text 139: warning, error and information (the tests
+  // replace them).
+  std::function<void(const QString&caption, const QString&text)> ShowWarning, ShowError, ShowInfo;
   // The save-file dialog behind the file name field; the chosen path, empty when cancelled.
   std::function<QString()> ChooseFileName;
 
@@ -78,4 +87,6 @@ class TFormStructure : public QDialog {
   QComboBox* cb_file_type_;
   QTableWidget* grid_;
   QToolButton* btn_save_;
+  QMenu* grid_popup_;
+  std::vector<QAction*> export_actions_;
 };

@@ -9,6 +9,7 @@
 #include "engine/file_rewrite.h"
 #include "engine/ntx_table.h"
 #include "platform/exception.h"
+#include "platform/files.h"
 
 namespace fs = std::filesystem;
 
@@ -54,8 +55,16 @@ void CopyValue(const TField& from, char from_type, TField& to, const TDBFFieldDe
 
 }  // namespace
 
+std::string ExistingMemoOf(const std::string& path, xBaseVersion dialect) {
+  const auto memo = FindCompanionFile(path, MemoExtensionOf(dialect));
+  return memo ? *memo : std::string();
+}
+
 void RebuildTableStructure(const std::string& path, xBaseVersion dialect,
-                           std::vector<TStructureRow> rows) {
+                           std::vector<TStructureRow> rows, const TRebuildOptions& options) {
+  const auto step = [&](TRebuildStep s) {
+    if (options.before_step) options.before_step(s);
+  };
   std::stable_sort(rows.begin(), rows.end(),
                    [](const TStructureRow& a, const TStructureRow& b) { return a.n < b.n; });
   const fs::path table(path);
@@ -76,7 +85,9 @@ void RebuildTableStructure(const std::string& path, xBaseVersion dialect,
     for (const TDBFFieldDef& def : old.DBFFieldDefs)
       if (!def.IsNullFlagsField()) old_defs.push_back(&def);
 
+    step(TRebuildStep::CreateTemp);
     CreateTableFromStructure(temp.string(), dialect, rows);
+    step(TRebuildStep::CopyRecords);
     {
       TNtxTable to;
       to.DBFFileName = temp.string();
@@ -105,21 +116,35 @@ void RebuildTableStructure(const std::string& path, xBaseVersion dialect,
     }
     old.Close();
 
-    // The new pair moves in together; the old pair stays until then.
-    fs::path old_memo = table;
-    old_memo.replace_extension(MemoExtensionOf(old_dialect));
-    fs::path new_memo = table;
-    new_memo.replace_extension(MemoExtensionOf(dialect));
+    // The memo found in any letter case; the new one takes its name when the kind stays,
+    // else the table's name in the table's letter case.
+    const std::string old_memo = ExistingMemoOf(path, old_dialect);
+    const std::string new_memo =
+        !old_memo.empty() && MemoExtensionOf(old_dialect) == MemoExtensionOf(dialect)
+            ? old_memo
+            : CompanionPath(path, MemoExtensionOf(dialect));
     const bool with_memo = fs::exists(temp_memo);
     {
+      // The new pair and the backups move in together; the old pair stays until then.
       TFileRewrite rewrite(path);
+      if (!options.backup_table.empty()) {
+        step(TRebuildStep::KeepBackups);
+        const auto keep = [&](const std::string& from, const std::string& to) {
+          const std::string copy = rewrite.TempFor(to);
+          CopyFileOver(from, copy);
+          if (options.mark_backup) options.mark_backup(copy);
+        };
+        keep(path, options.backup_table);
+        if (!old_memo.empty() && !options.backup_memo.empty()) keep(old_memo, options.backup_memo);
+      }
+      step(TRebuildStep::MoveIn);
       fs::rename(temp, rewrite.TempFor(path));
-      if (with_memo) fs::rename(temp_memo, rewrite.TempFor(new_memo.string()));
+      if (with_memo) fs::rename(temp_memo, rewrite.TempFor(new_memo));
       rewrite.Commit();
     }
-    // A memo the new table does not use (other dialect, or no memo fields left).
+    // A memo the new table does not use (other kind, or no memo fields left).
     std::error_code ec;
-    if (old_memo != new_memo || !with_memo) fs::remove(old_memo, ec);
+    if (!old_memo.empty() && (old_memo != new_memo || !with_memo)) fs::remove(old_memo, ec);
   } catch (...) {
     std::error_code ec;
     fs::remove(temp, ec);

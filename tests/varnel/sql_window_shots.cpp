@@ -1,8 +1,9 @@
 // varnel_sql_shots: pictures of the SQL window for scripts/screenshots.sh (not a test).
 // Usage: varnel_sql_shots FOLDER OUT_FOLDER SUFFIX — FOLDER holds customers.dbf (copies:
 // the window opens tables for writing). Writes varnel-sql-result-SUFFIX.png (a result with
-// its colours), varnel-sql-functions-SUFFIX.png (the function list open) and
-// varnel-sql-error-SUFFIX.png (the offending token of a syntax error selected).
+// its colours), varnel-sql-functions-SUFFIX.png (the function list open),
+// varnel-sql-fields-SUFFIX.png (the field list after an alias) and varnel-sql-error-SUFFIX.png (the
+// offending token of a syntax error selected).
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
@@ -12,6 +13,7 @@
 
 #include "platform/system_language.h"
 #include "varnel/form_sql.h"
+#include "varnel/sql_completion.h"
 #include "varnel/sql_editor.h"
 
 namespace {
@@ -67,12 +69,20 @@ int main(int argc, char** argv) {
   form.Run();
   ok = SavePixmap(WithPopups(form), folder, "result", suffix) && ok;
 
-  form.Editor().setText("SELECT NAME, Up");
+  form.Editor().setText("SELECT NAME, As");
   form.Editor().SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
   form.Editor().setFocus();
   form.Editor().ShowFunctionList();
   ok = SavePixmap(WithPopups(form, true), folder, "functions", suffix) && ok;
-  form.Editor().cancelList();
+  form.Editor().CompletionList().hide();
+
+  // The field list after an alias and ".".
+  form.Editor().setText("SELECT c FROM customers c");
+  form.Editor().SendScintilla(QsciScintilla::SCI_GOTOPOS, 8UL);
+  form.Editor().SendScintilla(QsciScintilla::SCI_ADDTEXT, 1UL, ".");
+  form.Editor().ShowFieldList();
+  ok = SavePixmap(WithPopups(form, true), folder, "fields", suffix) && ok;
+  form.Editor().CompletionList().hide();
 
   form.Editor().setText("SELECT NAME, CITY\nFROM customers WHERE AMOUNT > > 100");
   form.Run();

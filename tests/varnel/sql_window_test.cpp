@@ -26,9 +26,11 @@
 #include "varnel/long_work.h"
 #include "varnel/main_window.h"
 #include "varnel/query_model.h"
+#include "varnel/sql_completion.h"
 #include "varnel/sql_dbf_export.h"
 #include "varnel/sql_editor.h"
 #include "varnel/sql_texts.h"
+#include "varnel/structure_checks.h"
 
 namespace {
 
@@ -95,6 +97,13 @@ class SqlWindowTest : public ::testing::Test {
   int Rows() const { return form_->Model().rowCount(); }
   QString Cell(int row, int column) const { return form_->Model().CellText(row, column); }
   long CaretPos() const { return form_->Editor().SendScintilla(QsciScintilla::SCI_GETCURRENTPOS); }
+  // The lines the open completion list shows.
+  QStringList ListLines() const {
+    QStringList lines;
+    const TSqlCompletionList& list = form_->Editor().CompletionList();
+    for (int r = 0; r < list.count(); ++r) lines << list.item(r)->text();
+    return lines;
+  }
 
   std::string dir_;
   std::unique_ptr<TFormSQL> form_;
@@ -224,19 +233,58 @@ TEST_F(SqlWindowTest, TemplatesReplaceTheTextAndPlaceTheCaret) {
 }
 
 TEST_F(SqlWindowTest, CompletionListsInsertTheirTexts) {
+  TSqlCompletionList& list = form_->Editor().CompletionList();
   form_->Editor().setText("SELECT * FROM peo");
   form_->Editor().SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
   QTest::keyClick(&form_->Editor(), Qt::Key_Space, Qt::ControlModifier);
-  ASSERT_TRUE(form_->Editor().isListActive());
+  ASSERT_TRUE(list.isVisible());
+  EXPECT_EQ(ListLines(), QStringList{"people"});
   QTest::keyClick(&form_->Editor(), Qt::Key_Return);
+  EXPECT_FALSE(list.isVisible());
   EXPECT_EQ(form_->Editor().text(), "SELECT * FROM people");
+
+  // Every table when the word matches none; a name with a blank goes in brackets.
+  form_->Editor().setText("SELECT * FROM ");
+  form_->Editor().SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
+  QTest::keyClick(&form_->Editor(), Qt::Key_Space, Qt::ControlModifier);
+  EXPECT_EQ(ListLines(), (QStringList{"my table", "people"}));
+  QTest::keyClick(&form_->Editor(), Qt::Key_End);
+  QTest::keyClick(&form_->Editor(), Qt::Key_Up);
+  QTest::keyClick(&form_->Editor(), Qt::Key_Tab);
+  EXPECT_EQ(form_->Editor().text(), "SELECT * FROM [my table]");
+
+  // Typing narrows the list; an end-of-word character takes the item and goes in itself.
+  form_->Editor().setText("SELECT ");
+  form_->Editor().SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
+  QTest::keyClick(&form_->Editor(), Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(ListLines().size(), 54);
+  QTest::keyClicks(&form_->Editor(), "as");
+  EXPECT_EQ(ListLines().size(), 7);  // AsNum ... AsDateTime, Ascii
+  QTest::keyClicks(&form_->Editor(), "d");
+  EXPECT_EQ(ListLines(), (QStringList{"function AsDate(Val: Any): Date",
+                                      "function AsDateTime(Val: Any): DateTime"}));
+  QTest::keyClick(&form_->Editor(), Qt::Key_Backspace);
+  EXPECT_EQ(ListLines().size(), 7);
+  QTest::keyClicks(&form_->Editor(), "q");  // nothing starts so: the list closes
+  EXPECT_FALSE(list.isVisible());
+  EXPECT_EQ(form_->Editor().text(), "SELECT asq");
 
   form_->Editor().setText("SELECT incd");
   form_->Editor().SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
   QTest::keyClick(&form_->Editor(), Qt::Key_F, Qt::ControlModifier);
-  ASSERT_TRUE(form_->Editor().isListActive());
+  ASSERT_TRUE(list.isVisible());
   QTest::keyClick(&form_->Editor(), Qt::Key_Tab);
   EXPECT_EQ(form_->Editor().text(), "SELECT IncDateTime()");
+
+  form_->Editor().setText("SELECT upp");
+  form_->Editor().SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
+  QTest::keyClick(&form_->Editor(), Qt::Key_F, Qt::ControlModifier);
+  QTest::keyClicks(&form_->Editor(), " ");
+  EXPECT_EQ(form_->Editor().text(), "SELECT Upper() ");
+  QTest::keyClick(&form_->Editor(), Qt::Key_F, Qt::ControlModifier);
+  QTest::keyClick(&form_->Editor(), Qt::Key_Escape);
+  EXPECT_FALSE(list.isVisible());
+  EXPECT_EQ(form_->Editor().text(), "SELECT Upper() ");
 
   EXPECT_EQ(SqlFunctionEntries().size(), 54u);
   EXPECT_EQ(SqlFunctionLine(SqlFunctionEntries()[47]),
@@ -246,6 +294,116 @@ TEST_F(SqlWindowTest, CompletionListsInsertTheirTexts) {
   ASSERT_EQ(infos_.size(), 1);
   EXPECT_EQ(infos_[0],
             "SQL|Ctrl+Enter - Run,\nCtrl+Space - list of tables,\nCtrl+F - list of functions.");
+}
+
+// Where the window system hands the keyboard to the list, the keys still edit the text and
+// steer the list, and closing it gives the keyboard back to the editor.
+TEST_F(SqlWindowTest, ListPassesItsKeysToTheEditor) {
+  form_->show();
+  QApplication::setActiveWindow(form_.get());
+  form_->Editor().setFocus();
+  form_->Editor().setText("SELECT ");
+  form_->Editor().SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
+  TSqlCompletionList& list = form_->Editor().CompletionList();
+  QTest::keyClick(&form_->Editor(), Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(list.isVisible());
+  QApplication::processEvents();
+  QTest::keyClicks(&list, "roun");
+  EXPECT_EQ(ListLines().size(), 2);  // Round, RoundEx
+  EXPECT_TRUE(list.isVisible());
+  QTest::keyClick(&list, Qt::Key_Down);
+  QTest::keyClick(&list, Qt::Key_Return);
+  EXPECT_FALSE(list.isVisible());
+  EXPECT_EQ(form_->Editor().text(), "SELECT RoundEx()");
+  QApplication::processEvents();
+  EXPECT_NE(QApplication::activeWindow(), &list);
+}
+
+// Each line of the function list is "function", the name in bold and the signature.
+TEST_F(SqlWindowTest, FunctionListShowsNamesInBold) {
+  form_->Editor().setText("");
+  QTest::keyClick(&form_->Editor(), Qt::Key_F, Qt::ControlModifier);
+  TSqlCompletionList& list = form_->Editor().CompletionList();
+  ASSERT_EQ(list.count(), 54);
+  for (int r = 0; r < list.count(); ++r) {
+    const QListWidgetItem* item = list.item(r);
+    const QString name = QString::fromStdString(SqlFunctionName(SqlFunctionEntries()[r]));
+    EXPECT_EQ(item->text(), QString::fromStdString(SqlFunctionLine(SqlFunctionEntries()[r])));
+    const int from = item->data(TSqlCompletionList::kBoldFromRole).toInt();
+    const int length = item->data(TSqlCompletionList::kBoldLengthRole).toInt();
+    EXPECT_EQ(item->text().left(from), "function ");
+    EXPECT_EQ(item->text().mid(from, length), name);
+  }
+  // The bold name is drawn wider than the same text in the list's font.
+  QFont bold = list.font();
+  bold.setBold(true);
+  const QString name = "IncDateTime";
+  ASSERT_GT(QFontMetrics(bold).horizontalAdvance(name),
+            QFontMetrics(list.font()).horizontalAdvance(name));
+  const QModelIndex row = list.model()->index(47, 0);
+  QStyleOptionViewItem option;
+  option.initFrom(&list);
+  option.font = list.font();
+  QListWidget plain;
+  plain.addItem(list.item(47)->text());
+  EXPECT_GT(list.itemDelegate()->sizeHint(option, row).width(),
+            plain.itemDelegate()->sizeHint(option, plain.model()->index(0, 0)).width());
+}
+
+// "." after a folder table's name or an alias of the statement lists that table's fields.
+TEST_F(SqlWindowTest, FieldListAfterTableNameOrAlias) {
+  TSqlCompletionList& list = form_->Editor().CompletionList();
+  const QStringList people = {"NAME", "AGE", "BORN", "UPDATED"};
+  // Types `before`, then "." and `after`, with `rest` standing after the caret.
+  const auto type = [&](const QString& before, const QString& rest) {
+    form_->Editor().setText(before + rest);
+    form_->Editor().SendScintilla(QsciScintilla::SCI_GOTOPOS,
+                                  static_cast<unsigned long>(before.toUtf8().size()));
+    QTest::keyClicks(&form_->Editor(), ".");
+  };
+  type("SELECT * FROM people WHERE people", "");
+  ASSERT_TRUE(list.isVisible());
+  EXPECT_EQ(ListLines(), people);
+  QTest::keyClicks(&form_->Editor(), "b");
+  EXPECT_EQ(ListLines(), QStringList{"BORN"});
+  QTest::keyClick(&form_->Editor(), Qt::Key_Return);
+  EXPECT_EQ(form_->Editor().text(), "SELECT * FROM people WHERE people.BORN");
+
+  // An alias given after the caret, with and without AS; a bracketed table name.
+  const std::tuple<const char*, const char*, QStringList> cases[] = {
+      {"SELECT p", " FROM people p", people},
+      {"SELECT P", " FROM People AS p", people},
+      {"SELECT m", " FROM people p JOIN [my table] m ON p.AGE = m.ID", {"ID"}},
+      {"SELECT * FROM [my table] WHERE [my table]", "", {"ID"}},
+      {"SELECT x", " FROM people p", {}},          // no such alias
+      {"SELECT 1", " FROM people", {}},            // a number
+      {"SELECT where", " FROM people where", {}},  // a keyword is no alias
+  };
+  for (const auto& [before, rest, fields] : cases) {
+    type(before, rest);
+    EXPECT_EQ(list.isVisible() ? ListLines() : QStringList(), fields) << before << rest;
+    QTest::keyClick(&form_->Editor(), Qt::Key_Escape);
+  }
+  type("SELECT p", " FROM people p");
+  QTest::keyClick(&form_->Editor(), Qt::Key_Down);
+  QTest::keyClick(&form_->Editor(), Qt::Key_Tab);
+  EXPECT_EQ(form_->Editor().text(), "SELECT p.AGE FROM people p");
+  EXPECT_FALSE(list.isVisible());
+
+  // A table the engine has opened answers from its own fields; a Visual FoxPro table's
+  // hidden null flags are not offered.
+  CreateTableFromStructure(dir_ + "/fox.dbf", xVisualFoxPro,
+                           {{1, "CODE", "I", "", "", true, 0}, {2, "TEXT", "C", "5", "", true, 0}});
+  form_->RegisterTables(QString::fromStdString(dir_), {"fox.dbf", "people.dbf"}, false, 1252);
+  RunText("SELECT * FROM people");
+  ASSERT_TRUE(form_->Tables()[1]->Active());
+  for (const char* table : {"people", "fox"}) {
+    type(QString("SELECT ") + table, "");
+    const QStringList fields = std::string(table) == "fox" ? QStringList{"CODE", "TEXT"} : people;
+    EXPECT_EQ(ListLines(), fields);
+    QTest::keyClick(&form_->Editor(), Qt::Key_Escape);
+  }
+  EXPECT_FALSE(form_->Tables()[0]->Active()) << "the header read leaves the table closed";
 }
 
 TEST_F(SqlWindowTest, EditorColoursKeywordsFunctionsAndTables) {

@@ -11,6 +11,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "engine/ntx_table.h"
 #include "varnel/form_structure.h"
@@ -321,6 +323,78 @@ TEST_F(StructureEditorTest, ChangeStructureFromTheMainWindow) {
   window.DataSet().First();
   EXPECT_EQ(window.DataSet().FieldByName("QTY")->AsInteger(), 12);
   EXPECT_EQ(window.DataSet().FieldByName("NAME")->AsString(), "Anna    ");  // C(8) as stored
+}
+
+// With the backup toggle down, each change of structure leaves the table as it was before
+// the change in the backups; releasing the toggle removes them, the memo backup of the
+// former dialect too.
+TEST_F(StructureEditorTest, ChangeStructureKeepsBackupsWhileTheToggleIsDown) {
+  const std::string path = dir_ + "/t.dbf";
+  CreateTableFromStructure(
+      path, xBaseIII, {{1, "NAME", "C", "8", "", false, 0}, {2, "NOTE", "M", "", "", false, 0}});
+  {
+    TNtxTable t;
+    t.DBFFileName = path;
+    t.AccessMode.SetAccessModeValue(TAccessMode::OpenReadWrite | TAccessMode::ShareExclusive);
+    t.Open();
+    t.Append();
+    t.FieldByName("NAME")->SetAsString("Anna");
+    t.FieldByName("NOTE")->SetAsString("a memo");
+    t.Post();
+    t.Close();
+  }
+  const auto read = [](const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  TForm1 window(kLangEnglish);
+  std::vector<std::string> errors;
+  window.ShowError = [&](const QString&, const QString& text) {
+    errors.push_back(text.toStdString());
+  };
+  window.OpenTable(path);
+  ASSERT_TRUE(window.DataSet().Active());
+  window.BackupButton()->click();
+  ASSERT_TRUE(window.BackupButton()->isChecked());
+  QAction* change = nullptr;
+  for (QAction* a : window.LeftMenuBar()->actions().at(1)->menu()->actions())
+    if (a->text() == QString::fromStdString(LangText(14, kLangEnglish))) change = a;
+  ASSERT_NE(change, nullptr);
+
+  // A first change (NAME widened), then a second one into Visual FoxPro.
+  const std::string before_dbf = read(path), before_dbt = read(dir_ + "/t.dbt");
+  window.RunStructureForm = [&](TFormStructure& form) {
+    form.DBGrid()->item(0, TFormStructure::colSize)->setText("12");
+    form.Save();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+  };
+  change->trigger();
+  ASSERT_TRUE(errors.empty()) << errors[0];
+  EXPECT_EQ(read(dir_ + "/t.bak"), before_dbf);
+  EXPECT_EQ(read(dir_ + "/t.dbt.bak"), before_dbt);
+  EXPECT_TRUE(window.BackupButton()->isChecked());
+
+  const std::string widened = read(path);
+  window.RunStructureForm = [&](TFormStructure& form) {
+    form.CbFileType()->setCurrentIndex(6);
+    form.Save();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+  };
+  change->trigger();
+  ASSERT_TRUE(errors.empty()) << errors[0];
+  ASSERT_TRUE(window.DataSet().Active());
+  EXPECT_EQ(window.DataSet().DbfVersion(), xVisualFoxPro);
+  EXPECT_EQ(read(dir_ + "/t.bak"), widened);
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/t.fpt"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/t.dbt"));
+  EXPECT_TRUE(window.BackupButton()->isChecked());
+
+  window.BackupButton()->click();
+  EXPECT_FALSE(window.BackupButton()->isChecked());
+  for (const char* name : {"/t.bak", "/t.dbt.bak", "/t.fpt.bak"})
+    EXPECT_FALSE(std::filesystem::exists(dir_ + name)) << name;
 }
 
 }  // namespace

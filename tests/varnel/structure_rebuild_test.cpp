@@ -3,13 +3,16 @@
 // and a refused rebuild leaving the old files byte for byte.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/xattr.h>
 
 #include <QProcess>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "dataset/date_time.h"
 #include "engine/ntx_table.h"
+#include "varnel/backups.h"
 #include "varnel/structure_rebuild.h"
 
 namespace fs = std::filesystem;
@@ -127,6 +130,146 @@ TEST_F(StructureRebuildTest, RefusedRebuildLeavesTheOriginalFiles) {
   } catch (const Exception& e) {
     EXPECT_NE(std::string(e.what()).find("Record 1"), std::string::npos) << e.what();
   }
+}
+
+// With backups asked for, the table before the change and its memo become the backups
+// (marked as the program's own), replacing the earlier ones, in the same move as the new
+// pair; the old kind's memo goes when the dialect changes.
+TEST_F(StructureRebuildTest, BackupsKeepTheOldPair) {
+  const std::string dbf = ReadFile(path_), dbt = ReadFile(dir_ + "/t.dbt");
+  std::ofstream(dir_ + "/t.bak") << "earlier backup";
+  std::ofstream(dir_ + "/t.dbt.bak") << "earlier memo backup";
+  TRebuildOptions options;
+  options.backup_table = dir_ + "/t.bak";
+  options.backup_memo = dir_ + "/t.dbt.bak";
+  std::vector<std::string> marked;
+  options.mark_backup = [&](const std::string& copy) {
+    marked.push_back(copy);
+    TBackups::Mark(copy, path_);
+  };
+  RebuildTableStructure(path_, xVisualFoxPro,
+                        {{1, "NAME", "C", "10", "", false, 1}, {2, "NOTE", "M", "", "", false, 3}},
+                        options);
+  EXPECT_EQ(ReadFile(dir_ + "/t.bak"), dbf);
+  EXPECT_EQ(ReadFile(dir_ + "/t.dbt.bak"), dbt);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"t.bak", "t.dbf", "t.dbt.bak", "t.fpt"}));
+  ASSERT_EQ(marked.size(), 2u);
+  for (const char* name : {"/t.bak", "/t.dbt.bak"}) {
+    char value[64] = {};
+    const ssize_t n = getxattr((dir_ + name).c_str(), "user.varnel.backup-of", value, sizeof value);
+    if (n >= 0) EXPECT_EQ(std::string(value, static_cast<size_t>(n)), "t.dbf") << name;
+  }
+  EXPECT_EQ(Dump(),
+            "48 ['NAMEC10', 'NOTEM4']\n"
+            "['Anna', 'first memo']\n"
+            "['Boris', 'second memo, somewhat longer']\n");
+}
+
+// A failure before any step (the backups' copies and the move included) leaves the
+// original pair and the earlier backups byte for byte, and nothing else behind.
+TEST_F(StructureRebuildTest, FailureAtEachStepLeavesTheOriginalPair) {
+  std::ofstream(dir_ + "/t.bak") << "earlier backup";
+  std::ofstream(dir_ + "/t.dbt.bak") << "earlier memo backup";
+  const std::string dbf = ReadFile(path_), dbt = ReadFile(dir_ + "/t.dbt");
+  for (TRebuildStep failing : {TRebuildStep::CreateTemp, TRebuildStep::CopyRecords,
+                               TRebuildStep::KeepBackups, TRebuildStep::MoveIn}) {
+    for (xBaseVersion dialect : {xBaseIII, xVisualFoxPro}) {
+      SCOPED_TRACE(static_cast<int>(failing) * 10 + static_cast<int>(dialect));
+      TRebuildOptions options;
+      options.backup_table = dir_ + "/t.bak";
+      options.backup_memo = dir_ + "/t.dbt.bak";
+      std::vector<TRebuildStep> reached;
+      options.before_step = [&](TRebuildStep s) {
+        reached.push_back(s);
+        if (s == failing) throw Exception("Injected failure");
+      };
+      EXPECT_THROW(
+          RebuildTableStructure(path_, dialect, {{1, "NOTE", "M", "", "", false, 3}}, options),
+          Exception);
+      EXPECT_EQ(reached.back(), failing);
+      EXPECT_EQ(ReadFile(path_), dbf);
+      EXPECT_EQ(ReadFile(dir_ + "/t.dbt"), dbt);
+      EXPECT_EQ(ReadFile(dir_ + "/t.bak"), "earlier backup");
+      EXPECT_EQ(ReadFile(dir_ + "/t.dbt.bak"), "earlier memo backup");
+      EXPECT_EQ(Files(), (std::vector<std::string>{"t.bak", "t.dbf", "t.dbt", "t.dbt.bak"}));
+    }
+  }
+}
+
+// An upper-case table keeps its upper-case memo: the new memo replaces it instead of
+// landing beside it under another letter case.
+TEST_F(StructureRebuildTest, MemoFoundInAnyLetterCase) {
+  fs::rename(path_, dir_ + "/T.DBF");
+  fs::rename(dir_ + "/t.dbt", dir_ + "/T.DBT");
+  path_ = dir_ + "/T.DBF";
+  RebuildTableStructure(path_, xBaseIII,
+                        {{1, "NOTE", "M", "", "", false, 3}, {2, "NAME", "C", "10", "", false, 1}});
+  EXPECT_EQ(Files(), (std::vector<std::string>{"T.DBF", "T.DBT"}));
+  EXPECT_EQ(Dump(),
+            "131 ['NOTEM10', 'NAMEC10']\n"
+            "['first memo', 'Anna']\n"
+            "['second memo, somewhat longer', 'Boris']\n");
+  RebuildTableStructure(path_, xFoxPro, {{1, "NOTE", "M", "", "", false, 1}});
+  EXPECT_EQ(Files(), (std::vector<std::string>{"T.DBF", "T.FPT"}));
+}
+
+// Date-times keep their milliseconds whether the field keeps its type or changes between
+// the two kinds that store them (Visual FoxPro T, dBase 7 @).
+TEST(StructureRebuildTimes, DateTimesKeepTheirMilliseconds) {
+  std::string pattern = (fs::temp_directory_path() / "varnel_rebuild_ms_XXXXXX");
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::string dir = pattern;
+  const double when = EncodeDate(2026, 12, 15) + EncodeTime(12, 34, 56, 789);
+  struct TCase {
+    xBaseVersion from_dialect;
+    const char* from_type;
+    xBaseVersion to_dialect;
+    const char* to_type;
+  };
+  const TCase cases[] = {
+      {xVisualFoxPro, "T", xVisualFoxPro, "T"},
+      {xVisualFoxPro, "T", xBaseVII, "@"},
+      {xBaseVII, "@", xVisualFoxPro, "T"},
+      {xBaseVII, "@", xBaseVII, "@"},
+  };
+  int k = 0;
+  for (const TCase& c : cases) {
+    const std::string path = dir + "/t" + std::to_string(++k) + ".dbf";
+    SCOPED_TRACE(path);
+    CreateTableFromStructure(
+        path, c.from_dialect,
+        {{1, "ID", "N", "3", "", false, 0}, {2, "WHEN", c.from_type, "", "", false, 0}});
+    {
+      TNtxTable t;
+      t.DBFFileName = path;
+      t.AccessMode.SetAccessModeValue(TAccessMode::OpenReadWrite | TAccessMode::ShareExclusive);
+      t.Open();
+      t.Append();
+      t.FieldByName("ID")->SetAsInteger(1);
+      t.FieldByName("WHEN")->SetValue(TValue::FromDateTime(when));
+      t.Post();
+      t.Close();
+    }
+    // The field moves to the front and the other one is renamed, so the data is copied.
+    RebuildTableStructure(
+        path, c.to_dialect,
+        {{2, "NUM", "N", "4", "", false, 1}, {1, "WHEN", c.to_type, "", "", false, 2}});
+    TNtxTable t;
+    t.DBFFileName = path;
+    t.Open();
+    ASSERT_EQ(t.DbfVersion(), c.to_dialect);
+    t.First();
+    const TValue v = t.FieldByName("WHEN")->Value();
+    ASSERT_FALSE(v.IsNull());
+    int y, mo, d, h, mi, s, ms;
+    DecodeDate(v.AsFloat(), y, mo, d);
+    DecodeTime(v.AsFloat(), h, mi, s, ms);
+    EXPECT_EQ(std::vector<int>({y, mo, d, h, mi, s, ms}),
+              std::vector<int>({2026, 12, 15, 12, 34, 56, 789}));
+    EXPECT_EQ(t.FieldByName("NUM")->AsInteger(), 1);
+    t.Close();
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
-// A picture of the structure editor with a few fields of a Visual FoxPro table, for
-// scripts/screenshots.sh (not a test).
+// Pictures of the structure editor with a few fields of a Visual FoxPro table, and with its
+// export popup open, for scripts/screenshots.sh (not a test).
 // Usage: varnel_structure_shots OUTPUT_FOLDER LANGUAGE_SUFFIX
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
 #include <QTableWidget>
 #include <cstdio>
 
@@ -35,5 +37,18 @@ int main(int argc, char** argv) {
   const QString path = QString::fromLocal8Bit(argv[1]) + "/structure-" + suffix + ".png";
   form.grab().save(path);
   std::printf("%s\n", path.toLocal8Bit().constData());
+
+  // The grid's popup with the exports, painted over the window where it opens.
+  const QPoint at = form.DBGrid()->viewport()->mapToGlobal(QPoint(120, 40));
+  form.GridPopup()->popup(at);
+  QApplication::processEvents();
+  QPixmap picture = form.grab();
+  QPainter painter(&picture);
+  painter.drawPixmap(form.mapFromGlobal(at), form.GridPopup()->grab());
+  painter.end();
+  form.GridPopup()->hide();
+  const QString popup = QString::fromLocal8Bit(argv[1]) + "/structure-popup-" + suffix + ".png";
+  picture.save(popup);
+  std::printf("%s\n", popup.toLocal8Bit().constData());
   return 0;
 }
