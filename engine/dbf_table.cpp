@@ -827,6 +827,13 @@ bool TDbfTable::GetFieldData(const TField& field, const TRecordBuffer& buffer,
   return DecodeField(*def, b.data.data(), Codec(), value);
 }
 
+std::string_view TDbfTable::CurrentRecordBytes() const {
+  const TRecordBuffer* buffer = Active() ? CurrentBuffer() : nullptr;
+  if (!buffer) return {};
+  const auto& b = Buf(*buffer);
+  return {reinterpret_cast<const char*>(b.data.data()), b.data.size()};
+}
+
 void TDbfTable::SetFieldData(TField& field, TRecordBuffer& buffer, const TValue& value) {
   auto* def = static_cast<TDBFFieldDef*>(field.Tag);
   if (!def) return;

@@ -85,6 +85,9 @@ class TDbfTable : public TDataSet {
   std::string DBFFileName;
   xBaseVersion DbfVersion() const { return dbf_version_; }
   void SetDbfVersion(xBaseVersion v);
+  // The record bytes the fields read now (decrypted; a temporary state's buffer during
+  // DBEval or a filter test); empty when there is none.
+  std::string_view CurrentRecordBytes() const;
   TAccessMode AccessMode{16};
   TProxyStreamType StorageType = pstFile;
   TStream* OuterStream = nullptr;  // for pstOuterStream

@@ -6,8 +6,10 @@
 
 #include "dataset/date_time.h"
 #include "dataset/field.h"
+#include "engine/dbf_table.h"
 #include "export/export_values.h"
 #include "export/export_writers.h"
+#include "export/stored_copy_cell.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -238,12 +240,27 @@ void WritePgCopy(const TExportSource& source, TExportOutput& out) {
   out << text;
   std::vector<TSqlKind> kinds;
   for (const auto& c : source.columns) kinds.push_back(KindOfColumn(c));
+  // Columns of a table's own fields may be written from the record bytes.
+  std::vector<const TDBFFieldDef*> stored(source.columns.size(), nullptr);
+  const TDbfTable* table = nullptr;
+  for (size_t i = 0; i < source.columns.size(); ++i) {
+    TField* f = source.columns[i].field;
+    const auto* t = dynamic_cast<const TDbfTable*>(f->DataSet());
+    const auto* def = static_cast<const TDBFFieldDef*>(f->Tag);
+    if (!t || !def || f->Calculated() || source.columns[i].binary || (table && t != table))
+      continue;
+    if (source.columns[i].type != def->field_type || !StoredCopyEligible(*def)) continue;
+    table = t;
+    stored[i] = def;
+  }
   std::string cell;
   WalkRows(source, [&](size_t) {
     text.clear();
+    const std::string_view record = table ? table->CurrentRecordBytes() : std::string_view();
     for (size_t i = 0; i < source.columns.size(); ++i) {
       const TExportColumn& c = source.columns[i];
       if (i) text += '\t';
+      if (stored[i] && AppendStoredCopyCell(text, *stored[i], record)) continue;
       const TValue v = c.field->Value();
       if (v.IsNull()) {
         text += "\\N";

@@ -155,3 +155,58 @@ TEST(ExportOutput, AFailedExportLeavesTheEarlierFileAndNoTemporaryFile) {
 }
 
 }  // namespace
+
+// The COPY script takes canonical stored forms straight from the record bytes; every other
+// stored form goes through the decoded value. Both must give the text a reader loads.
+TEST(ExportPgCopy, StoredFormsAndDecodedValuesGiveTheSameText) {
+  TTempDir dir;
+  const std::string path = dir.File("RAW.dbf");
+  CreateTableFile(path, xBaseIV,
+                  {{"I", 'N', 20}, {"P", 'N', 20, 2}, {"D", 'D', 8}, {"L", 'L', 1}, {"C", 'C', 8}});
+  const std::vector<std::string> records = {
+      // canonical forms, text with COPY escapes
+      std::string("                   7               12.5020240229Ta\tb\\    "),
+      // leading zeros, digits beyond a double, an invalid date, unknown logical, 1252 text
+      std::string("                 00712345678901234567.8920230229?caf\xE9    "),
+      // negative zero, a blank date, a zero byte inside text, digits beyond 64 bits
+      std::string("12345678901234567890               -0.00        Fab\0cd   ", 57),
+      // a number with a blank after it, a decimal comma, all-blank text
+      std::string("                 -42               1,50 18991231F        "),
+  };
+  {
+    auto t = OpenTable(path);
+    for (size_t i = 0; i < records.size(); ++i) {
+      t->Append();
+      t->FieldByName("C")->SetValue(TValue::FromString("x"));
+      t->Post();
+    }
+  }
+  std::string bytes = ReadBytes(path);
+  const size_t header = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9])
+                                                                   << 8;
+  for (size_t i = 0; i < records.size(); ++i) {
+    ASSERT_EQ(records[i].size(), 57u) << i;
+    bytes.replace(header + i * 58 + 1, 57, records[i]);
+  }
+  WriteBytes(path, bytes);
+
+  auto t = OpenTable(path);
+  TExportSource s = SourceOf(*t, "RAW");
+  const std::string rows =
+      "7\t12.50\t2024-02-29\tt\ta\\tb\\\\\n"
+      "7\t12345678901234567.89\t\\N\t\\N\tcaf\xC3\xA9\n"
+      "12345678901234567890\t-0.00\t\\N\tf\tab\n"
+      "-42\t1.50\t1899-12-31\tf\t\n";
+  std::string out = Export(s, TExportFormat::PgCopy, dir);
+  const size_t from = out.find("FROM STDIN;\n");
+  ASSERT_NE(from, std::string::npos);
+  EXPECT_EQ(out.substr(from + 12), rows + "\\.\nCOMMIT;\n");
+  // The same through a DBEval pass, whose fields read a temporary buffer.
+  s.walk = [&t](const std::function<void()>& row) {
+    t->OnDBEval = [&row](TDbfTable&, uint32_t, int&) { row(); };
+    t->DBEval();
+    t->OnDBEval = nullptr;
+  };
+  out = Export(s, TExportFormat::PgCopy, dir);
+  EXPECT_EQ(out.substr(out.find("FROM STDIN;\n") + 12), rows + "\\.\nCOMMIT;\n");
+}
