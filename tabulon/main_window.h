@@ -115,6 +115,7 @@ class TfrmMain : public QMainWindow {
   void CreateStatusBar();
   void CreateSqlPanel();
   void ConnectActions();
+  void ConnectRecordActions();  // record_actions.cpp
   void RetranslateUi();
   void FirstShow();
   void ClipboardCommand(int key);

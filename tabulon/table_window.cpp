@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -115,6 +116,12 @@ TfrmTableForm::TfrmTableForm(const QString& file, QWidget* parent)
           });
   connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
           [this](int column) { TitleClick(column); });
+  // A double click, or Enter on a memo column, opens the memo value window; Enter on another
+  // column posts a pending edit or starts editing the cell.
+  grid_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+  connect(grid_, &QAbstractItemView::doubleClicked, this,
+          [this](const QModelIndex& at) { ShowMemoWindow(at.column()); });
+  grid_->installEventFilter(this);
   if (model_.rowCount() > 0) grid_->setCurrentIndex(model_.index(0, 0));
   UpdateStatusBar();
 }
@@ -199,9 +206,20 @@ bool TfrmTableForm::ApplySort(const QString& order) {
   SavePosition();
   try {
     table_->SetSort(order.toStdString());
-  } catch (const std::exception& e) {
-    ShowMessage(this, TMessageKind::mkError, QString::fromUtf8(e.what()));
-    return false;
+  } catch (const std::exception&) {
+    // Orders the in-memory sort cannot take (memo fields) are written into the file.
+    if (!ShowMessage(this, TMessageKind::mkConfirmation,
+                     tr("The file will be sorted permanently (*.bak-copy will be created). "
+                        "Proceed?"),
+                     17))
+      return false;
+    try {
+      SortPermanently(order);
+    } catch (const std::exception& e) {
+      ShowMessage(this, TMessageKind::mkError, QString::fromUtf8(e.what()));
+      return false;
+    }
+    return true;
   }
   model_.Reload(!order.isEmpty());
   RestorePosition();
@@ -283,6 +301,34 @@ void TfrmTableForm::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   LayoutFilterEdits();
   UpdateStatusBar();
+}
+
+bool TfrmTableForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != grid_ || event->type() != QEvent::KeyPress)
+    return QWidget::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+      key->modifiers() & ~Qt::KeypadModifier)
+    return false;
+  const QModelIndex at = grid_->currentIndex();
+  if (!at.isValid()) return false;
+  const TField* field = model_.FieldOfColumn(at.column());
+  if (field &&
+      (field->DataType() == TFieldType::ftMemo || field->DataType() == TFieldType::ftFmtMemo)) {
+    ShowMemoWindow(at.column());
+    return true;
+  }
+  if (table_->State() == TDataSetState::dsEdit || table_->State() == TDataSetState::dsInsert) {
+    try {
+      table_->Post();
+    } catch (const std::exception& e) {
+      ShowMessage(this, TMessageKind::mkError, QString::fromUtf8(e.what()));
+    }
+    model_.InvalidateCache();
+    return true;
+  }
+  grid_->edit(at);
+  return true;
 }
 
 void TfrmTableForm::changeEvent(QEvent* event) {
