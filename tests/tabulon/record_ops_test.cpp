@@ -364,3 +364,44 @@ TEST_F(RecordOpsTest, AMemoOrderSortsTheFilePermanentlyAfterAsking) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TableCellsTest, EmptyDateMaskAndMemoLineBreaks) {
+  EXPECT_EQ(EmptyDateMask(QDate(2026, 12, 15), QStringLiteral("dd.MM.yyyy")),
+            QStringLiteral("  .  .    "));
+  EXPECT_EQ(EmptyDateMask(QDate(2026, 3, 5), QStringLiteral("M/d/yy")), QStringLiteral(" / /  "));
+  EXPECT_EQ(MemoCellText(QStringLiteral("one\r\ntwo\r\n\r\nend")),
+            QStringLiteral("one\u00B6two\u00B6\u00B6end"));
+}
+
+TEST_F(RecordOpsTest, CellsShowMemoLinesAndEmptyDatesAndEditDatesEmpty) {
+  Run("CREATE TABLE d (NAME C(5), NOTE M, AT D NOT NULL)");
+  Run("INSERT INTO d VALUES ('a', 'x', {^2020-05-06})");
+  TfrmTableForm* w = main->OpenTableFile(tables.Path("d.dbf"));
+  ASSERT_NE(w, nullptr);
+  TFoxTable& table = w->Table();
+  table.First();
+  table.Edit();
+  table.FieldByName("NOTE")->SetValue(TValue::FromString("x\r\ny"));
+  table.Post();
+  w->Model().InvalidateCache();
+  auto* painter = static_cast<TTableCellPainter*>(w->Grid()->itemDelegate());
+  auto shown = [&](int column) {
+    QStyleOptionViewItem option;
+    painter->initStyleOption(&option, w->Model().index(0, column));
+    return option.text;
+  };
+  EXPECT_EQ(shown(1), QStringLiteral("x\u00B6y"));
+  // the date edited down to separators is stored empty and drawn as the mask
+  QLineEdit editor;
+  editor.setText(QStringLiteral("  .  .    "));
+  painter->setModelData(&editor, &w->Model(), w->Model().index(0, 2));
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+  EXPECT_EQ(shown(2),
+            EmptyDateMask(QDate::currentDate(), QLocale().dateFormat(QLocale::ShortFormat)));
+  EXPECT_EQ(ReadField(tables.Path("d.dbf"), "AT").values[0].find_first_not_of(' '),
+            std::string::npos);
+}
+
+}  // namespace
