@@ -57,6 +57,15 @@ TfrmTableForm::TfrmTableForm(const QString& file, QWidget* parent)
   painter_->IsDeleted = [this](uint32_t recno) { return deleted_.count(recno) > 0; };
   painter_->CurrentRow = [this] { return grid_->currentIndex().row(); };
   grid_->setItemDelegate(painter_);
+  // The rows of a sort come from the table's order, not from a walk of a million records.
+  model_.SetOrderSource([this]() -> std::optional<std::vector<uint32_t>> {
+    if (!table_ || !table_->Active() || table_->Sort().empty()) return std::nullopt;
+    std::vector<uint32_t> order = table_->Order();
+    // records appended since the sort follow in file order
+    const uint32_t count = static_cast<uint32_t>(std::max(0, table_->RecordCount()));
+    for (uint32_t r = static_cast<uint32_t>(order.size()) + 1; r <= count; ++r) order.push_back(r);
+    return order;
+  });
   model_.SetDataSet(table_.get());
   connect(&model_, &TTableModel::EditFailed, this, [this](const QString& message) {
     if (!quiet_failures) ShowMessage(this, TMessageKind::mkError, message);
