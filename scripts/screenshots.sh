@@ -4,7 +4,8 @@
 # and navigation list with samples/notes.dbf, the About box, the window at its minimum size,
 # the message of a mistyped date, the input box of "replace values", the main window with a filter and a title sort in force,
 # the find, sort and visible-columns dialogs, the hex window in each translation, the hex
-# print window, the grid's print preview and a printed page of the grid.
+# print window, the grid's print preview and a printed page of the grid; for Tabulon the main
+# window, its options and about dialogs, and a table window with its memo value window.
 # Usage: scripts/screenshots.sh [build folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -57,4 +58,10 @@ for lang in English Russian; do
       "$dir/tabulon/tabulon" "$work/customers.dbf" "$work/notes.dbf"
     echo "$out/tabulon-$view-$lang.png"
   done
+done
+# A Tabulon table window with deleted rows, the filter panel and the memo value window.
+[ -x "$dir/tests/tabulon/tabulon_table_shots" ] || cmake --build "$dir" --target tabulon_table_shots
+for lang in English Russian; do
+  HOME="$work/home" XDG_RUNTIME_DIR="$work" QT_QPA_PLATFORM=offscreen \
+    "$dir/tests/tabulon/tabulon_table_shots" "$out" "$lang"
 done
