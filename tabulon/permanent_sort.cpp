@@ -46,13 +46,18 @@ void WriteByteAt(const QString& file, int offset, uint8_t value) {
 }  // namespace
 
 void TfrmTableForm::SortPermanently(const QString& order) {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  struct TRestore {
-    ~TRestore() { QApplication::restoreOverrideCursor(); }
-  } restore;
   auto* main = qobject_cast<TfrmMain*>(window());
   if (main)
     main->SetStatusText(QCoreApplication::translate("TfrmMain", "Sorting file, please wait..."));
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  // The cursor and the status text come back on every way out, failures included.
+  struct TRestore {
+    TfrmMain* main;
+    ~TRestore() {
+      QApplication::restoreOverrideCursor();
+      if (main) main->SetStatusText(QCoreApplication::translate("TfrmMain", "Ready"));
+    }
+  } restore{main};
   const QString sorted = file_ + u'~';
   // The command layer names the copy's memo file after the copy: "t.fpt~" beside "t.dbf~".
   const QString sorted_memo = WithExtension(file_, QStringLiteral(".fpt~"));
@@ -112,5 +117,4 @@ void TfrmTableForm::SortPermanently(const QString& order) {
   connection_.Open();
   LoadDeletedList();
   ReopenTable(*this);
-  if (main) main->SetStatusText(QCoreApplication::translate("TfrmMain", "Ready"));
 }

@@ -405,3 +405,47 @@ TEST_F(RecordOpsTest, CellsShowMemoLinesAndEmptyDatesAndEditDatesEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RecordOpsTest, APermanentSortThatCannotBeWrittenLeavesTheFileAsItWas) {
+  const QString file = tables.Path("d3.dbf");
+  {
+    TDbfTable t;
+    t.DBFFileName = file.toStdString();
+    t.SetDbfVersion(xBaseIII);
+    TDBFFieldDef& name = t.DBFFieldDefs.Add();
+    name.Name = "NAME";
+    name.field_type = 'C';
+    name.len = 8;
+    TDBFFieldDef& note = t.DBFFieldDefs.Add();
+    note.Name = "NOTE";
+    note.field_type = 'M';
+    note.len = 10;
+    t.CreateTable();
+    t.AccessMode = TAccessMode(18);
+    t.Open();
+    for (const char* text : {"b", "a"}) {
+      t.Append();
+      t.FieldByName("NAME")->SetAsString(text);
+      t.FieldByName("NOTE")->SetAsString(text);
+      t.Post();
+    }
+  }
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  f.close();
+  TfrmTableForm* w = main->OpenTableFile(file);
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(w->TitleClick(1));  // a memo order: asked, then refused for a dBase III file
+  ASSERT_EQ(messages.size(), 2);
+  EXPECT_EQ(messages[1], QStringLiteral("Only a Visual FoxPro table can be sorted permanently"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), bytes);
+  EXPECT_FALSE(QFileInfo::exists(tables.Path("d3.bak")));
+  EXPECT_TRUE(w->Table().Active());
+  EXPECT_TRUE(w->sort_fields.isEmpty());
+}
+
+}  // namespace
