@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "provider/fox_table.h"
@@ -446,6 +447,36 @@ TEST_F(RecordOpsTest, APermanentSortThatCannotBeWrittenLeavesTheFileAsItWas) {
   EXPECT_FALSE(QFileInfo::exists(tables.Path("d3.bak")));
   EXPECT_TRUE(w->Table().Active());
   EXPECT_TRUE(w->sort_fields.isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RecordOpsTest, EnterOnAMemoColumnAndADoubleClickOpenTheMemoWindow) {
+  const QString file = People();
+  main->resize(900, 500);
+  main->show();
+  TfrmTableForm* w = main->OpenTableFile(file);
+  ASSERT_NE(w, nullptr);
+  QStringList captions;
+  auto close_when_shown = [&] {
+    QTimer::singleShot(0, [&] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        captions << modal->windowTitle();
+        modal->close();
+      }
+    });
+  };
+  Select(w, 2, 2);
+  close_when_shown();
+  QTest::keyClick(w->Grid(), Qt::Key_Return);
+  Select(w, 4, 0);
+  close_when_shown();
+  const QModelIndex cell = w->Grid()->currentIndex();
+  emit w->Grid()->doubleClicked(cell);  // as the view reports a double click
+  EXPECT_EQ(captions, (QStringList{"people.NOTE", "people.NAME"}));
+  EXPECT_EQ(ReadField(file, "NAME").values[3], "Ann       ") << "closing wrote nothing";
 }
 
 }  // namespace
