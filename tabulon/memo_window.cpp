@@ -54,7 +54,8 @@ bool TfrmMemoFieldValue::Load(TfrmTableForm& window, int column) {
   window_ = &window;
   recno_ = window.CurrentRecNo();
   const TField* field = window.Model().FieldOfColumn(column);
-  if (recno_ == 0 || !field) return false;
+  // Pictures and other binary values are no text to show.
+  if (recno_ == 0 || !field || (field->IsBlob() && !IsTextField(*field))) return false;
   field_ = QString::fromStdString(field->FieldName());
   TFoxTable& table = window.Table();
   QString text;
