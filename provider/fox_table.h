@@ -24,6 +24,8 @@ class TFoxTable : public TDbfTable {
   // for an unknown field or one that cannot be sorted in memory (memo and blob fields).
   void SetSort(const std::string& sort);
   const std::string& Sort() const { return sort_; }
+  // The record numbers in the sort's order (empty in file order).
+  const std::vector<uint32_t>& Order() const { return order_; }
 
  protected:
   void InternalOpen() override;

@@ -6,7 +6,8 @@
 # the find, sort and visible-columns dialogs, the hex window in each translation, the hex
 # print window, the grid's print preview and a printed page of the grid, the SQL window (a
 # result, the function and field lists, a syntax error) and the structure editor (with its
-# export popup).
+# export popup); for Tabulon the main window, its options and about dialogs, and a table
+# window with its memo value window.
 # Usage: scripts/screenshots.sh [build folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -83,4 +84,10 @@ for lang in English Russian; do
       "$dir/tabulon/tabulon" "$work/customers.dbf"
     echo "$out/tabulon-$view-$lang.png"
   done
+done
+# A Tabulon table window with deleted rows, the filter panel and the memo value window.
+[ -x "$dir/tests/tabulon/tabulon_table_shots" ] || cmake --build "$dir" --target tabulon_table_shots
+for lang in English Russian; do
+  HOME="$work/home" XDG_RUNTIME_DIR="$work" QT_QPA_PLATFORM=offscreen \
+    "$dir/tests/tabulon/tabulon_table_shots" "$out" "$lang"
 done

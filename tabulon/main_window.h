@@ -130,6 +130,7 @@ class TfrmMain : public QMainWindow {
   void ConnectSqlPanelActions();  // sql_panel.cpp
   void ConnectFindActions();  // sort, find, go to, statistics (main_window_find.cpp)
   void ConnectExportActions();
+  void ConnectRecordActions();  // record_actions.cpp
   void RetranslateUi();
   void FirstShow();
   void ClipboardCommand(int key);

@@ -100,6 +100,7 @@ void TfrmMain::ConnectActions() {
   on("acHelp", [] { QDesktopServices::openUrl(QUrl::fromLocalFile(HelpFile())); });
   ConnectFindActions();
   ConnectExportActions();
+  ConnectRecordActions();
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
     if (auto* w = sub ? qobject_cast<TfrmTableForm*>(sub->widget()) : nullptr) ActivateTable(w);
   });

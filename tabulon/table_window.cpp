@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -56,6 +57,15 @@ TfrmTableForm::TfrmTableForm(const QString& file, QWidget* parent)
   painter_->IsDeleted = [this](uint32_t recno) { return deleted_.count(recno) > 0; };
   painter_->CurrentRow = [this] { return grid_->currentIndex().row(); };
   grid_->setItemDelegate(painter_);
+  // The rows of a sort come from the table's order, not from a walk of a million records.
+  model_.SetOrderSource([this]() -> std::optional<std::vector<uint32_t>> {
+    if (!table_ || !table_->Active() || table_->Sort().empty()) return std::nullopt;
+    std::vector<uint32_t> order = table_->Order();
+    // records appended since the sort follow in file order
+    const uint32_t count = static_cast<uint32_t>(std::max(0, table_->RecordCount()));
+    for (uint32_t r = static_cast<uint32_t>(order.size()) + 1; r <= count; ++r) order.push_back(r);
+    return order;
+  });
   model_.SetDataSet(table_.get());
   connect(&model_, &TTableModel::EditFailed, this, [this](const QString& message) {
     if (!quiet_failures) ShowMessage(this, TMessageKind::mkError, message);
@@ -115,6 +125,12 @@ TfrmTableForm::TfrmTableForm(const QString& file, QWidget* parent)
           });
   connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
           [this](int column) { TitleClick(column); });
+  // A double click, or Enter on a memo column, opens the memo value window; Enter on another
+  // column posts a pending edit or starts editing the cell.
+  grid_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+  connect(grid_, &QAbstractItemView::doubleClicked, this,
+          [this](const QModelIndex& at) { ShowMemoWindow(at.column()); });
+  grid_->installEventFilter(this);
   if (model_.rowCount() > 0) grid_->setCurrentIndex(model_.index(0, 0));
   UpdateStatusBar();
 }
@@ -199,9 +215,20 @@ bool TfrmTableForm::ApplySort(const QString& order) {
   SavePosition();
   try {
     table_->SetSort(order.toStdString());
-  } catch (const std::exception& e) {
-    ShowMessage(this, TMessageKind::mkError, QString::fromUtf8(e.what()));
-    return false;
+  } catch (const std::exception&) {
+    // Orders the in-memory sort cannot take (memo fields) are written into the file.
+    if (!ShowMessage(this, TMessageKind::mkConfirmation,
+                     tr("The file will be sorted permanently (*.bak-copy will be created). "
+                        "Proceed?"),
+                     17))
+      return false;
+    try {
+      SortPermanently(order);
+    } catch (const std::exception& e) {
+      ShowMessage(this, TMessageKind::mkError, QString::fromUtf8(e.what()));
+      return false;
+    }
+    return true;
   }
   model_.Reload(!order.isEmpty());
   RestorePosition();
@@ -283,6 +310,34 @@ void TfrmTableForm::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   LayoutFilterEdits();
   UpdateStatusBar();
+}
+
+bool TfrmTableForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != grid_ || event->type() != QEvent::KeyPress)
+    return QWidget::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+      key->modifiers() & ~Qt::KeypadModifier)
+    return false;
+  const QModelIndex at = grid_->currentIndex();
+  if (!at.isValid()) return false;
+  const TField* field = model_.FieldOfColumn(at.column());
+  if (field &&
+      (field->DataType() == TFieldType::ftMemo || field->DataType() == TFieldType::ftFmtMemo)) {
+    ShowMemoWindow(at.column());
+    return true;
+  }
+  if (table_->State() == TDataSetState::dsEdit || table_->State() == TDataSetState::dsInsert) {
+    try {
+      table_->Post();
+    } catch (const std::exception& e) {
+      ShowMessage(this, TMessageKind::mkError, QString::fromUtf8(e.what()));
+    }
+    model_.InvalidateCache();
+    return true;
+  }
+  grid_->edit(at);
+  return true;
 }
 
 void TfrmTableForm::changeEvent(QEvent* event) {

@@ -17,6 +17,7 @@
 class QLabel;
 class QProgressBar;
 class TFilterPanel;
+class TfrmMemoFieldValue;
 class TTableCellPainter;
 class TZhDBGrid;
 
@@ -58,6 +59,12 @@ class TfrmTableForm : public QWidget {
   // The order of the sort lists ("NAME DESC, ID ASC") as the table's in-memory sort.
   bool ApplySortLists();
   QStringList sort_fields, sort_directions;
+  // The table rewritten in `order` through the command layer (the in-memory sort's
+  // fallback); the old file is kept as ".bak" (its memo as ".tbk"). Throws the command's
+  // failure, the table file then unchanged.
+  void SortPermanently(const QString& order);
+  // The memo value window on the field of `column` of the current record (memo_window.cpp).
+  void ShowMemoWindow(int column);
 
   TFilterPanel* FilterPanel() const { return filter_; }
   void ToggleFilterPanel();
@@ -68,6 +75,7 @@ class TfrmTableForm : public QWidget {
   void ApplyFreeFilter();
   void ApplyColumnFilter();
   void SetFilteringOn(bool on);
+  TfrmMemoFieldValue* MemoWindow();  // created on first use and kept
 
  signals:
   void Activated(TfrmTableForm* window);
@@ -76,6 +84,7 @@ class TfrmTableForm : public QWidget {
   void focusInEvent(QFocusEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   bool ApplySort(const QString& order);
@@ -93,4 +102,5 @@ class TfrmTableForm : public QWidget {
   TDeletedList deleted_;
   uint32_t saved_recno_ = 0;
   int saved_column_ = 0;
+  TfrmMemoFieldValue* memo_window_ = nullptr;
 };

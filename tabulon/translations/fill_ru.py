@@ -94,6 +94,19 @@ RU = {
     "&Set Code Page...": "&Установить кодовую страницу...",
     "Set current file code page": "Установить кодовую страницу текущего файла",
     "&Options...": "&Параметры...", "Options dialog box": "Диалоговое окно Параметры",
+    # Record operations, the permanent sort and the memo value window.
+    "Are you sure you want to delete current record?":
+        "Вы действительно хотите удалить текущую запись?",
+    "Are you sure you want to delete all records?": "Вы действительно хотите удалить все записи?",
+    "Are you sure you want to pack the table?": "Вы действительно хотите упаковать таблицу?",
+    "Are you sure you want to delete current field?":
+        "Вы действительно хотите удалить текущее поле?",
+    "The file will be sorted permanently (*.bak-copy will be created). Proceed?":
+        "Файл отсортируется физически (*.bak-копия будет создана). Продолжить?",
+    "Sorting file, please wait...": "Сортировка. Пожалуйста, подождите...",
+    "Only a Visual FoxPro table can be sorted permanently":
+        "Физически можно отсортировать только таблицу Visual FoxPro",
+    "(Ctrl+S to save and close, Esc to cancel)": "(сохранить и закрыть - Ctrl+S, выход - Esc)",
 }
 # The SQL panel.
 RU.update({

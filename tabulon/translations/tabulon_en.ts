@@ -511,6 +511,41 @@
         <source>Opening file, please wait...</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Sorting file, please wait...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete current record?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete all records?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Are you sure you want to pack the table?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete current field?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TfrmMemoFieldValue</name>
+    <message>
+        <source>(Ctrl+S to save and close, Esc to cancel)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TfrmOptions</name>
@@ -663,6 +698,14 @@
     </message>
     <message>
         <source>Field %1 of %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Only a Visual FoxPro table can be sorted permanently</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file will be sorted permanently (*.bak-copy will be created). Proceed?</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -510,6 +510,41 @@
         <source>Opening file, please wait...</source>
         <translation>Открытие файла. Пожалуйста, подождите...</translation>
     </message>
+    <message>
+        <source>Sorting file, please wait...</source>
+        <translation>Сортировка. Пожалуйста, подождите...</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete current record?</source>
+        <translation>Вы действительно хотите удалить текущую запись?</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete all records?</source>
+        <translation>Вы действительно хотите удалить все записи?</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to pack the table?</source>
+        <translation>Вы действительно хотите упаковать таблицу?</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete current field?</source>
+        <translation>Вы действительно хотите удалить текущее поле?</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmMemoFieldValue</name>
+    <message>
+        <source>(Ctrl+S to save and close, Esc to cancel)</source>
+        <translation>(сохранить и закрыть - Ctrl+S, выход - Esc)</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;ОК</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Отмена</translation>
+    </message>
 </context>
 <context>
     <name>TfrmOptions</name>
@@ -663,6 +698,14 @@
     <message>
         <source>Field %1 of %2</source>
         <translation>Поле %1 из %2</translation>
+    </message>
+    <message>
+        <source>Only a Visual FoxPro table can be sorted permanently</source>
+        <translation>Физически можно отсортировать только таблицу Visual FoxPro</translation>
+    </message>
+    <message>
+        <source>The file will be sorted permanently (*.bak-copy will be created). Proceed?</source>
+        <translation>Файл отсортируется физически (*.bak-копия будет создана). Продолжить?</translation>
     </message>
 </context>
 </TS>
