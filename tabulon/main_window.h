@@ -115,6 +115,7 @@ class TfrmMain : public QMainWindow {
   void CreateStatusBar();
   void CreateSqlPanel();
   void ConnectActions();
+  void ConnectStructureActions();  // main_window_structure.cpp
   void RetranslateUi();
   void FirstShow();
   void ClipboardCommand(int key);

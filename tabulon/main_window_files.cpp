@@ -105,6 +105,7 @@ void TfrmMain::ConnectActions() {
   on("acOptions", [this] { OptionsDialog()->exec(); });
   on("miAbout", [this] { AboutBox()->exec(); });
   on("acHelp", [] { QDesktopServices::openUrl(QUrl::fromLocalFile(HelpFile())); });
+  ConnectStructureActions();
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
     if (auto* w = sub ? qobject_cast<TfrmTableForm*>(sub->widget()) : nullptr) ActivateTable(w);
   });
