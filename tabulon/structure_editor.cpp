@@ -160,6 +160,12 @@ class TStructModel : public TTableModel {
 
 namespace {
 
+class TStructGrid : public TZhDBGrid {
+ public:
+  using TZhDBGrid::TZhDBGrid;
+  bool CellEditing() const { return state() == EditingState; }
+};
+
 class TStructDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -247,7 +253,7 @@ void TfrmStruct::CreateControls() {
   cbFileType_->setObjectName(QStringLiteral("cbFileType"));
 
   model_ = new TStructModel(this);
-  grid_ = new TZhDBGrid(this);
+  grid_ = new TStructGrid(this);
   grid_->setObjectName(QStringLiteral("grdStruct"));
   grid_->setModel(model_);
   grid_->setItemDelegate(new TStructDelegate(grid_));
@@ -262,7 +268,7 @@ void TfrmStruct::CreateControls() {
           [this](const QModelIndex& now, const QModelIndex& before) {
             // Leaving a new row that was never filled drops it; a filled one is posted.
             if (work_ && work_->State() == TDataSetState::dsInsert && before.isValid() &&
-                now.row() != before.row()) {
+                now.row() != before.row() && before.row() == model_->EditRow()) {
               if (FieldText("NAME").isEmpty())
                 CancelRow();
               else
@@ -270,6 +276,18 @@ void TfrmStruct::CreateControls() {
             }
             RowChanged();
           });
+  // A reset (a new row joining the table) keeps the grid on the row it was on.
+  auto keep_row = [this] {
+    if (!grid_->currentIndex().isValid() && model_->rowCount() > 0) {
+      GoToRow(last_row_);
+      RowChanged();
+    }
+  };
+  connect(model_, &QAbstractItemModel::modelReset, this, keep_row);
+  connect(model_, &QAbstractItemModel::dataChanged, this, [this] { RowChanged(); });
+  connect(model_, &QAbstractItemModel::rowsInserted, this, keep_row);
+  connect(model_, &QAbstractItemModel::rowsRemoved, this, keep_row);
+  connect(model_, &QAbstractItemModel::rowsMoved, this, keep_row);
   connect(grid_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
     if (index.column() != kNull || !work_) return;
     // A click toggles at once: edit and post.
@@ -406,6 +424,23 @@ void TfrmStruct::OpenWorkTable() {
   work_->TrimCType = true;
   work_->Open();
   work_->BeforePost = [this](TDataSet&) { BeforeRowPost(); };
+  // The grid stays on a posted row once the model has placed it (a new row joins the
+  // table's rows).
+  work_->AfterPost = [this](TDataSet&) {
+    if (internal_post_) return;
+    const uint32_t recno = static_cast<uint32_t>(work_->RecNo());
+    const int serial = ++post_serial_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, recno, serial] {
+          // Only the last post places the grid, and not while a new row is typed.
+          if (serial != post_serial_ || Editing()) return;
+          const int row = model_->RowOfRecNo(recno);
+          if (row >= 0 && row != CurrentRow()) GoToRow(row);
+          RowChanged();
+        },
+        Qt::QueuedConnection);
+  };
   work_->OnNewRecord = [this](TDataSet&) {
     // A new row: Character of width 10 that may hold null values.
     const bool was = internal_post_;
@@ -531,7 +566,8 @@ int TfrmStruct::CurrentRow() const {
 void TfrmStruct::GoToRow(int row) {
   if (model_->rowCount() == 0) return;
   row = std::clamp(row, 0, model_->rowCount() - 1);
-  const int column = std::max(0, grid_->currentIndex().column());
+  const int column =
+      grid_->currentIndex().isValid() ? grid_->currentIndex().column() : last_column_;
   grid_->setCurrentIndex(model_->index(row, std::min(column, kVisibleColumns - 1)));
 }
 
@@ -625,6 +661,10 @@ void TfrmStruct::RowChanged() {
     return;
   }
   const int row = CurrentRow(), rows = model_->rowCount();
+  if (row >= 0) {
+    last_row_ = row;
+    last_column_ = grid_->currentIndex().column();
+  }
   gbStructure_->setTitle(tr(" Fields (%1 of %2) ").arg(row + 1).arg(rows));
   Action("acDelete")->setEnabled(rows > 1);
   Action("acExport")->setEnabled(false);
@@ -668,8 +708,21 @@ void TfrmStruct::AppendInsertField() {
   if (!work_) return;
   PostRow();
   if (Editing()) return;  // the row being edited was refused
-  // A table file has no room between records: a new field is appended.
-  work_->Append();
+  // A table file has no room between records: a new field is appended, and the row is
+  // written at once (its name then posts it again through the rules).
+  ++post_serial_;
+  internal_post_ = true;
+  try {
+    work_->Append();
+    work_->Post();
+  } catch (const std::exception& e) {
+    internal_post_ = false;
+    if (Editing()) work_->Cancel();
+    ShowError(QString::fromUtf8(e.what()));
+    return;
+  }
+  internal_post_ = false;
+  model_->Reload();
   const int row = model_->rowCount() - 1;
   grid_->setCurrentIndex(model_->index(row, kName));
   grid_->edit(model_->index(row, kName));
@@ -793,7 +846,9 @@ bool TfrmStruct::eventFilter(QObject* watched, QEvent* event) {
     Action(key->key() == Qt::Key_Up ? "acUp" : "acDown")->trigger();
     return true;
   }
-  if (enter) {  // the grid has the keys: no cell editor is open
+  // An Enter a cell editor left goes no further: the editor hands its text in.
+  if (enter && static_cast<TStructGrid*>(grid_)->CellEditing()) return true;
+  if (enter) {
     if (Editing()) {
       PostRow();
       RowChanged();
@@ -916,6 +971,7 @@ bool TfrmStruct::ChangeTable() {
     change.file = file_;
     change.pending = pending_;
     for (const TStructRow& row : Rows()) {
+      if (row.name.isEmpty()) continue;  // a new row never named
       if (reordered_) change.order << row.name;
       if (IsAutoIncType(row.type)) change.autoinc_rows.push_back(row);
     }

@@ -115,6 +115,8 @@ class TfrmStruct : public QDialog {
   QMap<QString, TStructRow> fields_;
   QStringList table_fields_;  // the fields of the current table at showing
   bool changed_ = false, reordered_ = false, invalid_name_ = false, confirmed_ = false;
+  int last_row_ = 0, last_column_ = 0;
+  int post_serial_ = 0;         // where the grid was before a reset
   bool internal_post_ = false;  // the dialog's own writes skip the post rules
 };
 
