@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QToolButton>
@@ -307,6 +308,15 @@ void TfrmStruct::CreateControls() {
     addAction(action);
     actions_.insert(QLatin1String(def.name), action);
   }
+  tools->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  const std::pair<const char*, QStyle::StandardPixmap> icons[] = {
+      {"acAppIns", QStyle::SP_FileDialogNewFolder},
+      {"acDelete", QStyle::SP_TrashIcon},
+      {"acUp", QStyle::SP_ArrowUp},
+      {"acDown", QStyle::SP_ArrowDown},
+      {"acExport", QStyle::SP_DialogSaveButton},
+      {"acPrintPreview", QStyle::SP_FileDialogContentsView}};
+  for (const auto& [name, pixmap] : icons) Action(name)->setIcon(style()->standardIcon(pixmap));
   tools->addAction(Action("acAppIns"));
   tools->addAction(Action("acDelete"));
   tools->addSeparator();
@@ -503,9 +513,11 @@ void TfrmStruct::Prepare(TMode mode, TfrmTableForm* table) {
     OpenWorkTable();
     LoadFields(table);
   }
-  // Wide enough for the grid's columns.
-  int width = grid_->verticalHeader()->width() + 4;
+  // Wide enough for the grid's columns (the record numbers and the scroll bar beside them).
+  int width = grid_->fontMetrics().horizontalAdvance(QStringLiteral("0000")) +
+              style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * grid_->frameWidth() + 4;
   for (int c = 0; c < kVisibleColumns; ++c) width += grid_->columnWidth(c);
+  grid_->setMinimumWidth(width);
   resize(std::max(392, width + 40), std::max(height(), 420));
   GoToRow(0);
   grid_->setFocus();
