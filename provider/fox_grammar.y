@@ -73,6 +73,20 @@ ref_word
   | DBF | CURSOR | ARRAY | FREE
   ;
 
+/* Words after "alias.": a field of that table, whichever word names it. */
+dotted_word
+  : ref_word | NULL | DISTINCT | TABLE | TO | PACK | ASC | DESC | VALUES | DROP
+  | SELECT | FROM | WHERE | GROUP | BY | HAVING | ORDER | AS | INTO | INSERT | UPDATE | SET
+  | DELETE | CREATE | ALTER | COLUMN | TOP | NOT | AND | OR | LIKE | IN | BETWEEN | IS
+  | JOIN | INNER | LEFT | RIGHT | FULL | OUTER | ON | UNION | ALL
+  ;
+
+/* A field named in ALTER TABLE: a word, or any name between quotes ([ORDER]). */
+field_name
+  : name_word
+  | STRING      { $$ = P->NewSem($1->text.substr(1, $1->text.size() - 2)); }
+  ;
+
 /* A table: a quoted file name or a bare name with an optional extension ("x.dbf~"). */
 table_name
   : STRING
@@ -230,7 +244,7 @@ expr
 primary
   : constant
   | ref_word                  { $$ = P->FieldRef(nullptr, $1); }
-  | IDENT '.' ref_word        { $$ = P->FieldRef($1, $3); }
+  | IDENT '.' dotted_word     { $$ = P->FieldRef($1, $3); }
   | '(' expr ')'              { $$ = P->Paren($2); }
   | IDENT '(' ')'             { $$ = P->FoxCall($1, nullptr); }
   | IDENT '(' expr_list ')'   { $$ = P->FoxCall($1, $3); }
@@ -375,9 +389,9 @@ alter_list : alter_action | alter_list alter_action ;
 alter_action
   : ADD opt_column field_clause        { P->AddAlter(TFoxAlterKind::Add, nullptr, nullptr); }
   | ALTER opt_column field_clause      { P->AddAlter(TFoxAlterKind::Alter, nullptr, nullptr); }
-  | RENAME opt_column name_word TO name_word
+  | RENAME opt_column field_name TO field_name
                                        { P->AddAlter(TFoxAlterKind::Rename, $3, $5); }
-  | DROP opt_column name_word          { P->AddAlter(TFoxAlterKind::Drop, $3, nullptr); }
+  | DROP opt_column field_name         { P->AddAlter(TFoxAlterKind::Drop, $3, nullptr); }
   ;
 
 opt_column : %empty | COLUMN ;

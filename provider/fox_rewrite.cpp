@@ -89,6 +89,14 @@ std::string WriteTemporary(const std::string& beside, std::vector<TDBFFieldDef> 
   return tmp;
 }
 
+// The ALTER column form counts a Numeric or Float width without the sign place, and
+// without the decimal point too when there are decimals: N(10,2) there is N(12,2).
+TFoxFieldClause AlterColumnClause(TFoxFieldClause clause) {
+  if ((clause.Type == 'N' || clause.Type == 'F') && clause.Width >= 0)
+    clause.Width += clause.Decimals > 0 ? 2 : 1;
+  return clause;
+}
+
 }  // namespace
 
 void AlterFoxTable(const std::string& path, const std::vector<TFoxAlterAction>& actions) {
@@ -107,10 +115,11 @@ void AlterFoxTable(const std::string& path, const std::vector<TFoxAlterAction>& 
         defs.push_back(FoxFieldDef(a.Field));
         from.push_back(-1);
         break;
-      case TFoxAlterKind::Alter:
+      case TFoxAlterKind::Alter: {
         if (at < 0) throw EFoxError("ALTER TABLE: field " + a.Field.Name + " does not exist");
-        defs[static_cast<size_t>(at)] = FoxFieldDef(a.Field);
+        defs[static_cast<size_t>(at)] = FoxFieldDef(AlterColumnClause(a.Field));
         break;
+      }
       case TFoxAlterKind::Rename: {
         if (at < 0) throw EFoxError("ALTER TABLE: field " + a.Field.Name + " does not exist");
         const int clash = FindDef(defs, a.NewName);
@@ -323,7 +332,10 @@ void WriteResultTable(const std::string& path, const TResultSet& rs,
     // The copy keeps the values: no counter of its own, no place in the old layout.
     d.FieldFlag &= static_cast<uint8_t>(~dbf::kFlagAutoIncrement);
     d.NullBit = -1;
-    d.Name = ColumnFieldName(f.Caption, used);
+    // A field read as "alias.NAME" keeps its own name.
+    const size_t dot = f.Caption.rfind('.');
+    d.Name = ColumnFieldName(src && dot != std::string::npos ? f.Caption.substr(dot + 1) : f.Caption,
+                             used);
     defs.push_back(d);
     cols.push_back(c);
   }

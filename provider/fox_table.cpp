@@ -37,8 +37,9 @@ TFoxTable::TFoxTable() {
 
 TFoxTable::~TFoxTable() = default;
 
-void TFoxTable::InternalOpen() {
-  TDbfTable::InternalOpen();
+// The order reads the fields' types, so it is built once the fields exist.
+void TFoxTable::CreateFields() {
+  TDbfTable::CreateFields();
   if (!sort_.empty()) BuildOrder();
 }
 

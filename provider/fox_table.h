@@ -28,7 +28,7 @@ class TFoxTable : public TDbfTable {
   const std::vector<uint32_t>& Order() const { return order_; }
 
  protected:
-  void InternalOpen() override;
+  void CreateFields() override;
   void InternalClose() override;
   void InternalRefresh() override;
   bool OrderActive() const override { return !order_.empty(); }

@@ -60,6 +60,12 @@ for lang in English Russian; do
       "$dir/tabulon/tabulon" "$work/customers.dbf" "$work/notes.dbf"
     echo "$out/tabulon-$view-$lang.png"
   done
+  # The structure editor over a copy of the table.
+  [ -x "$dir/tests/tabulon/tabulon_structure_shots" ] ||
+    cmake --build "$dir" --target tabulon_structure_shots
+  HOME="$work/home" XDG_RUNTIME_DIR="$work" QT_QPA_PLATFORM=offscreen \
+    "$dir/tests/tabulon/tabulon_structure_shots" "$work/customers.dbf" \
+    "$out/tabulon-structure-$lang.png" "$lang"
 done
 # Tabulon's SQL panel with a SELECT run and its result window beside the table.
 [ -x "$dir/tests/tabulon/tabulon_sql_shots" ] || cmake --build "$dir" --target tabulon_sql_shots

@@ -131,6 +131,7 @@ class TfrmMain : public QMainWindow {
   void ConnectFindActions();  // sort, find, go to, statistics (main_window_find.cpp)
   void ConnectExportActions();
   void ConnectRecordActions();  // record_actions.cpp
+  void ConnectStructureActions();  // main_window_structure.cpp
   void RetranslateUi();
   void FirstShow();
   void ClipboardCommand(int key);

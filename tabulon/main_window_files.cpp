@@ -101,6 +101,7 @@ void TfrmMain::ConnectActions() {
   ConnectFindActions();
   ConnectExportActions();
   ConnectRecordActions();
+  ConnectStructureActions();
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
     if (auto* w = sub ? qobject_cast<TfrmTableForm*>(sub->widget()) : nullptr) ActivateTable(w);
   });

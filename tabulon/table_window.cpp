@@ -145,6 +145,25 @@ void TfrmTableForm::CloseTable() {
   connection_.Close();
 }
 
+void TfrmTableForm::OpenTable() {
+  if (table_->Active()) return;
+  connection_.Open();
+  try {
+    table_->Open();
+  } catch (const std::exception&) {
+    // An order over a field the change removed: the table opens in file order.
+    if (table_->Sort().empty()) throw;
+    table_->SetSort("");
+    sort_fields.clear();
+    sort_directions.clear();
+    table_->Open();
+  }
+  model_.SetDataSet(table_.get());
+  LoadDeletedList();
+  RestorePosition();
+  UpdateStatusBar();
+}
+
 void TfrmTableForm::SetGridFontSize(int points) {
   grid_->SetGridFontSize(points);
 }

@@ -42,6 +42,9 @@ class TfrmTableForm : public QWidget {
   bool quiet_failures = false;
   // Closes the table and the connection (program exit).
   void CloseTable();
+  // Opens the table again after a change of its file (the deleted list re-read, the
+  // remembered position restored); throws the open's exception.
+  void OpenTable();
 
   // Physical numbers of the records marked deleted; re-read from the file.
   void LoadDeletedList();
