@@ -125,8 +125,99 @@ RU.update({
         "Имя файла %1 содержит все символы кавычек (\", ' и [ ]) или перевод строки; команда "
         "не может его назвать. Пожалуйста, переименуйте файл",
 })
+# The structure editor.
+RU.update({
+    "File Structure": "Структура файла", "File Name:": "Имя файла:", "File Type:": "Тип файла:",
+    "Structure:": "Структура:", " Fields (%1 of %2) ": " Поля (%1 из %2) ",
+    "Autoincrement:": "Автоинкремент:", "Next Value": "Следующее значение", "Step": "Шаг",
+    "Save Changes": "Сохранить изменения", "Discard Changes": "Отменить изменения",
+    "Name": "Имя", "Type": "Тип", "Width": "Ширина", "Decimal": "Десятичные", "Null": "Null",
+    "Append/Insert Field": "Добавить поле", "Append New Field": "Добавить новое поле",
+    "Delete Field": "Удалить поле",
+    "Move Field Down (Shift+Down)": "Переместить поле вниз (Shift+Down)",
+    "Move Field Up (Shift+Up)": "Переместить поле вверх (Shift+Up)",
+    "Export Structure...": "Экспорт структуры...", "Export Structure": "Экспорт структуры",
+    "Print Preview Structure...": "Предварительный просмотр структуры...",
+    "Preview and Print File Structure": "Предварительный просмотр и печать структуры",
+    "Structure of \"%1\"": "Структура \"%1\"",
+    "Please type file name": "Пожалуйста, введите имя файла",
+    "Please specify at least one field": "Пожалуйста, укажите как минимум одно поле",
+    "Empty field name is not allowed": "Название поля не может быть пустым",
+    "Number as field name is not allowed": "Название поля не может быть числом",
+    "Field name must begins with letter or underscore":
+        "Название поля должно начинаться с буквы или подчеркивания",
+    "A field name holds letters, digits and \"_\" only (at most 10)":
+        "Название поля содержит только буквы, цифры и \"_\" (не более 10)",
+    "The field %1 already exists": "Поле %1 уже существует",
+    "The field name \"%1\" cannot be moved": "Поле \"%1\" нельзя переместить",
+    "\"%1\" is not a field type of the list": "\"%1\" не является типом поля из списка",
+    "The name \"%1\" holds a line break": "Имя \"%1\" содержит перевод строки",
+    "The name %1 holds every quote character (\", ' and [ ]) and cannot be written into a "
+    "command":
+        "Имя %1 содержит все символы кавычек (\", ' и [ ]) и не может быть записано в команду",
+    "The file %1 is open; close it first": "Файл %1 открыт; сначала закройте его",
+    "File structure changing. Please wait...":
+        "Изменение структуры файла. Пожалуйста, подождите...",
+    "Converting file, please wait...": "Конвертация файла. Пожалуйста, подождите...",
+})
+# Sorting, find and replace, go to record, statistics.
+RU.update({
+    "Sorting": "Сортировка",
+    "Press Ctrl+Right/Ctrl+Left (or click the proper speedbutton) to include/exclude the field "
+    "from the sort order. Then choose the sort directions.":
+        "Нажмите Ctrl+Вправо/Ctrl+Влево (или соответствующую кнопку) для включения/исключения "
+        "нужного поля из списка сортировки. Затем выберите направления сортировки.",
+    "All Fields": "Все поля", "Field Name": "Поле", "Direction": "Направление",
+    "Move current field to the sort list": "Переместить указанное поле в список сортировки",
+    "Remove current field from the sort list": "Исключить указанное поле из списка сортировки",
+    "Find and Replace": "Поиск и замена", "Find Text:": "Текст поиска:",
+    "Replace with:": "Заменить на:", "Find Fields:": "Поля поиска:",
+    " &Direction: ": " Направление: ", "Down": "Вниз", "Up": "Вверх",
+    "Transparency:": "Прозрачность:", "&Replace": "Заменить", "Replace &All": "Заменить все",
+    "<All>": "<Все>",
+    "Too many fields. Please, bound find fields list (max 26)":
+        "Слишком много полей. Пожалуйста, ограничьте список полей поиска (26 максимум)",
+    "Searching \"%1\", please wait...": "Поиск \"%1\". Пожалуйста, подождите...",
+    "Found": "Найдено", "No match found": "Не найдено", "Replaced %1 matches": "Произведено %1 замен",
+    "Record Number": "Номер записи", "&Go": "&Перейти",
+    "Please input valid integer record number value": "Пожалуйста, введите число",
+    "Advanced Statistics": "Расширенная статистика",
+    "Press Enter or double click cell to count statistics:":
+        "Нажмите Enter или дважды щелкните в ячейке для подсчета статистики:",
+    "Sum": "Сумма", "Min": "Минимум", "Max": "Максимум", "Average": "Среднее",
+    "Distinct": "Уникальных", "Copy": "Копировать",
+    "Minimum": "Минимум", "Maximum": "Максимум",
+})
+# Code pages, exports and the print preview.
+RU.update({
+    "Codepage": "Кодовая страница", "Choose the code page from the list below:":
+        "Выберите кодовую страницу:", "Preview": "Просмотр",
+    "Current file is a %1-file already": "Данный файл уже является %1-файлом",
+    "This file is currently open. Please type differ file name or close it and try again":
+        "Этот файл открыт в данный момент. Пожалуйста, закройте его или укажите другое имя файла",
+    "The current file's data will be converted. Proceed?":
+        "Данные в текущем файле будут конвертированы. Продолжить?",
+    "These values are not UTF-8 text and were left as they were:":
+        "Эти значения не являются текстом UTF-8 и оставлены без изменений:",
+    "Record %1, field %2": "Запись %1, поле %2",
+    "DBF Files (*.dbf)": "Файлы DBF (*.dbf)",
+    "Microsoft Excel Files (*.xlsx)": "Файлы Microsoft Excel (*.xlsx)",
+    "HTML Files (*.html)": "Файлы HTML (*.html)", "XML Files (*.xml)": "Файлы XML (*.xml)",
+    "Comma Separated Files (*.csv)": "Файлы CSV (*.csv)",
+    "Print Preview": "Предварительный просмотр", "Page %1 of %2": "Страница %1 из %2",
+    "Print...": "Печать...", "First page": "Первая страница",
+    "Previous page": "Предыдущая страница", "Next page": "Следующая страница",
+    "Last page": "Последняя страница",
+    "Vertical page orientation": "Вертикальная ориентация страницы",
+    "Horizontal page orientation": "Горизонтальная ориентация страницы",
+    "Apply row colors while printing": "Сохранять цвета строк при печати",
+})
 # Texts whose translation depends on the context.
-BY_CONTEXT = {("TMessages", "&Help"): "&Помощь"}
+BY_CONTEXT = {
+    ("TMessages", "&Help"): "&Помощь",
+    ("TfrmFind", "&Find Next"): "Найти далее",
+    ("TfrmSort", "&Cancel"): "О&тмена",
+}
 FIND_NEXT_MENU = "&Найти следующий"
 
 path = sys.argv[1]

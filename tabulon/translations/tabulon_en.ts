@@ -122,6 +122,127 @@
     </message>
 </context>
 <context>
+    <name>TfrmCodePage</name>
+    <message>
+        <source>Codepage</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose the code page from the list below:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TfrmFind</name>
+    <message>
+        <source>Find and Replace</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Find Text:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Replace with:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Find Fields:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Case Sensitive</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Partial Compare</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> &amp;Direction: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transparency:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Find Next</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Replace</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Replace &amp;All</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;All&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Too many fields. Please, bound find fields list (max 26)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Searching &quot;%1&quot;, please wait...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Found</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No match found</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Replaced %1 matches</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TfrmGoTo</name>
+    <message>
+        <source>Record Number</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Go</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please input valid integer record number value</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TfrmLogo</name>
     <message>
         <source>Version %1 (Build %2)</source>
@@ -531,6 +652,50 @@
         <source>Are you sure you want to delete current field?</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Current file is a %1-file already</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DBF Files (*.dbf)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This file is currently open. Please type differ file name or close it and try again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Converting file, please wait...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The current file&apos;s data will be converted. Proceed?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Record %1, field %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>These values are not UTF-8 text and were left as they were:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Microsoft Excel Files (*.xlsx)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HTML Files (*.html)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>XML Files (*.xml)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Comma Separated Files (*.csv)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TfrmMemoFieldValue</name>
@@ -659,6 +824,298 @@
     </message>
     <message>
         <source>&amp;Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TfrmPrintPreview</name>
+    <message>
+        <source>Print...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>First page</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Previous page</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Next page</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Last page</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vertical page orientation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Horizontal page orientation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Apply row colors while printing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print Preview</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Page %1 of %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TfrmSort</name>
+    <message>
+        <source>Sorting</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Press Ctrl+Right/Ctrl+Left (or click the proper speedbutton) to include/exclude the field from the sort order. Then choose the sort directions.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All Fields</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Field Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Direction</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move current field to the sort list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove current field from the sort list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TfrmStat</name>
+    <message>
+        <source>Copy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Advanced Statistics</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Press Enter or double click cell to count statistics:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Field Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sum</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Min</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Max</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Average</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Distinct</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TfrmStruct</name>
+    <message>
+        <source>Converting file, please wait...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The name &quot;%1&quot; holds a line break</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The name %1 holds every quote character (&quot;, &apos; and [ ]) and cannot be written into a command</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a field type of the list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Empty field name is not allowed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Number as field name is not allowed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Field name must begins with letter or underscore</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A field name holds letters, digits and &quot;_&quot; only (at most 10)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The field name &quot;%1&quot; cannot be moved</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Decimal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Null</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Append/Insert Field</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Append New Field</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Field</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move Field Down (Shift+Down)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move Field Up (Shift+Up)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export Structure...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export Structure</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print Preview Structure...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preview and Print File Structure</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File Structure</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File Name:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File Type:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Autoincrement:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Next Value</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Step</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Changes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Discard Changes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The field %1 already exists</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Structure:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Fields (%1 of %2) </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please type file name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please specify at least one field</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file %1 is open; close it first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File %1 already exists. Overwrite it?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File structure changing. Please wait...</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -121,6 +121,127 @@
     </message>
 </context>
 <context>
+    <name>TfrmCodePage</name>
+    <message>
+        <source>Codepage</source>
+        <translation>Кодовая страница</translation>
+    </message>
+    <message>
+        <source>Choose the code page from the list below:</source>
+        <translation>Выберите кодовую страницу:</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Просмотр</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;ОК</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmFind</name>
+    <message>
+        <source>Find and Replace</source>
+        <translation>Поиск и замена</translation>
+    </message>
+    <message>
+        <source>Find Text:</source>
+        <translation>Текст поиска:</translation>
+    </message>
+    <message>
+        <source>Replace with:</source>
+        <translation>Заменить на:</translation>
+    </message>
+    <message>
+        <source>Find Fields:</source>
+        <translation>Поля поиска:</translation>
+    </message>
+    <message>
+        <source>Case Sensitive</source>
+        <translation>С учетом регистра</translation>
+    </message>
+    <message>
+        <source>Partial Compare</source>
+        <translation>Частичное вхождение</translation>
+    </message>
+    <message>
+        <source> &amp;Direction: </source>
+        <translation> Направление: </translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>Вниз</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>Вверх</translation>
+    </message>
+    <message>
+        <source>Transparency:</source>
+        <translation>Прозрачность:</translation>
+    </message>
+    <message>
+        <source>&amp;Find Next</source>
+        <translation>Найти далее</translation>
+    </message>
+    <message>
+        <source>&amp;Replace</source>
+        <translation>Заменить</translation>
+    </message>
+    <message>
+        <source>Replace &amp;All</source>
+        <translation>Заменить все</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Закрыть</translation>
+    </message>
+    <message>
+        <source>&lt;All&gt;</source>
+        <translation>&lt;Все&gt;</translation>
+    </message>
+    <message>
+        <source>Too many fields. Please, bound find fields list (max 26)</source>
+        <translation>Слишком много полей. Пожалуйста, ограничьте список полей поиска (26 максимум)</translation>
+    </message>
+    <message>
+        <source>Searching "%1", please wait...</source>
+        <translation>Поиск "%1". Пожалуйста, подождите...</translation>
+    </message>
+    <message>
+        <source>Found</source>
+        <translation>Найдено</translation>
+    </message>
+    <message>
+        <source>No match found</source>
+        <translation>Не найдено</translation>
+    </message>
+    <message>
+        <source>Replaced %1 matches</source>
+        <translation>Произведено %1 замен</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmGoTo</name>
+    <message>
+        <source>Record Number</source>
+        <translation>Номер записи</translation>
+    </message>
+    <message>
+        <source>&amp;Go</source>
+        <translation>&amp;Перейти</translation>
+    </message>
+    <message>
+        <source>Please input valid integer record number value</source>
+        <translation>Пожалуйста, введите число</translation>
+    </message>
+</context>
+<context>
     <name>TfrmLogo</name>
     <message>
         <source>Version %1 (Build %2)</source>
@@ -530,6 +651,50 @@
         <source>Are you sure you want to delete current field?</source>
         <translation>Вы действительно хотите удалить текущее поле?</translation>
     </message>
+    <message>
+        <source>Current file is a %1-file already</source>
+        <translation>Данный файл уже является %1-файлом</translation>
+    </message>
+    <message>
+        <source>DBF Files (*.dbf)</source>
+        <translation>Файлы DBF (*.dbf)</translation>
+    </message>
+    <message>
+        <source>This file is currently open. Please type differ file name or close it and try again</source>
+        <translation>Этот файл открыт в данный момент. Пожалуйста, закройте его или укажите другое имя файла</translation>
+    </message>
+    <message>
+        <source>Converting file, please wait...</source>
+        <translation>Конвертация файла. Пожалуйста, подождите...</translation>
+    </message>
+    <message>
+        <source>The current file's data will be converted. Proceed?</source>
+        <translation>Данные в текущем файле будут конвертированы. Продолжить?</translation>
+    </message>
+    <message>
+        <source>Record %1, field %2</source>
+        <translation>Запись %1, поле %2</translation>
+    </message>
+    <message>
+        <source>These values are not UTF-8 text and were left as they were:</source>
+        <translation>Эти значения не являются текстом UTF-8 и оставлены без изменений:</translation>
+    </message>
+    <message>
+        <source>Microsoft Excel Files (*.xlsx)</source>
+        <translation>Файлы Microsoft Excel (*.xlsx)</translation>
+    </message>
+    <message>
+        <source>HTML Files (*.html)</source>
+        <translation>Файлы HTML (*.html)</translation>
+    </message>
+    <message>
+        <source>XML Files (*.xml)</source>
+        <translation>Файлы XML (*.xml)</translation>
+    </message>
+    <message>
+        <source>Comma Separated Files (*.csv)</source>
+        <translation>Файлы CSV (*.csv)</translation>
+    </message>
 </context>
 <context>
     <name>TfrmMemoFieldValue</name>
@@ -659,6 +824,298 @@
     <message>
         <source>&amp;Cancel</source>
         <translation>&amp;Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmPrintPreview</name>
+    <message>
+        <source>Print...</source>
+        <translation>Печать...</translation>
+    </message>
+    <message>
+        <source>First page</source>
+        <translation>Первая страница</translation>
+    </message>
+    <message>
+        <source>Previous page</source>
+        <translation>Предыдущая страница</translation>
+    </message>
+    <message>
+        <source>Next page</source>
+        <translation>Следующая страница</translation>
+    </message>
+    <message>
+        <source>Last page</source>
+        <translation>Последняя страница</translation>
+    </message>
+    <message>
+        <source>Vertical page orientation</source>
+        <translation>Вертикальная ориентация страницы</translation>
+    </message>
+    <message>
+        <source>Horizontal page orientation</source>
+        <translation>Горизонтальная ориентация страницы</translation>
+    </message>
+    <message>
+        <source>Apply row colors while printing</source>
+        <translation>Сохранять цвета строк при печати</translation>
+    </message>
+    <message>
+        <source>Print Preview</source>
+        <translation>Предварительный просмотр</translation>
+    </message>
+    <message>
+        <source>Page %1 of %2</source>
+        <translation>Страница %1 из %2</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmSort</name>
+    <message>
+        <source>Sorting</source>
+        <translation>Сортировка</translation>
+    </message>
+    <message>
+        <source>Press Ctrl+Right/Ctrl+Left (or click the proper speedbutton) to include/exclude the field from the sort order. Then choose the sort directions.</source>
+        <translation>Нажмите Ctrl+Вправо/Ctrl+Влево (или соответствующую кнопку) для включения/исключения нужного поля из списка сортировки. Затем выберите направления сортировки.</translation>
+    </message>
+    <message>
+        <source>All Fields</source>
+        <translation>Все поля</translation>
+    </message>
+    <message>
+        <source>Field Name</source>
+        <translation>Поле</translation>
+    </message>
+    <message>
+        <source>Direction</source>
+        <translation>Направление</translation>
+    </message>
+    <message>
+        <source>Move current field to the sort list</source>
+        <translation>Переместить указанное поле в список сортировки</translation>
+    </message>
+    <message>
+        <source>Remove current field from the sort list</source>
+        <translation>Исключить указанное поле из списка сортировки</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;ОК</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>О&amp;тмена</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmStat</name>
+    <message>
+        <source>Copy</source>
+        <translation>Копировать</translation>
+    </message>
+    <message>
+        <source>Advanced Statistics</source>
+        <translation>Расширенная статистика</translation>
+    </message>
+    <message>
+        <source>Press Enter or double click cell to count statistics:</source>
+        <translation>Нажмите Enter или дважды щелкните в ячейке для подсчета статистики:</translation>
+    </message>
+    <message>
+        <source>Field Name</source>
+        <translation>Поле</translation>
+    </message>
+    <message>
+        <source>Sum</source>
+        <translation>Сумма</translation>
+    </message>
+    <message>
+        <source>Min</source>
+        <translation>Минимум</translation>
+    </message>
+    <message>
+        <source>Max</source>
+        <translation>Максимум</translation>
+    </message>
+    <message>
+        <source>Average</source>
+        <translation>Среднее</translation>
+    </message>
+    <message>
+        <source>Distinct</source>
+        <translation>Уникальных</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Закрыть</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmStruct</name>
+    <message>
+        <source>Converting file, please wait...</source>
+        <translation>Конвертация файла. Пожалуйста, подождите...</translation>
+    </message>
+    <message>
+        <source>The name "%1" holds a line break</source>
+        <translation>Имя "%1" содержит перевод строки</translation>
+    </message>
+    <message>
+        <source>The name %1 holds every quote character (", ' and [ ]) and cannot be written into a command</source>
+        <translation>Имя %1 содержит все символы кавычек (", ' и [ ]) и не может быть записано в команду</translation>
+    </message>
+    <message>
+        <source>"%1" is not a field type of the list</source>
+        <translation>"%1" не является типом поля из списка</translation>
+    </message>
+    <message>
+        <source>Empty field name is not allowed</source>
+        <translation>Название поля не может быть пустым</translation>
+    </message>
+    <message>
+        <source>Number as field name is not allowed</source>
+        <translation>Название поля не может быть числом</translation>
+    </message>
+    <message>
+        <source>Field name must begins with letter or underscore</source>
+        <translation>Название поля должно начинаться с буквы или подчеркивания</translation>
+    </message>
+    <message>
+        <source>A field name holds letters, digits and "_" only (at most 10)</source>
+        <translation>Название поля содержит только буквы, цифры и "_" (не более 10)</translation>
+    </message>
+    <message>
+        <source>The field name "%1" cannot be moved</source>
+        <translation>Поле "%1" нельзя переместить</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Имя</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Тип</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>Ширина</translation>
+    </message>
+    <message>
+        <source>Decimal</source>
+        <translation>Десятичные</translation>
+    </message>
+    <message>
+        <source>Null</source>
+        <translation>Null</translation>
+    </message>
+    <message>
+        <source>Append/Insert Field</source>
+        <translation>Добавить поле</translation>
+    </message>
+    <message>
+        <source>Append New Field</source>
+        <translation>Добавить новое поле</translation>
+    </message>
+    <message>
+        <source>Delete Field</source>
+        <translation>Удалить поле</translation>
+    </message>
+    <message>
+        <source>Move Field Down (Shift+Down)</source>
+        <translation>Переместить поле вниз (Shift+Down)</translation>
+    </message>
+    <message>
+        <source>Move Field Up (Shift+Up)</source>
+        <translation>Переместить поле вверх (Shift+Up)</translation>
+    </message>
+    <message>
+        <source>Export Structure...</source>
+        <translation>Экспорт структуры...</translation>
+    </message>
+    <message>
+        <source>Export Structure</source>
+        <translation>Экспорт структуры</translation>
+    </message>
+    <message>
+        <source>Print Preview Structure...</source>
+        <translation>Предварительный просмотр структуры...</translation>
+    </message>
+    <message>
+        <source>Preview and Print File Structure</source>
+        <translation>Предварительный просмотр и печать структуры</translation>
+    </message>
+    <message>
+        <source>File Structure</source>
+        <translation>Структура файла</translation>
+    </message>
+    <message>
+        <source>File Name:</source>
+        <translation>Имя файла:</translation>
+    </message>
+    <message>
+        <source>File Type:</source>
+        <translation>Тип файла:</translation>
+    </message>
+    <message>
+        <source>Autoincrement:</source>
+        <translation>Автоинкремент:</translation>
+    </message>
+    <message>
+        <source>Next Value</source>
+        <translation>Следующее значение</translation>
+    </message>
+    <message>
+        <source>Step</source>
+        <translation>Шаг</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;ОК</translation>
+    </message>
+    <message>
+        <source>Save Changes</source>
+        <translation>Сохранить изменения</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Отмена</translation>
+    </message>
+    <message>
+        <source>Discard Changes</source>
+        <translation>Отменить изменения</translation>
+    </message>
+    <message>
+        <source>The field %1 already exists</source>
+        <translation>Поле %1 уже существует</translation>
+    </message>
+    <message>
+        <source>Structure:</source>
+        <translation>Структура:</translation>
+    </message>
+    <message>
+        <source> Fields (%1 of %2) </source>
+        <translation> Поля (%1 из %2) </translation>
+    </message>
+    <message>
+        <source>Please type file name</source>
+        <translation>Пожалуйста, введите имя файла</translation>
+    </message>
+    <message>
+        <source>Please specify at least one field</source>
+        <translation>Пожалуйста, укажите как минимум одно поле</translation>
+    </message>
+    <message>
+        <source>The file %1 is open; close it first</source>
+        <translation>Файл %1 открыт; сначала закройте его</translation>
+    </message>
+    <message>
+        <source>File %1 already exists. Overwrite it?</source>
+        <translation>Файл %1 уже существует. Заменить его?</translation>
+    </message>
+    <message>
+        <source>File structure changing. Please wait...</source>
+        <translation>Изменение структуры файла. Пожалуйста, подождите...</translation>
     </message>
 </context>
 <context>
