@@ -170,12 +170,6 @@ QString FindCandidateQuery(const QString& file, const TFindConditions& condition
       .arg(QuotedFileName(file), conditions.text, range);
 }
 
-QString QuotedFileName(const QString& file) {
-  if (!file.contains(u'"')) return u'"' + file + u'"';
-  if (!file.contains(u'[') && !file.contains(u']')) return u'[' + file + u']';
-  return u'\'' + file + u'\'';
-}
-
 QString ShownText(const TField& field, int codepage) {
   if (field.IsBlob() && field.DataType() != TFieldType::ftMemo &&
       field.DataType() != TFieldType::ftFmtMemo)

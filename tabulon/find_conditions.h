@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tabulon/structure_commands.h"  // QuotedFileName
+
 class TField;
 
 // What a field shows in the grid, as far as the candidate condition is concerned.
@@ -53,10 +55,6 @@ std::string FindPattern(const std::string& text, bool partial_compare);
 // The candidate query: record numbers from `recno` on (down) or up to it.
 QString FindCandidateQuery(const QString& file, const TFindConditions& conditions, bool down,
                            uint32_t recno);
-
-// A file name as a quoted name of the command language: in double quotes, or in brackets
-// or single quotes when the name holds a double quote.
-QString QuotedFileName(const QString& file);
 
 // The text a field shows (no leading and trailing blanks; "" for NULL and pictures).
 QString ShownText(const TField& field, int codepage);
