@@ -83,10 +83,10 @@ TEST_F(FoxTableTest, SortsInMemory) {
             std::string::npos);
   EXPECT_NE(ErrorOf([&] { table.SetSort("NOTE"); }).find("cannot be sorted"), std::string::npos);
   EXPECT_EQ(table.Sort(), "PRICE DESC") << "a refused sort keeps the order in force";
-  // Closing and opening again keeps the sort in force.
+  // Closing and opening again keeps the sort, which now takes in the appended record.
   table.Close();
   table.Open();
-  EXPECT_EQ(Order(), (std::vector<int>{2, 5, 4, 1, 3, 6}));
+  EXPECT_EQ(Order(), (std::vector<int>{6, 2, 5, 4, 1, 3}));
 }
 
 TEST_F(FoxTableTest, FiltersByText) {

@@ -78,7 +78,7 @@ TEST(FindConditionsTest, ConditionTextsByFieldKindAndCase) {
             QStringLiteral("SELECT RECNO() AS rn FROM \"/d/t.dbf\" WHERE (LIKE(:pattern, "
                            "ALLTRIM(NAME))) AND RECNO()>=5"));
   EXPECT_EQ(FindCandidateQuery("/d/a\"b.dbf", one, false, 7),
-            QStringLiteral("SELECT RECNO() AS rn FROM [/d/a\"b.dbf] WHERE (LIKE(:pattern, "
+            QStringLiteral("SELECT RECNO() AS rn FROM '/d/a\"b.dbf' WHERE (LIKE(:pattern, "
                            "ALLTRIM(NAME))) AND RECNO()<=7"));
 }
 

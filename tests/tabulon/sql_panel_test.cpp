@@ -148,7 +148,7 @@ TEST_F(SqlPanelTest, SelectOpensItsSourcesAndAsksBeforeOverwritingANamedTarget) 
   ASSERT_TRUE(Window("result"));
   EXPECT_EQ(Window("result")->Table().RecordCount(), 1);
   TFoxTable& rows = Window("result")->Table();
-  EXPECT_EQ(rows.FieldByName("O_QTY")->AsInteger(), 5);
+  EXPECT_EQ(rows.FieldByName("QTY")->AsInteger(), 5);
   ExpectStatus("Selected 1 record\\(s\\) in \\d+ second\\(s\\)");
 
   // INTO CURSOR writes no table and opens no window.
