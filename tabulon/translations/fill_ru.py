@@ -131,7 +131,7 @@ RU.update({
     "Structure:": "Структура:", " Fields (%1 of %2) ": " Поля (%1 из %2) ",
     "Autoincrement:": "Автоинкремент:", "Next Value": "Следующее значение", "Step": "Шаг",
     "Save Changes": "Сохранить изменения", "Discard Changes": "Отменить изменения",
-    "Name": "Имя", "Type": "Тип", "Width": "Ширина", "Decimal": "Десятичные", "Null": "Null",
+    "Name": "Имя", "Type": "Тип", "Width": "Шир.", "Decimal": "Дес.", "Null": "Null",
     "Append/Insert Field": "Добавить поле", "Append New Field": "Добавить новое поле",
     "Delete Field": "Удалить поле",
     "Move Field Down (Shift+Down)": "Переместить поле вниз (Shift+Down)",

@@ -999,11 +999,11 @@
     </message>
     <message>
         <source>Width</source>
-        <translation>Ширина</translation>
+        <translation>Шир.</translation>
     </message>
     <message>
         <source>Decimal</source>
-        <translation>Десятичные</translation>
+        <translation>Дес.</translation>
     </message>
     <message>
         <source>Null</source>
