@@ -178,11 +178,11 @@ void CountStatistics(TfrmMain& main, TfrmTableForm& window) {
   }
   main.ExecWorkSQL(StatisticsDistinctRowText(path, counts));
   progress->setValue(40);
-  row(Tr("Minimum"), "MIN", false);
+  row(Tr(QT_TRANSLATE_NOOP("TfrmMain", "Minimum")), "MIN", false);
   progress->setValue(60);
-  row(Tr("Maximum"), "MAX", false);
+  row(Tr(QT_TRANSLATE_NOOP("TfrmMain", "Maximum")), "MAX", false);
   progress->setValue(80);
-  row(Tr("Average"), "AVG", true);
+  row(Tr(QT_TRANSLATE_NOOP("TfrmMain", "Average")), "AVG", true);
   main.ExecWorkSQL(StatisticsTrimText(path, fields));
   main.OpenTableFile(path);
   progress->setValue(100);

@@ -696,6 +696,18 @@
         <source>Comma Separated Files (*.csv)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Minimum</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Maximum</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Average</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TfrmMemoFieldValue</name>
