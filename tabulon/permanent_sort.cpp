@@ -8,6 +8,7 @@
 #include "provider/fox_connection.h"
 #include "tabulon/main_window.h"
 #include "tabulon/record_ops.h"
+#include "tabulon/structure_commands.h"
 #include "tabulon/table_header.h"
 #include "tabulon/table_window.h"
 
@@ -70,8 +71,8 @@ void TfrmTableForm::SortPermanently(const QString& order) {
     RemoveIfThere(sorted);
     RemoveIfThere(sorted_memo);
     TFoxCommand command(connection_);
-    command.CommandText = QStringLiteral("SELECT * FROM \"%1\" INTO TABLE \"%2\" ORDER BY %3")
-                              .arg(file_, sorted, order)
+    command.CommandText = QStringLiteral("SELECT * FROM %1 INTO TABLE %2 ORDER BY %3")
+                              .arg(QuotedFileName(file_), QuotedFileName(sorted), order)
                               .toStdString();
     command.Execute();
   } catch (...) {

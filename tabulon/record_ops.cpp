@@ -8,6 +8,7 @@
 #include "gui/table_model.h"
 #include "gui/text_codec.h"
 #include "tabulon/messages.h"
+#include "tabulon/structure_commands.h"
 #include "tabulon/table_window.h"
 #include "tabulon/zh_db_grid.h"
 
@@ -195,7 +196,7 @@ bool DeleteAllRecords(TfrmTableForm& window, const TExecCommand& exec) {
   window.SavePosition();
   try {
     FinishEdit(table);
-    exec(QStringLiteral("DELETE FROM \"%1\"").arg(window.FileName()));
+    exec(QStringLiteral("DELETE FROM ") + QuotedFileName(window.FileName()));
   } catch (const std::exception& e) {
     ShowFailure(window, e);
     return false;
@@ -220,7 +221,7 @@ bool PackTable(TfrmTableForm& window, const TExecCommand& exec) {
   bool packed = true;
   CloseTableForChange(window);
   try {
-    exec(QStringLiteral("PACK \"%1\"").arg(window.FileName()));
+    exec(QStringLiteral("PACK ") + QuotedFileName(window.FileName()));
   } catch (const std::exception& e) {
     packed = false;
     ShowFailure(window, e);
@@ -308,7 +309,8 @@ bool DeleteCurrentField(TfrmTableForm& window, const TExecCommand& exec,
   CloseTableForChange(window);
   bool dropped = true;
   try {
-    exec(QStringLiteral("ALTER TABLE \"%1\" DROP %2").arg(window.FileName(), name));
+    exec(QStringLiteral("ALTER TABLE %1 DROP %2")
+             .arg(QuotedFileName(window.FileName()), BracketedName(name)));
   } catch (const std::exception& e) {
     dropped = false;
     ShowFailure(window, e);

@@ -223,6 +223,30 @@ TEST_F(RecordOpsTest, DeleteAllAndPackAskAndKeepTheListInStep) {
   EXPECT_EQ(ReadField(file, "BORN").nulls, std::vector<bool>{false});
 }
 
+TEST_F(RecordOpsTest, CommandsNameAFileWhoseNameHoldsADoubleQuote) {
+  const QString plain = People();
+  const QString file = tables.Path("say \"hi\".dbf");
+  ASSERT_TRUE(QFile::copy(plain, file));
+  ASSERT_TRUE(QFile::copy(tables.Path("people.fpt"), tables.Path("say \"hi\".fpt")));
+  TfrmTableForm* w = main->OpenTableFile(file);
+  ASSERT_NE(w, nullptr);
+  QStringList errors;
+  MessageHook = [&errors](TMessageKind kind, const QString& text) {
+    if (kind != TMessageKind::mkConfirmation) errors << text;
+    return true;
+  };
+  Trigger("acDeleteAll");
+  EXPECT_EQ(LoadDeletedList(file), (TDeletedList{1, 2, 3, 4, 5}));
+  Select(w, 2);
+  Trigger("acRecall");
+  Trigger("acPack");
+  EXPECT_EQ(ReadField(file, "NAME").values, std::vector<std::string>{"Bob       "});
+  Select(w, 1, 1);
+  Trigger("acDeleteField");
+  EXPECT_EQ(w->Table().FindField("CITY"), nullptr);
+  EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+}
+
 TEST_F(RecordOpsTest, DeleteFieldAlwaysAsksAndNeedsASecondField) {
   Run("CREATE TABLE one (ONLY C(5))");
   Run("INSERT INTO one VALUES ('x')");
