@@ -28,6 +28,12 @@ double MsSince(TClock::time_point start) {
   return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
 }
 
+long MaxResidentKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
 void Paint(QWidget& window) {
   QCoreApplication::processEvents();
   window.grab();
@@ -80,6 +86,7 @@ int main(int argc, char** argv) {
   std::printf("filter CITY = 'Berlin': %.1f ms (%d rows)\n", MsSince(t), w->Model().rowCount());
   w->SetFilteringOn(false);
   w->ToggleFilterPanel();
+  std::printf("max resident before the sorts: %ld KB\n", MaxResidentKb());
 
   for (int round = 0; round < 2; ++round) {
     t = TClock::now();
@@ -95,8 +102,6 @@ int main(int argc, char** argv) {
   t = TClock::now();
   w->Model().Reload(true);
   std::printf("sort on CITY: order %.1f ms, row map %.1f ms\n", order, MsSince(t));
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("max resident: %ld KB\n", usage.ru_maxrss);
+  std::printf("max resident: %ld KB\n", MaxResidentKb());
   return 0;
 }

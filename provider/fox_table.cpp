@@ -1,34 +1,10 @@
 #include "provider/fox_table.h"
 
 #include <algorithm>
-#include <cstring>
 
-#include "engine/field_codec.h"
 #include "provider/fox_errors.h"
 #include "provider/fox_filter.h"
 #include "provider/fox_text.h"
-
-namespace {
-
-struct TSortPart {
-  const TDBFFieldDef* def = nullptr;
-  TFieldType type = TFieldType::ftUnknown;
-  bool desc = false;
-  size_t bytes = 0;  // key bytes after the null byte
-};
-
-// Eight bytes that order as the double does.
-void PutOrderedDouble(uint8_t* out, double d) {
-  uint64_t bits;
-  std::memcpy(&bits, &d, sizeof bits);
-  bits = (bits & 0x8000000000000000ull) ? ~bits : bits | 0x8000000000000000ull;
-  for (int i = 7; i >= 0; --i) {
-    out[i] = static_cast<uint8_t>(bits);
-    bits >>= 8;
-  }
-}
-
-}  // namespace
 
 TFoxTable::TFoxTable() {
   SetSetDeleted(false);
@@ -44,8 +20,8 @@ void TFoxTable::CreateFields() {
 }
 
 void TFoxTable::InternalClose() {
-  order_.clear();
-  place_.clear();
+  std::vector<uint32_t>().swap(order_);
+  std::vector<uint32_t>().swap(place_);
   filter_.reset();
   TDbfTable::InternalClose();
 }
@@ -66,92 +42,6 @@ void TFoxTable::SetSort(const std::string& sort) {
     throw;
   }
   First();
-}
-
-void TFoxTable::BuildOrder() {
-  order_.clear();
-  place_.clear();
-  if (sort_.empty()) return;
-  std::vector<TSortPart> parts;
-  size_t key_bytes = 0;
-  size_t start = 0;
-  while (start <= sort_.size()) {
-    size_t comma = sort_.find(',', start);
-    if (comma == std::string::npos) comma = sort_.size();
-    std::string item = FoxTrim(sort_.substr(start, comma - start));
-    start = comma + 1;
-    if (item.empty()) throw EFoxError("Sort \"" + sort_ + "\": a field name is missing");
-    TSortPart part;
-    const size_t blank = item.find_last_of(' ');
-    if (blank != std::string::npos) {
-      const std::string dir = FoxUpper(item.substr(blank + 1));
-      if (dir == "DESC" || dir == "ASC") {
-        part.desc = dir == "DESC";
-        item = FoxTrim(item.substr(0, blank));
-      }
-    }
-    if (item.size() > 2 && item.front() == '[' && item.back() == ']')
-      item = item.substr(1, item.size() - 2);
-    for (const TDBFFieldDef& d : DBFFieldDefs)
-      if (!d.IsNullFlagsField() && FoxUpper(d.Name) == FoxUpper(item)) part.def = &d;
-    TField* field = FindField(item);
-    if (!part.def || !field) throw EFoxError("Sort: unknown field \"" + item + "\"");
-    part.type = field->DataType();
-    if (IsMemoPointerField(*part.def, DbfVersion()) || field->IsBlob())
-      throw EFoxError("Sort: field " + item + " cannot be sorted in memory");
-    if (IsStringType(part.type) || part.type == TFieldType::ftBytes)
-      part.bytes = static_cast<size_t>(part.def->Width);
-    else if (part.type == TFieldType::ftBoolean)
-      part.bytes = 1;
-    else
-      part.bytes = 8;
-    key_bytes += 1 + part.bytes;
-    parts.push_back(part);
-  }
-
-  const uint32_t count = PhysicalRecordCount();
-  std::vector<uint8_t> keys(static_cast<size_t>(count) * key_bytes);
-  const TCodecContext codec = Codec();
-  TValue value;
-  uint32_t filled = 0;
-  ForEachChunk(4096, [&](uint8_t* chunk, uint32_t first, uint32_t n) {
-    for (uint32_t i = 0; i < n && first + i <= count; ++i) {
-      const uint8_t* rec = chunk + static_cast<size_t>(i) * static_cast<size_t>(RecordLength());
-      uint8_t* key = keys.data() + static_cast<size_t>(first + i - 1) * key_bytes;
-      for (const TSortPart& p : parts) {
-        uint8_t* at = key;
-        const bool is_null = !DecodeField(*p.def, rec, codec, value);
-        *key++ = is_null ? 0 : 1;
-        if (is_null) {
-          std::memset(key, 0, p.bytes);
-        } else if (IsStringType(p.type) || p.type == TFieldType::ftBytes) {
-          // Bytes as stored: the order of the MACHINE collation.
-          const std::string& b = value.Bytes();
-          std::memset(key, ' ', p.bytes);
-          std::memcpy(key, b.data(), std::min(b.size(), p.bytes));
-        } else if (p.type == TFieldType::ftBoolean) {
-          *key = value.AsBoolean() ? 1 : 0;
-        } else if (IsDateTimeType(p.type)) {
-          PutOrderedDouble(key, value.AsDateTime());
-        } else {
-          PutOrderedDouble(key, value.AsFloat());
-        }
-        key += p.bytes;
-        if (p.desc)
-          for (uint8_t* b = at; b < key; ++b) *b = static_cast<uint8_t>(~*b);
-      }
-      filled = std::max(filled, first + i);
-    }
-    return true;
-  });
-  order_.resize(filled);
-  for (uint32_t i = 0; i < filled; ++i) order_[i] = i + 1;
-  std::stable_sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
-    return std::memcmp(keys.data() + (a - 1) * key_bytes, keys.data() + (b - 1) * key_bytes,
-                       key_bytes) < 0;
-  });
-  place_.assign(static_cast<size_t>(filled) + 1, 0);
-  for (uint32_t i = 0; i < filled; ++i) place_[order_[i]] = i;
 }
 
 size_t TFoxTable::PlaceOf(uint32_t recno) const {

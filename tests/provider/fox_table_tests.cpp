@@ -2,6 +2,11 @@
 // record filter text and the in-memory sort.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <tuple>
+
+#include "provider/fox_errors.h"
 #include "provider/fox_table.h"
 #include "tests/provider/provider_test_support.h"
 
@@ -87,6 +92,113 @@ TEST_F(FoxTableTest, SortsInMemory) {
   table.Close();
   table.Open();
   EXPECT_EQ(Order(), (std::vector<int>{6, 2, 5, 4, 1, 3}));
+}
+
+// The sort against a plain reference order over many records whose texts tie in long
+// prefixes (the sort settles ties by reading further key bytes), with NULLs, equal keys,
+// deleted records and a record appended after the sort.
+class FoxSortTest : public FoxTest {
+ protected:
+  struct TRow {
+    bool name_null, qty_null, day_null;
+    std::string name, code;  // padded to the field width
+    double qty;
+    int day;
+    bool ok;
+  };
+  void SetUp() override {
+    Run("CREATE TABLE s (NAME C(30) NULL, CODE C(14), QTY N(8,2) NULL, DAY D NULL, OK L)");
+    std::mt19937 rng(7);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const std::string prefixes[] = {"", "Customer nr ", "Customer number 0000000001 "};
+    for (int i = 0; i < 400; ++i) {
+      TRow r{};
+      r.name_null = pick(15) == 0;
+      r.name = prefixes[pick(3)];
+      for (int n = pick(5); n > 0; --n) r.name += "aAb ~"[pick(5)];
+      r.name.resize(30, ' ');
+      r.code = std::string(1 + pick(2), "XY"[pick(2)]);
+      r.code.resize(14, ' ');
+      r.qty_null = pick(10) == 0;
+      r.qty = (pick(21) - 10) * 0.5;
+      r.day_null = pick(8) == 0;
+      r.day = 1 + pick(5);
+      r.ok = pick(2) == 1;
+      char qty[16], day[32];
+      std::snprintf(qty, sizeof qty, "%.2f", r.qty);
+      std::snprintf(day, sizeof day, "{^2024-03-%02d}", r.day);
+      Run("INSERT INTO s VALUES (" + (r.name_null ? "NULL" : "'" + r.name + "'") + ", '" + r.code +
+          "', " + (r.qty_null ? "NULL" : qty) + ", " + (r.day_null ? "NULL" : day) + ", " +
+          (r.ok ? ".T." : ".F.") + ")");
+      rows.push_back(r);
+    }
+    Run("DELETE FROM s WHERE QTY > 2");
+    table.DBFFileName = Path("s.dbf");
+    table.Open();
+  }
+  // The records in the order of `fields` (name, descending), by comparing the rows plainly.
+  std::vector<int> Reference(const std::vector<std::pair<std::string, bool>>& fields) const {
+    auto key = [&](const TRow& r, const std::string& f) {
+      // (not null, value): NULL first; texts by their bytes
+      const auto null = std::make_tuple(false, std::string(), 0.0);
+      if (f == "NAME") return r.name_null ? null : std::make_tuple(true, r.name, 0.0);
+      if (f == "CODE") return std::make_tuple(true, r.code, 0.0);
+      if (f == "QTY") return r.qty_null ? null : std::make_tuple(true, std::string(), r.qty);
+      if (f == "DAY") return r.day_null ? null : std::make_tuple(true, std::string(), 1.0 * r.day);
+      return std::make_tuple(true, std::string(), r.ok ? 1.0 : 0.0);
+    };
+    std::vector<int> order(rows.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i) + 1;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      for (const auto& [f, desc] : fields) {
+        auto ka = key(rows[static_cast<size_t>(a - 1)], f);
+        auto kb = key(rows[static_cast<size_t>(b - 1)], f);
+        if (ka != kb) return desc ? kb < ka : ka < kb;
+      }
+      return false;
+    });
+    return order;
+  }
+  std::vector<int> Order() {
+    std::vector<int> out;
+    for (table.First(); !table.Eof(); table.Next()) out.push_back(table.RecNo());
+    return out;
+  }
+  std::vector<TRow> rows;
+  TFoxTable table;
+};
+
+TEST_F(FoxSortTest, MatchesAPlainReferenceOrder) {
+  struct Case {
+    const char* sort;
+    std::vector<std::pair<std::string, bool>> fields;
+  } cases[] = {
+      {"NAME", {{"NAME", false}}},
+      {"NAME DESC", {{"NAME", true}}},
+      {"CODE", {{"CODE", false}}},
+      {"CODE DESC, NAME", {{"CODE", true}, {"NAME", false}}},
+      {"QTY", {{"QTY", false}}},
+      {"DAY DESC, QTY DESC", {{"DAY", true}, {"QTY", true}}},
+      {"OK, CODE, DAY, NAME DESC",
+       {{"OK", false}, {"CODE", false}, {"DAY", false}, {"NAME", true}}},
+      {"NAME, CODE DESC, QTY", {{"NAME", false}, {"CODE", true}, {"QTY", false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sort);
+    table.SetSort(c.sort);
+    EXPECT_EQ(Order(), Reference(c.fields));
+    EXPECT_EQ(Order().size(), rows.size()) << "deleted records take their places too";
+  }
+  // A refused sort keeps the order in force.
+  EXPECT_THROW(table.SetSort("NAME, NOSUCH"), EFoxError);
+  EXPECT_EQ(Order(), Reference(cases[std::size(cases) - 1].fields));
+  // A record appended after the sort follows the sorted ones.
+  table.Append();
+  table.FieldByName("CODE")->SetAsString("A");
+  table.Post();
+  std::vector<int> expected = Reference(cases[std::size(cases) - 1].fields);
+  expected.push_back(static_cast<int>(rows.size()) + 1);
+  EXPECT_EQ(Order(), expected);
 }
 
 TEST_F(FoxTableTest, FiltersByText) {
