@@ -1,5 +1,6 @@
 #include "sql/distinct_set.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -11,6 +12,11 @@ namespace {
 // A free image slot: a NaN that is hardly ever a value (when it is, empty_image_seen_ holds it).
 constexpr uint64_t kEmpty = 0x7ff8dead0000beefull;
 constexpr size_t kFirstSlots = 16;
+// Images that Add keeps in the hash table (half its slots: 512 KB, within the caches) before
+// it collects them; collected images are compacted when they reach this many, or twice as
+// many as the last compaction left, so they take at most about twice the different values.
+constexpr size_t kSmallImages = size_t{1} << 15;
+constexpr size_t kCompactAt = size_t{1} << 20;
 constexpr size_t kBlockBytes = size_t{1} << 20;
 
 uint64_t Mix(uint64_t x) {
@@ -40,18 +46,51 @@ std::string_view StoredText(const char* at) {
 
 }  // namespace
 
-bool TDistinctSet::Insert(TExpression& e) {
+void TDistinctSet::Add(TExpression& e) {
   switch (e.GetExprType()) {
     case ttString:
-      return InsertText(e.GetAsString());
+      InsertText(e.GetAsString());
+      break;
     case ttFloat:
-      return InsertImage(FloatImage(e.GetAsFloat()));
+      AddImage(FloatImage(e.GetAsFloat()));
+      break;
     case ttInteger:
-      return InsertImage(IntegerImage(e.GetAsInteger()));
+      AddImage(IntegerImage(e.GetAsInteger()));
+      break;
     case ttBoolean:
-      return InsertImage(e.GetAsBoolean() ? 1 : 0);
+      AddImage(e.GetAsBoolean() ? 1 : 0);
+      break;
   }
-  return false;
+}
+
+void TDistinctSet::AddImage(uint64_t image) {
+  if (!collecting_) {
+    InsertImage(image);
+    if (count_ <= kSmallImages) return;
+    // Past the small table: its images start the collection.
+    collecting_ = true;
+    for (uint64_t i : images_)
+      if (i != kEmpty) collected_.push_back(i);
+    if (empty_image_seen_) collected_.push_back(kEmpty);
+    std::vector<uint64_t>().swap(images_);
+    compacted_ = collected_.size();
+    return;
+  }
+  if (collected_.back() == image) return;  // a run of one value costs one entry
+  collected_.push_back(image);
+  if (collected_.size() >= std::max(kCompactAt, 2 * compacted_)) CompactCollected();
+}
+
+void TDistinctSet::CompactCollected() {
+  std::sort(collected_.begin(), collected_.end());
+  collected_.erase(std::unique(collected_.begin(), collected_.end()), collected_.end());
+  compacted_ = collected_.size();
+}
+
+size_t TDistinctSet::Count() {
+  if (!collecting_) return count_;
+  if (collected_.size() != compacted_) CompactCollected();
+  return collected_.size();
 }
 
 bool TDistinctSet::Insert(const TExprValue& v) {

@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <unordered_set>
+#include <unordered_map>
 
+#include "sql/distinct_set.h"
 #include "sql/query_plan.h"
 #include "sql/sql_errors.h"
 
@@ -167,7 +168,7 @@ class TQueryRun::TGroupedRows : public TRowAction {
     long long count = 0;
     TExprValue best;
     bool has = false;
-    std::unordered_set<std::string> seen;
+    TDistinctSet seen;
   };
   struct TGroup {
     int first_row = 0;
@@ -192,17 +193,17 @@ class TQueryRun::TGroupedRows : public TRowAction {
     }
     TExpression& arg = *ag.arg;
     if (arg.GetIsNull()) return;
+    if (ag.kind == akCOUNT) {  // DISTINCT: the value goes straight into the set
+      st.seen.Add(arg);
+      return;
+    }
     if (!ag.distinct && (ag.kind == akSUM || ag.kind == akAVG || ag.kind == akSTDEV)) {
       AddToSum(ag, st, arg.GetAsFloat());
       ++st.count;
       return;
     }
     const TExprValue v = EvaluateToValue(arg);
-    if (ag.distinct) {
-      std::string key;
-      AppendValueKey(key, v);
-      if (!st.seen.insert(std::move(key)).second) return;
-    }
+    if (ag.distinct && !st.seen.Insert(v)) return;
     ++st.count;
     switch (ag.kind) {
       case akSUM:
@@ -237,10 +238,11 @@ class TQueryRun::TGroupedRows : public TRowAction {
     return static_cast<double>(st.scaled) / kPow10[ag.decimals];
   }
 
-  static void Final(TAggregatePlan& ag, const TAggState& st) {
+  static void Final(TAggregatePlan& ag, TAggState& st) {
     const TExprType type = ag.slot.Type;
     switch (ag.kind) {
       case akCOUNT:
+        if (ag.distinct) st.count = static_cast<long long>(st.seen.Count());
         ag.slot =
             TExprValue::Integer(static_cast<int32_t>(std::min<long long>(st.count, INT32_MAX)));
         break;
