@@ -13,21 +13,9 @@
 #include "sql/expression.h"
 #include "sql/query.h"
 #include "tests/engine/engine_test_support.h"
+#include "tests/sql/query_fixture.h"
 
 namespace {
-
-std::string Rows(TDataSet& ds) {
-  std::string out;
-  for (ds.First(); !ds.Eof(); ds.Next()) {
-    if (!out.empty()) out += ";";
-    for (int i = 0; i < ds.FieldCount(); ++i) {
-      if (i) out += "|";
-      TField* f = ds.Fields(i);
-      out += f->IsNull() ? std::string("NULL") : f->AsString();
-    }
-  }
-  return out;
-}
 
 class DistinctCountTest : public ::testing::Test {
  protected:
@@ -86,7 +74,7 @@ class DistinctCountTest : public ::testing::Test {
     q.Close();
     q.SetSQL(sql);
     q.Open();
-    return Rows(q);
+    return TQueryFixture::Rows(q);
   }
 
   TTempDir dir;
