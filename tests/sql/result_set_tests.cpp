@@ -95,6 +95,15 @@ TEST(ResultSetStore, CellsReadBackAsWrittenAcrossNullWords) {
   }
 }
 
+TEST(ResultSetStore, LargeReservationFilledInPart) {
+  // Blocks this large are advised as huge pages; the cells written must read back alike.
+  TResultSet rs = TwoColumns();
+  TModel m;
+  rs.Reserve(1 << 20);
+  Fill(rs, m, 5000);
+  ExpectSame(rs, m);
+}
+
 TEST(ResultSetStore, OverwritesNullsAndLongestString) {
   TResultSet rs = TwoColumns();
   TModel m;
