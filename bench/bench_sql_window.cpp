@@ -1,12 +1,15 @@
 // The SQL window offscreen: showing it over a folder of 200 tables (registered, not opened),
-// and a SELECT of every record of a large table until the grid is painted, then scrolling.
+// and a SELECT of every record of a large table until the grid is painted (three times, with
+// the process's CPU time beside the wall time), then scrolling.
 // Usage: bench_sql_window LARGE_TABLE SCRATCH_FOLDER. Prints one line per figure.
+#include <sys/resource.h>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScrollBar>
 #include <QTableView>
+
 #include <chrono>
 #include <cstdio>
 
@@ -21,6 +24,14 @@ using TClock = std::chrono::steady_clock;
 
 double MsSince(TClock::time_point start) {
   return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
+}
+
+// User plus system time of this process so far.
+double CpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+  return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
 void Paint(QWidget& w) {
@@ -42,8 +53,8 @@ int main(int argc, char** argv) {
   // 200 small tables.
   for (int i = 0; i < 200; ++i) {
     TNtxTable t;
-    t.DBFFileName = QFile::encodeName(scratch + QString("/t%1.dbf").arg(i, 3, 10, QChar('0')))
-                        .toStdString();
+    t.DBFFileName =
+        QFile::encodeName(scratch + QString("/t%1.dbf").arg(i, 3, 10, QChar('0'))).toStdString();
     t.SetDbfVersion(xBaseIII);
     TDBFFieldDef& d = t.DBFFieldDefs.Add();
     d.Name = "NAME";
@@ -67,11 +78,14 @@ int main(int argc, char** argv) {
   const QFileInfo info(large);
   form.RegisterTables(info.absolutePath(), {info.fileName()}, false, 1252);
   form.Editor().setText("SELECT * FROM " + info.completeBaseName());
-  start = TClock::now();
-  form.Run();
-  Paint(form);
-  std::printf("SELECT * of %d rows to the grid painted: %.1f ms\n", form.Model().rowCount(),
-              MsSince(start));
+  for (int i = 0; i < 3; ++i) {
+    start = TClock::now();
+    const double cpu = CpuMs();
+    form.Run();
+    Paint(form);
+    std::printf("SELECT * of %d rows to the grid painted: %.1f ms (CPU %.1f ms)\n",
+                form.Model().rowCount(), MsSince(start), CpuMs() - cpu);
+  }
   QScrollBar* bar = form.Grid().verticalScrollBar();
   start = TClock::now();
   for (int i = 1; i <= 20; ++i) {

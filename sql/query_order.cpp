@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <string_view>
 #include <unordered_set>
 
 #include "sql/query_plan.h"
@@ -22,7 +23,7 @@ struct TSortItem {
 };
 
 // Eight bytes of `s` from `from` as a big-endian number, zeros past its end.
-uint64_t StringWord(const std::string& s, size_t from) {
+uint64_t StringWord(std::string_view s, size_t from) {
   uint64_t k = 0;
   for (size_t i = from; i < from + 8; ++i)
     k = (k << 8) | (i < s.size() ? static_cast<uint8_t>(s[i]) : 0u);
@@ -67,7 +68,7 @@ void TQueryRun::Order(TResultSet& rs, const std::vector<std::pair<int, bool>>& k
     if (keys.empty() || rs.IsNull(first_col, r)) continue;
     it.rank = 1;
     if (is_string[0]) {
-      const std::string& text = rs.String(first_col, r);
+      const std::string_view text = rs.String(first_col, r);
       it.key = StringWord(text, 0);
       it.key2 = StringWord(text, 8);
     } else {
@@ -112,7 +113,7 @@ void TQueryRun::Distinct(TResultSet& rs) {
       }
       key += '\1';
       if (rs.Fields[static_cast<size_t>(c)].StorageType() == ttString) {
-        const std::string& s = rs.String(c, r);
+        const std::string_view s = rs.String(c, r);
         const uint32_t n = static_cast<uint32_t>(s.size());
         key.append(reinterpret_cast<const char*>(&n), sizeof n);
         key += s;

@@ -223,7 +223,7 @@ bool TResultDataSet::GetFieldData(const TField& field, const TRecordBuffer& buff
     return false;
   const TExprType storage = result_->Fields[static_cast<size_t>(col)].StorageType();
   if (storage == ttString) {
-    value = TValue::FromString(result_->String(col, row));
+    value = TValue::FromString(std::string(result_->String(col, row)));
     return true;
   }
   const double d = result_->Number(col, row);

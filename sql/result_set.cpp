@@ -1,8 +1,11 @@
 // Column storage of query results (see result_set.h).
 #include "sql/result_set.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "sql/sql_convert.h"
 #include "sql/sql_errors.h"
@@ -28,41 +31,95 @@ TExprType TSqlField::StorageType() const {
   }
 }
 
+namespace {
+
+// The widest text a row reserves room for: wider ones (memo texts) grow the block as needed.
+constexpr int kReserveWidthLimit = 256;
+
+// A reserved column is filled front to back at once, and first touching a page costs more
+// than filling it: large blocks are offered to the kernel as huge pages, so a million-row
+// result takes dozens of page faults instead of tens of thousands. Only advice: a kernel
+// that declines it leaves the block as it was.
+void AdviseHugePages(const void* data, size_t bytes) {
+  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+  if (!data || bytes < 2 * kHuge) return;
+  const uintptr_t at = reinterpret_cast<uintptr_t>(data);
+  const uintptr_t begin = (at + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t end = (at + bytes) & ~(kHuge - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+template <typename T>
+void ReserveAdvised(std::vector<T>& v, size_t n) {
+  v.reserve(n);
+  AdviseHugePages(v.data(), v.capacity() * sizeof(T));
+}
+
+}  // namespace
+
+void TResultSet::Column::Resize(size_t rows) {
+  null.resize((rows + 63) / 64);
+  if (is_string) {
+    offset.resize(rows);
+    length.resize(rows);
+  } else {
+    num.resize(rows);
+  }
+}
+
+void TResultSet::Column::SetNullBit(size_t row, bool is_null) {
+  const uint64_t bit = uint64_t{1} << (row & 63);
+  if (is_null)
+    null[row >> 6] |= bit;
+  else
+    null[row >> 6] &= ~bit;
+}
+
 int TResultSet::AddField(TSqlField field) {
   Column c;
   c.is_string = field.StorageType() == ttString;
-  c.null.assign(source_.size(), 1);
-  if (c.is_string)
-    c.str.resize(source_.size());
-  else
-    c.num.assign(source_.size(), 0);
+  if (c.is_string && field.MaxLen > 0 && field.MaxLen <= kReserveWidthLimit)
+    c.reserve_width = field.MaxLen;
+  const size_t rows = source_.size();
+  c.Resize(rows);
+  for (size_t r = 0; r < rows; ++r) c.SetNullBit(r, true);
   Fields.push_back(std::move(field));
   cols_.push_back(std::move(c));
   return static_cast<int>(Fields.size()) - 1;
 }
 
 int TResultSet::AddRow(int source_recno) {
+  const size_t row = source_.size();
   for (Column& c : cols_) {
-    c.null.push_back(1);
-    if (c.is_string)
-      c.str.emplace_back();
-    else
+    if ((row & 63) == 0) c.null.push_back(0);
+    c.null[row >> 6] |= uint64_t{1} << (row & 63);
+    if (c.is_string) {
+      c.offset.push_back(0);
+      c.length.push_back(0);
+    } else {
       c.num.push_back(0);
+    }
   }
   source_.push_back(source_recno);
-  return static_cast<int>(source_.size()) - 1;
+  return static_cast<int>(row);
 }
 
 void TResultSet::Reserve(int rows) {
   const size_t n = static_cast<size_t>(std::max(rows, 0));
   for (Column& c : cols_) {
-    c.null.reserve(n);
-    if (c.is_string)
-      c.str.reserve(n);
-    else
-      c.num.reserve(n);
+    ReserveAdvised(c.null, (n + 63) / 64);
+    if (c.is_string) {
+      ReserveAdvised(c.offset, n);
+      ReserveAdvised(c.length, n);
+      // Untouched reserved pages cost no memory, so texts shorter than the widest still
+      // pay nothing for the room.
+      c.bytes.reserve(n * static_cast<size_t>(c.reserve_width));
+      AdviseHugePages(c.bytes.data(), c.bytes.capacity());
+    } else {
+      ReserveAdvised(c.num, n);
+    }
   }
-  source_.reserve(n);
+  ReserveAdvised(source_, n);
 }
 
 TExprValue TResultSet::Value(int col, int row) const {
@@ -70,7 +127,7 @@ TExprValue TResultSet::Value(int col, int row) const {
   if (IsNull(col, row)) return TExprValue::Null(type);
   switch (type) {
     case ttString:
-      return TExprValue::String(String(col, row));
+      return TExprValue::String(std::string(String(col, row)));
     case ttFloat:
       return TExprValue::Float(Number(col, row));
     case ttInteger:
@@ -83,26 +140,31 @@ TExprValue TResultSet::Value(int col, int row) const {
 
 void TResultSet::SetNull(int col, int row) {
   Column& c = cols_[static_cast<size_t>(col)];
-  c.null[Idx(row)] = 1;
-  if (c.is_string)
-    c.str[Idx(row)].clear();
-  else
+  c.SetNullBit(Idx(row), true);
+  if (c.is_string) {
+    c.offset[Idx(row)] = 0;
+    c.length[Idx(row)] = 0;
+  } else {
     c.num[Idx(row)] = 0;
+  }
 }
 
-void TResultSet::SetString(int col, int row, std::string value) {
+void TResultSet::SetString(int col, int row, std::string_view value) {
   Column& c = cols_[static_cast<size_t>(col)];
   const TSqlField& f = Fields[static_cast<size_t>(col)];
   if (f.CastType == tkChar && static_cast<int>(value.size()) > f.CastLen)
-    value.resize(static_cast<size_t>(f.CastLen));
+    value = value.substr(0, static_cast<size_t>(std::max(f.CastLen, 0)));
+  if (value.size() > UINT32_MAX) throw ESqlQueryError("Text too long for a result value");
   if (static_cast<int>(value.size()) > c.longest) c.longest = static_cast<int>(value.size());
-  c.null[Idx(row)] = 0;
-  c.str[Idx(row)] = std::move(value);
+  c.SetNullBit(Idx(row), false);
+  c.offset[Idx(row)] = c.bytes.size();
+  c.length[Idx(row)] = static_cast<uint32_t>(value.size());
+  c.bytes.append(value);
 }
 
 void TResultSet::SetNumber(int col, int row, double value) {
   Column& c = cols_[static_cast<size_t>(col)];
-  c.null[Idx(row)] = 0;
+  c.SetNullBit(Idx(row), false);
   c.num[Idx(row)] = value;
 }
 
@@ -158,21 +220,30 @@ void TResultSet::Store(int col, int row, TExpression& e) {
 
 void TResultSet::Reorder(const std::vector<int>& rows) {
   for (Column& c : cols_) {
-    std::vector<uint8_t> null;
-    null.reserve(rows.size());
-    for (int r : rows) null.push_back(c.null[Idx(r)]);
-    c.null.swap(null);
+    Column out;
+    out.is_string = c.is_string;
+    out.longest = c.longest;
+    out.reserve_width = c.reserve_width;
+    out.null.assign((rows.size() + 63) / 64, 0);
+    for (size_t i = 0; i < rows.size(); ++i)
+      if ((c.null[Idx(rows[i]) >> 6] >> (Idx(rows[i]) & 63)) & 1)
+        out.null[i >> 6] |= uint64_t{1} << (i & 63);
     if (c.is_string) {
-      std::vector<std::string> str;
-      str.reserve(rows.size());
-      for (int r : rows) str.push_back(std::move(c.str[Idx(r)]));
-      c.str.swap(str);
+      size_t total = 0;
+      for (int r : rows) total += c.length[Idx(r)];
+      out.bytes.reserve(total);
+      out.offset.reserve(rows.size());
+      out.length.reserve(rows.size());
+      for (int r : rows) {
+        out.offset.push_back(out.bytes.size());
+        out.length.push_back(c.length[Idx(r)]);
+        out.bytes.append(c.bytes, c.offset[Idx(r)], c.length[Idx(r)]);
+      }
     } else {
-      std::vector<double> num;
-      num.reserve(rows.size());
-      for (int r : rows) num.push_back(c.num[Idx(r)]);
-      c.num.swap(num);
+      out.num.reserve(rows.size());
+      for (int r : rows) out.num.push_back(c.num[Idx(r)]);
     }
+    c = std::move(out);
   }
   std::vector<int> source;
   source.reserve(rows.size());
@@ -183,13 +254,7 @@ void TResultSet::Reorder(const std::vector<int>& rows) {
 void TResultSet::Truncate(int rows) {
   if (rows >= RowCount()) return;
   const size_t n = static_cast<size_t>(rows < 0 ? 0 : rows);
-  for (Column& c : cols_) {
-    c.null.resize(n);
-    if (c.is_string)
-      c.str.resize(n);
-    else
-      c.num.resize(n);
-  }
+  for (Column& c : cols_) c.Resize(n);
   source_.resize(n);
 }
 
@@ -204,11 +269,8 @@ void TResultSet::Retype(int col, TSqlField field) {
   for (int r = 0; r < RowCount(); ++r) values.push_back(Value(col, r));
   Column fresh;
   fresh.is_string = field.StorageType() == ttString;
-  fresh.null.assign(source_.size(), 1);
-  if (fresh.is_string)
-    fresh.str.resize(source_.size());
-  else
-    fresh.num.assign(source_.size(), 0);
+  fresh.Resize(source_.size());
+  for (size_t r = 0; r < source_.size(); ++r) fresh.SetNullBit(r, true);
   Fields[static_cast<size_t>(col)] = std::move(field);
   cols_[static_cast<size_t>(col)] = std::move(fresh);
   for (int r = 0; r < RowCount(); ++r) SetValue(col, r, values[static_cast<size_t>(r)]);

@@ -1,11 +1,14 @@
-// TResultSet: the rows a query produces, kept in memory column by column. Strings are
-// stored at their own length (a column's size is the longest value seen), numbers as
-// doubles (integers and Booleans fit exactly), each cell with a null flag; every row
-// carries the record number of the base table's record it came from.
+// TResultSet: the rows a query produces, kept in memory column by column. A string column
+// keeps its texts' bytes in one block, each cell an offset and a length into it (a
+// column's size is the longest value seen); numbers are doubles (integers and Booleans
+// fit exactly); null flags are bits. So a large result costs a few allocations per column
+// rather than one per cell. Every row carries the record number of the base table's
+// record it came from.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dataset/field.h"
@@ -43,16 +46,21 @@ class TResultSet {
   // The base table record behind a row; 0 for a row of a UNION's later select.
   int SourceRecNo(int row) const { return source_[static_cast<size_t>(row)]; }
 
-  bool IsNull(int col, int row) const { return cols_[static_cast<size_t>(col)].null[Idx(row)]; }
-  const std::string& String(int col, int row) const {
-    return cols_[static_cast<size_t>(col)].str[Idx(row)];
+  bool IsNull(int col, int row) const {
+    const Column& c = cols_[static_cast<size_t>(col)];
+    return (c.null[Idx(row) >> 6] >> (Idx(row) & 63)) & 1;
+  }
+  // The cell's bytes; valid until the column is changed again.
+  std::string_view String(int col, int row) const {
+    const Column& c = cols_[static_cast<size_t>(col)];
+    return std::string_view(c.bytes.data() + c.offset[Idx(row)], c.length[Idx(row)]);
   }
   double Number(int col, int row) const { return cols_[static_cast<size_t>(col)].num[Idx(row)]; }
   // The cell as a typed value of the column's storage type.
   TExprValue Value(int col, int row) const;
 
   void SetNull(int col, int row);
-  void SetString(int col, int row, std::string value);
+  void SetString(int col, int row, std::string_view value);
   void SetNumber(int col, int row, double value);
   // Stores a value converted to the column's storage type (a float into an integer column
   // is rounded; CHAR(n) casts cut strings to n).
@@ -72,11 +80,18 @@ class TResultSet {
 
  private:
   struct Column {
-    std::vector<uint8_t> null;
+    std::vector<uint64_t> null;  // a bit per row, set for null
     std::vector<double> num;
-    std::vector<std::string> str;
+    // String cells: `length` bytes of `bytes` from `offset`. A cell written again leaves
+    // its old bytes behind until the rows are reordered.
+    std::string bytes;
+    std::vector<uint64_t> offset;
+    std::vector<uint32_t> length;
     bool is_string = false;
     int longest = 0;
+    int reserve_width = 0;  // bytes per row to reserve: the expression's longest text
+    void Resize(size_t rows);
+    void SetNullBit(size_t row, bool null);
   };
   static size_t Idx(int row) { return static_cast<size_t>(row); }
   std::vector<Column> cols_;
