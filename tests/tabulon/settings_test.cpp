@@ -1,5 +1,6 @@
 // Settings: first-start defaults, round trips under the value names, colour texts, the
-// window rectangle's bytes, and the recent files rules.
+// window rectangle's bytes, and the recent files rules; the ".dbf" association and where the
+// translations are read from.
 #include <gtest/gtest.h>
 
 #include <QDir>
