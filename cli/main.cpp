@@ -9,6 +9,7 @@
 #include "cli/sql_command.h"
 #include "cli/table_commands.h"
 #include "platform/exception.h"
+#include "varnel_version.h"
 
 namespace {
 
@@ -44,7 +45,8 @@ const char kUsage[] =
     "                           (\"varnel-cli export --help\" tells more; -o - writes to\n"
     "                           standard output)\n"
     "\n"
-    "\"varnel-cli COMMAND --help\" shows the help of a command.\n"
+    "\"varnel-cli COMMAND --help\" shows the help of a command; \"varnel-cli --version\"\n"
+    "prints the version.\n"
     "Exit status: 0 success, 1 failure (message on stderr), 2 usage error.\n";
 
 }  // namespace
@@ -54,6 +56,10 @@ int main(int argc, char** argv) {
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     std::fputs(kUsage, args.empty() ? stderr : stdout);
     return args.empty() ? 2 : 0;
+  }
+  if (args[0] == "--version") {
+    std::puts("varnel-cli " VARNEL_VERSION);
+    return 0;
   }
   const std::string command = args[0];
   args.erase(args.begin());

@@ -17,6 +17,8 @@ PACKAGES=(
   poppler-utils
   libqscintilla2-qt6-dev
   libxlsxwriter-dev python3-openpyxl
+  dpkg-dev file desktop-file-utils appstream shared-mime-info libfile-mimeinfo-perl
+  hicolor-icon-theme
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "tabulon/association.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
 
@@ -23,7 +24,23 @@ QString QuoteExecArgument(const QString& arg) {
   return u'"' + quoted + u'"';
 }
 
+void WriteLocalEntry(const QString& program, const QString& applications_dir) {
+  if (!QDir().mkpath(applications_dir))
+    throw Exception("Could not create " + applications_dir.toStdString());
+  QSaveFile file(QDir(applications_dir).filePath(QLatin1String(kLocalDesktopId)));
+  if (!file.open(QIODevice::WriteOnly) || file.write(DesktopEntryText(program).toUtf8()) < 0 ||
+      !file.commit())
+    throw Exception("Could not write " + file.fileName().toStdString());
+}
+
 }  // namespace
+
+QString InstalledDesktopEntry(const QString& program) {
+  const QString entry =
+      QDir::cleanPath(QFileInfo(program).absolutePath() +
+                      QStringLiteral("/../share/applications/") + QLatin1String(kTabulonDesktopId));
+  return QFileInfo::exists(entry) ? entry : QString();
+}
 
 QString DesktopEntryText(const QString& program) {
   return QStringLiteral(
@@ -31,27 +48,25 @@ QString DesktopEntryText(const QString& program) {
              "Type=Application\n"
              "Name=Tabulon\n"
              "Comment=Browse and edit DBF tables\n"
+             "Icon=org.example.tabulon.Tabulon\n"
              "Exec=%1 %F\n"
              "Terminal=false\n"
              "NoDisplay=true\n"
-             "MimeType=application/x-dbf;application/dbase;application/dbf;\n")
-      .arg(QuoteExecArgument(program));
+             "MimeType=%2;\n")
+      .arg(QuoteExecArgument(program), QLatin1String(kDbfMimeType));
 }
 
-void AssociateDbfFiles(const QString& program, const QString& applications_dir,
-                       const QString& xdg_mime) {
-  if (!QDir().mkpath(applications_dir))
-    throw Exception("Could not create " + applications_dir.toStdString());
-  QSaveFile file(QDir(applications_dir).filePath(QStringLiteral("tabulon.desktop")));
-  if (!file.open(QIODevice::WriteOnly) || file.write(DesktopEntryText(program).toUtf8()) < 0 ||
-      !file.commit())
-    throw Exception("Could not write " + file.fileName().toStdString());
-  for (const char* type : {"application/x-dbf", "application/dbase", "application/dbf"}) {
-    QProcess process;
-    process.start(xdg_mime, {QStringLiteral("default"), QStringLiteral("tabulon.desktop"),
-                             QLatin1String(type)});
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-      throw Exception("xdg-mime failed: " + process.errorString().toStdString());
+QString AssociateDbfFiles(const QString& program, const QString& applications_dir,
+                          const QString& xdg_mime) {
+  QString id = QLatin1String(kTabulonDesktopId);
+  if (InstalledDesktopEntry(program).isEmpty()) {
+    WriteLocalEntry(program, applications_dir);
+    id = QLatin1String(kLocalDesktopId);
   }
+  QProcess process;
+  process.start(xdg_mime, {QStringLiteral("default"), id, QLatin1String(kDbfMimeType)});
+  if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit ||
+      process.exitCode() != 0)
+    throw Exception("xdg-mime failed: " + process.errorString().toStdString());
+  return id;
 }

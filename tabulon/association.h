@@ -1,13 +1,25 @@
-// The ".dbf" association on Linux: a desktop entry for this program in the user's own
-// applications folder (its Exec line quoted for the desktop entry format) and xdg-mime
-// making it the default of DBF files. Raises Exception when either step fails.
+// The ".dbf" association on Linux through xdg-mime. The package installs Tabulon's desktop
+// entry under kTabulonDesktopId with the DBF type of its MIME data (packaging/); an installed
+// program makes that entry the default. A copy run from elsewhere (a build folder) writes an
+// entry of its own to the user's applications folder, under another id so that it never
+// hides the installed entry. Raises Exception when a step fails.
 #pragma once
 
 #include <QString>
 
-// The desktop entry's text for the program at `program`.
+// The desktop entry id and the MIME type the package installs.
+inline constexpr char kTabulonDesktopId[] = "org.example.tabulon.Tabulon.desktop";
+inline constexpr char kDbfMimeType[] = "application/x-dbf";
+// The id of the entry a program outside the package writes for itself.
+inline constexpr char kLocalDesktopId[] = "tabulon.desktop";
+
+// The installed entry of the program at `program` (PREFIX/bin/tabulon ->
+// PREFIX/share/applications/<kTabulonDesktopId>), or an empty text when there is none.
+QString InstalledDesktopEntry(const QString& program);
+// The text of the user's own entry for the program at `program`.
 QString DesktopEntryText(const QString& program);
-// Writes the entry as `tabulon.desktop` under `applications_dir` and runs `xdg_mime`
-// ("xdg-mime" from PATH normally) to make it the default of the DBF types.
-void AssociateDbfFiles(const QString& program, const QString& applications_dir,
-                       const QString& xdg_mime = QStringLiteral("xdg-mime"));
+// Makes Tabulon the default program of DBF files: runs `xdg_mime` ("xdg-mime" from PATH
+// normally) with the installed entry, or with the user's own entry written first under
+// `applications_dir`. Returns the desktop entry id made the default.
+QString AssociateDbfFiles(const QString& program, const QString& applications_dir,
+                          const QString& xdg_mime = QStringLiteral("xdg-mime"));

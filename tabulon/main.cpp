@@ -1,15 +1,27 @@
 // Tabulon: the multi-document DBF browser.
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
+#include <cstdio>
+#include <cstring>
 
 #include "tabulon/about_box.h"
 #include "tabulon/options_dialog.h"
 
 #include "tabulon/main_window.h"
+#include "varnel_version.h"
 
 int main(int argc, char** argv) {
+  // Answered before the application object, which needs a display.
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::puts("tabulon " VARNEL_VERSION);
+    return 0;
+  }
   QApplication app(argc, argv);
+  // The installed desktop entry and icon (panels match windows to entries by this name).
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.example.tabulon.Tabulon"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.example.tabulon.Tabulon")));
   QCoreApplication::setOrganizationName(QStringLiteral("Tabulon"));
   QCoreApplication::setApplicationName(QStringLiteral("Tabulon"));
   std::unique_ptr<TfrmMain> window;

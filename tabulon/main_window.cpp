@@ -28,6 +28,7 @@
 #include "tabulon/messages.h"
 #include "tabulon/options_dialog.h"
 #include "tabulon/table_window.h"
+#include "tabulon/translation_files.h"
 #include "tabulon/work_folder.h"
 #include "tabulon/zh_db_grid.h"
 
@@ -191,12 +192,12 @@ void TfrmMain::SetLanguage(const QString& name) {
   QCoreApplication::removeTranslator(&translator_);
   QCoreApplication::removeTranslator(&qt_translator_);
   if (lang == QStringLiteral("Russian")) {
-    if (translator_.load(QStringLiteral(":/i18n/tabulon_ru.qm")))
+    if (LoadTranslation(translator_, QStringLiteral("tabulon_ru")))
       QCoreApplication::installTranslator(&translator_);
     if (qt_translator_.load(QStringLiteral("qtbase_ru"),
                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
       QCoreApplication::installTranslator(&qt_translator_);
-  } else if (translator_.load(QStringLiteral(":/i18n/tabulon_en.qm"))) {
+  } else if (LoadTranslation(translator_, QStringLiteral("tabulon_en"))) {
     QCoreApplication::installTranslator(&translator_);
   }
   language_ = lang;

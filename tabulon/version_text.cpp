@@ -1,7 +1,9 @@
 #include "tabulon/version_text.h"
 
+#include "varnel_version.h"
+
 QString FileVersion() {
-  return QStringLiteral(TABULON_FILE_VERSION);
+  return QStringLiteral(VARNEL_VERSION);
 }
 
 QString VersionText(const QString& file_version) {

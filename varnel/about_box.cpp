@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "varnel/lang_text.h"
+#include "varnel_version.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ QString Link(const char* url, const QString& text) {
 
 TFormAbout::TFormAbout(QWidget* parent)
     : QDialog(parent),
-      product_(new QLabel("Orvel 4.5", this)),
+      product_(new QLabel("Orvel " VARNEL_VERSION_SHORT, this)),
       description_(new QLabel(this)),
       licence_(new QLabel(this)),
       home_link_(new QLabel(this)),

@@ -5,11 +5,13 @@
 // picture of the main window once it has been laid out and quits (scripts/screenshots.sh);
 // VARNEL_SCREENSHOT_VIEW=memo or about picks what is shown.
 #include <QApplication>
+#include <QIcon>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include <QTableView>
@@ -20,6 +22,7 @@
 #include "varnel/about_box.h"
 #include "varnel/main_window.h"
 #include "varnel/nav_panel.h"
+#include "varnel_version.h"
 
 namespace {
 
@@ -118,8 +121,16 @@ void TakeScreenshot(TForm1& form, const QByteArray& file, const QByteArray& view
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Answered before the application object, which needs a display.
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::puts("varnel " VARNEL_VERSION);
+    return 0;
+  }
   TVarnelApplication app(argc, argv);
   app.setApplicationName("varnel");
+  // The installed desktop entry and icon (panels match windows to entries by this name).
+  app.setDesktopFileName("org.example.varnel.Varnel");
+  app.setWindowIcon(QIcon::fromTheme("org.example.varnel.Varnel"));
   try {
     TForm1 form(SystemLanguageId());
     app.MainWindow = &form;

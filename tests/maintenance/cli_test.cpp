@@ -5,6 +5,7 @@
 
 #include "tests/maintenance/maintenance_support.h"
 #include "tests/support/cli_runner.h"
+#include "varnel_version.h"
 
 namespace {
 
@@ -12,6 +13,12 @@ class CliTest : public ::testing::Test {
  protected:
   TTempDir dir;
 };
+
+TEST_F(CliTest, VersionIsTheBuildsRelease) {
+  const TRun r = Cli(dir, {"--version"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "varnel-cli " VARNEL_VERSION "\n");
+}
 
 TEST_F(CliTest, CreateFillPackDumpZap) {
   const std::string path = dir.File("c.dbf");

@@ -1,14 +1,19 @@
 // Settings: first-start defaults, round trips under the value names, colour texts, the
-// window rectangle's bytes, and the recent files rules.
+// window rectangle's bytes, and the recent files rules; the ".dbf" association and where the
+// translations are read from.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+#include <QTranslator>
 
 #include "tabulon/association.h"
 #include "tabulon/colour_text.h"
 #include "tabulon/recent_files.h"
 #include "tabulon/settings.h"
+#include "tabulon/translation_files.h"
 #include "tests/tabulon/tabulon_test_support.h"
 
 namespace {
@@ -157,19 +162,89 @@ TEST_F(SettingsTest, RecentFilesKeepTwentyWithoutDuplicatesAndRenumberOnWrite) {
 
 namespace {
 
-TEST(AssociationTest, WritesADesktopEntryAndRunsXdgMime) {
+// A stand-in for xdg-mime that writes its arguments to `args` and exits with `status`.
+QString FakeXdgMime(const TTablesDir& dir, int status) {
+  const QString script = dir.Path(QStringLiteral("xdg-mime-%1").arg(status));
+  QFile file(script);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1'\nexit %2\n")
+                 .arg(dir.Path("args"))
+                 .arg(status)
+                 .toUtf8());
+  file.close();
+  file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+  return script;
+}
+
+QString ReadText(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+TEST(AssociationTest, AProgramOutsideThePackageWritesAnEntryOfItsOwn) {
   TTablesDir dir;
   const QString apps = dir.Path("applications");
   const QString program = QStringLiteral("/opt/my \"odd\" $place/tabulon");
-  AssociateDbfFiles(program, apps, QStringLiteral("true"));
-  QFile entry(apps + "/tabulon.desktop");
-  ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
-  const QString text = QString::fromUtf8(entry.readAll());
+  EXPECT_TRUE(InstalledDesktopEntry(program).isEmpty());
+  EXPECT_EQ(AssociateDbfFiles(program, apps, FakeXdgMime(dir, 0)), QString(kLocalDesktopId));
+  const QString text = ReadText(apps + "/tabulon.desktop");
   EXPECT_TRUE(text.contains("Exec=\"/opt/my \\\\\"odd\\\\\" \\\\$place/tabulon\" %F\n"))
       << text.toStdString();
-  EXPECT_TRUE(text.contains("MimeType=application/x-dbf;"));
-  EXPECT_THROW(AssociateDbfFiles(program, apps, QStringLiteral("false")), std::exception);
+  EXPECT_TRUE(text.contains("MimeType=application/x-dbf;\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("NoDisplay=true\n")) << "the menu shows the installed entry only";
+  EXPECT_EQ(ReadText(dir.Path("args")), "default tabulon.desktop application/x-dbf\n");
+  EXPECT_THROW(AssociateDbfFiles(program, apps, FakeXdgMime(dir, 1)), std::exception);
   EXPECT_THROW(AssociateDbfFiles(program, apps, dir.Path("no-such-tool")), std::exception);
+}
+
+TEST(AssociationTest, AnInstalledProgramMakesThePackagedEntryTheDefault) {
+  TTablesDir dir;
+  const QString prefix = dir.Path("usr");
+  ASSERT_TRUE(QDir().mkpath(prefix + "/bin") && QDir().mkpath(prefix + "/share/applications"));
+  const QString entry = prefix + "/share/applications/" + kTabulonDesktopId;
+  ASSERT_TRUE(
+      QFile::copy(QStringLiteral(VARNEL_FIXTURES "/../../packaging/") + kTabulonDesktopId, entry));
+  const QString apps = dir.Path("applications");
+  EXPECT_EQ(InstalledDesktopEntry(prefix + "/bin/tabulon"), entry);
+  EXPECT_EQ(AssociateDbfFiles(prefix + "/bin/tabulon", apps, FakeXdgMime(dir, 0)),
+            QString(kTabulonDesktopId));
+  EXPECT_FALSE(QFileInfo::exists(apps + "/tabulon.desktop"))
+      << "no entry of the user's hides the installed one";
+  EXPECT_EQ(ReadText(dir.Path("args")),
+            "default org.example.tabulon.Tabulon.desktop application/x-dbf\n");
+}
+
+// The names the association uses are the ones the package installs: the desktop entry file,
+// the type it opens, the type of the MIME data and the id of the AppStream data.
+TEST(AssociationTest, AgreesWithThePackagedFiles) {
+  const QString packaging = QStringLiteral(VARNEL_FIXTURES "/../../packaging/");
+  const QString entry = ReadText(packaging + kTabulonDesktopId);
+  ASSERT_FALSE(entry.isEmpty()) << "packaging/" << kTabulonDesktopId;
+  EXPECT_TRUE(entry.contains(QStringLiteral("\nMimeType=%1;\n").arg(kDbfMimeType)));
+  EXPECT_TRUE(entry.contains("\nIcon=org.example.tabulon.Tabulon\n"));
+  EXPECT_TRUE(ReadText(packaging + "varnel-dbf.xml")
+                  .contains(QStringLiteral("<mime-type type=\"%1\">").arg(kDbfMimeType)));
+  EXPECT_TRUE(ReadText(packaging + "org.example.tabulon.Tabulon.metainfo.xml")
+                  .contains(QStringLiteral("<launchable type=\"desktop-id\">%1</launchable>")
+                                .arg(kTabulonDesktopId)));
+}
+
+// The installed data folder is read before the texts built into the program.
+TEST(TranslationFilesTest, TheInstalledFolderComesFirst) {
+  TTablesDir dir;
+  const QString program_dir = dir.Path("usr/bin");
+  const QStringList folders = TranslationFolders(program_dir);
+  ASSERT_EQ(folders, QStringList({dir.Path("usr/share/tabulon/translations"), ":/i18n"}));
+  QTranslator translator;
+  ASSERT_TRUE(LoadTranslation(translator, "tabulon_ru", folders));
+  EXPECT_EQ(translator.filePath(), ":/i18n/tabulon_ru.qm") << "nothing installed yet";
+  ASSERT_TRUE(QDir().mkpath(folders[0]));
+  ASSERT_TRUE(QFile::copy(":/i18n/tabulon_ru.qm", folders[0] + "/tabulon_ru.qm"));
+  ASSERT_TRUE(LoadTranslation(translator, "tabulon_ru", folders));
+  EXPECT_EQ(translator.filePath(), folders[0] + "/tabulon_ru.qm");
+  EXPECT_EQ(translator.translate("TfrmLogo", "Version %1 (Build %2)"),
+            QStringLiteral("Версия %1 (сборка %2)"));
+  EXPECT_FALSE(LoadTranslation(translator, "tabulon_xx", folders));
 }
 
 }  // namespace
