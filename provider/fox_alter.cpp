@@ -71,6 +71,12 @@ bool SameStorage(const TDBFFieldDef& a, const TDBFFieldDef& b) {
          (a.FieldFlag & kMeaning) == (b.FieldFlag & kMeaning);
 }
 
+// A memo pointer is carried as stored while the field stays a memo field of its kind (the
+// pointer's width is fixed) that may or may not hold null as before.
+bool SameMemoPointer(const TDBFFieldDef& a, const TDBFFieldDef& b) {
+  return a.field_type == b.field_type && a.CanStoreNull() == b.CanStoreNull();
+}
+
 bool FlagBit(int bit, const uint8_t* record, const TCodecContext& ctx) {
   if (bit < 0) return false;
   TDBFFieldDef probe;
@@ -126,7 +132,7 @@ bool DirectCopyFits(const TFoxAlterPlan& plan, const std::vector<TDBFFieldDef>& 
     const TDBFFieldDef& old = old_defs[static_cast<size_t>(plan.from[i])];
     const bool memo =
         IsMemoPointerField(old, old_dialect) || IsMemoPointerField(plan.defs[i], xVisualFoxPro);
-    if (memo && (old_dialect != xVisualFoxPro || !SameStorage(old, plan.defs[i]))) return false;
+    if (memo && (old_dialect != xVisualFoxPro || !SameMemoPointer(old, plan.defs[i]))) return false;
   }
   return true;
 }
@@ -150,7 +156,10 @@ void CopyDirect(TDbfTable& src, const std::string& tmp, TFoxAlterPlan& plan,
     m.to = to[i];
     if (plan.from[i] >= 0) {
       m.from = &old_defs[static_cast<size_t>(plan.from[i])];
-      m.copy = SameStorage(*m.from, *m.to);
+      const bool memo = IsMemoPointerField(*m.from, xVisualFoxPro);
+      m.copy = memo ? SameMemoPointer(*m.from, *m.to) : SameStorage(*m.from, *m.to);
+      if (!m.copy && (memo || IsMemoPointerField(*m.to, xVisualFoxPro)))
+        throw EFoxError("ALTER TABLE: field " + m.to->Name + " cannot be carried as stored");
       if (!m.copy) {
         m.field = out.Fields(static_cast<int>(i));
         converts = true;

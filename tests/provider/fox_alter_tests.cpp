@@ -14,6 +14,7 @@
 #include "provider/fox_parser.h"
 #include "provider/fox_rewrite.h"
 #include "provider/fox_table_files.h"
+#include "tests/engine/dbf_builder.h"
 #include "tests/provider/provider_test_support.h"
 
 namespace {
@@ -144,7 +145,7 @@ class FoxAlter : public FoxTest {
     SCOPED_TRACE(command);
     const std::vector<std::string> before = Records("t.dbf");
     CopyFileOver(Path("t.dbf"), Path("src.dbf"));
-    CopyFileOver(Path("t.fpt"), Path("src.fpt"));
+    if (Exists("t.fpt")) CopyFileOver(Path("t.fpt"), Path("src.fpt"));
     TFoxStatement st;
     ParseFoxCommand(With(command, "src.dbf"), dir.Path(), st);
     AlterRecordByRecord(Path("src.dbf"), Path("ref.dbf"), st.Alter);
@@ -157,7 +158,7 @@ class FoxAlter : public FoxTest {
     EXPECT_EQ(got[0], want[0]);
     EXPECT_EQ(got.substr(4, 8), want.substr(4, 8));
     EXPECT_EQ(got.substr(28, 2), want.substr(28, 2));
-    EXPECT_EQ(static_cast<uint8_t>(got[29]), 0xC9);
+    EXPECT_EQ(got[29], want[29]);
     const size_t header = static_cast<uint8_t>(got[8]) | static_cast<uint8_t>(got[9]) << 8;
     EXPECT_EQ(got.substr(32, header - 32), want.substr(32, header - 32));
     EXPECT_EQ(got.size(), want.size());
@@ -165,6 +166,9 @@ class FoxAlter : public FoxTest {
 };
 
 TEST_F(FoxAlter, EachKindOfChangeGivesWhatTheRecordByRecordCopyGave) {
+  ExpectSameAsRecordByRecord("ALTER TABLE \"%s\" ADD COLUMN FIRST L");
+  EXPECT_EQ(static_cast<uint8_t>(Bytes("t.dbf")[29]), 0xC9) << "the code page stays";
+  SetUp();
   const char* const commands[] = {
       "ALTER TABLE \"%s\" ADD COLUMN EXTRA N(5,0)",
       "ALTER TABLE \"%s\" ADD COLUMN SEQ I AUTOINC NEXTVALUE 10 STEP 3",
@@ -193,15 +197,34 @@ TEST_F(FoxAlter, EachKindOfChangeGivesWhatTheRecordByRecordCopyGave) {
       "ALTER TABLE \"%s\" ALTER DBL N(9,2)",
       "ALTER TABLE \"%s\" ALTER CUR B(4)",
       "ALTER TABLE \"%s\" ALTER ID I AUTOINC NEXTVALUE 100 STEP 5",
-      "ALTER TABLE \"%s\" ALTER ID N(6,0)",  // the counter goes, the values stay
-      "ALTER TABLE \"%s\" ALTER NOTE C(8)",  // memo -> text
-      "ALTER TABLE \"%s\" ALTER NAME M",     // text -> memo
+      "ALTER TABLE \"%s\" ALTER ID N(6,0)",        // the counter goes, the values stay
+      "ALTER TABLE \"%s\" ALTER NOTE C(8)",        // memo -> text
+      "ALTER TABLE \"%s\" ALTER NAME M",           // text -> memo
+      "ALTER TABLE \"%s\" ALTER NOTE M",           // as it was: the pointers carried
+      "ALTER TABLE \"%s\" ALTER NOTE M NOT NULL",  // its null becomes empty
   };
   for (const char* command : commands) {
     ExpectSameAsRecordByRecord(command);
     // Each case starts from the same table.
     if (HasFatalFailure()) return;
     SetUp();
+  }
+}
+
+// The bench table's kind: a dBase III table becomes a Visual FoxPro one.
+TEST_F(FoxAlter, ADBaseTableGivesWhatTheRecordByRecordCopyGave) {
+  for (const char* command :
+       {"ALTER TABLE \"%s\" ADD COLUMN EXTRA N(5,0)", "ALTER TABLE \"%s\" ALTER AMOUNT C(14)",
+        "ALTER TABLE \"%s\" DROP COLUMN CODE", "ALTER TABLE \"%s\" RENAME COLUMN DAY TO BORN"}) {
+    TDbfBuilder b(xBaseIII);
+    b.Field("CODE", 'C', 4).Field("AMOUNT", 'N', 8, 2).Field("DAY", 'D', 8).Field("OK", 'L', 1);
+    b.Values({"A1", "12.50", "20240131", "T"})
+        .Values({"B2", "-3.25", "        ", "?"}, true)
+        .Values({"", "", "", " "});
+    b.WriteTo(Path("t.dbf"));
+    DeleteFileIfExists(Path("t.fpt"));
+    ExpectSameAsRecordByRecord(command);
+    EXPECT_EQ(static_cast<uint8_t>(Bytes("t.dbf")[0]), 0x30);
   }
 }
 
