@@ -1019,6 +1019,7 @@ bool TfrmStruct::ChangeTable() {
       return false;  // stopped (the program is closing): the table is as it was
     } catch (const std::exception& e) {
       // The table is as it was; the dialog stays open with its queued commands.
+      setEnabled(true);  // before the message box it owns
       ShowError(QString::fromUtf8(e.what()));
       return false;
     }
