@@ -71,10 +71,11 @@ bool SameStorage(const TDBFFieldDef& a, const TDBFFieldDef& b) {
          (a.FieldFlag & kMeaning) == (b.FieldFlag & kMeaning);
 }
 
-// A memo pointer is carried as stored while the field stays a memo field of its kind (the
-// pointer's width is fixed) that may or may not hold null as before.
-bool SameMemoPointer(const TDBFFieldDef& a, const TDBFFieldDef& b) {
-  return a.field_type == b.field_type && a.CanStoreNull() == b.CanStoreNull();
+// A memo pointer is carried as stored while the field stays a memo field of its kind, as
+// wide as the new table makes it, that may or may not hold null as before.
+bool SameMemoPointer(const TDBFFieldDef& old, const TDBFFieldDef& now) {
+  return old.field_type == now.field_type && old.CanStoreNull() == now.CanStoreNull() &&
+         old.Width == FieldWidth(now, xVisualFoxPro);
 }
 
 bool FlagBit(int bit, const uint8_t* record, const TCodecContext& ctx) {
