@@ -1,5 +1,6 @@
 // The second program's command layer on the 1,000,000-record bench table: the permanent
-// sort (SELECT ... INTO TABLE ... ORDER BY), the find query, PACK with 10% deleted, opening
+// sort (SELECT ... INTO TABLE ... ORDER BY), the find query, PACK with 10% deleted, ALTER
+// TABLE adding a field and retyping one (N to C, every value converted), opening
 // the table cursor and reading its first 50 records, and the in-memory sort of a title
 // click. The tables are copies in a folder of their own, made outside the timed part.
 #include <benchmark/benchmark.h>
@@ -72,6 +73,18 @@ void BM_PackTenPercent(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PackTenPercent)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Alter(benchmark::State& state) {
+  const char* command = state.range(0) ? "ALTER TABLE big ALTER AMOUNT C(14)"
+                                       : "ALTER TABLE big ADD COLUMN EXTRA N(5,0)";
+  for (auto _ : state) {
+    state.PauseTiming();
+    FreshBig(false);
+    state.ResumeTiming();
+    RunFoxCommand(command, Folder());
+  }
+}
+BENCHMARK(BM_Alter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_OpenAndRead50(benchmark::State& state) {
   const std::string path = FreshBig(false);

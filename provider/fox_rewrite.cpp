@@ -10,12 +10,11 @@
 #include "platform/file_stream.h"
 #include "platform/files.h"
 #include "provider/fox_errors.h"
+#include "provider/fox_rewrite_parts.h"
 #include "provider/fox_table_files.h"
 #include "provider/fox_text.h"
 #include "sql/query_exec.h"
 #include "sql/result_dataset.h"
-
-namespace {
 
 void OpenExclusive(TDbfTable& t, const std::string& path, const char* command) {
   if (!FileExists(path))
@@ -30,152 +29,11 @@ void OpenExclusive(TDbfTable& t, const std::string& path, const char* command) {
   }
 }
 
-std::vector<TDBFFieldDef> UserFields(const TDbfTable& t) {
-  std::vector<TDBFFieldDef> defs;
-  for (const TDBFFieldDef& d : t.DBFFieldDefs)
-    if (!d.IsNullFlagsField()) defs.push_back(d);
-  return defs;
-}
-
-int FindDef(const std::vector<TDBFFieldDef>& defs, const std::string& name) {
-  const std::string key = FoxUpper(name);
-  for (size_t i = 0; i < defs.size(); ++i)
-    if (FoxUpper(defs[i].Name) == key) return static_cast<int>(i);
-  return -1;
-}
-
-// A value carried into a field of another type (ALTER): converted through its text when
-// the field does not take it as it is; a value the new type cannot hold is left empty,
-// as a structure change of this kind does.
-void CarryValue(const TValue& v, TField& to) {
-  if (v.IsNull()) {
-    to.Clear();
-    return;
-  }
-  try {
-    to.SetValue(v);
-  } catch (const Exception&) {
-    try {
-      to.SetAsString(v.AsString());
-    } catch (const Exception&) {
-      to.Clear();
-    }
-  }
-}
-
-// Opens the new table at `tmp` for appending.
 void OpenNew(TDbfTable& t, const std::string& tmp) {
   t.DBFFileName = tmp;
   t.AccessMode.SetAccessModeValue(TAccessMode::OpenReadWrite | TAccessMode::ShareExclusive);
   t.SetSetDeleted(false);
   t.Open();
-}
-
-// Writes the new table under a temporary name; deletes it when anything fails.
-template <class Fill>
-std::string WriteTemporary(const std::string& beside, std::vector<TDBFFieldDef> defs, Fill fill) {
-  const std::string tmp = FoxTempTablePath(beside);
-  try {
-    CreateFoxTable(tmp, std::move(defs));
-    TDbfTable out;
-    OpenNew(out, tmp);
-    fill(out);
-    out.Close();
-  } catch (...) {
-    DeleteFileIfExists(tmp);
-    DeleteFileIfExists(CompanionPath(tmp, ".fpt"));
-    throw;
-  }
-  return tmp;
-}
-
-// The ALTER column form counts a Numeric or Float width without the sign place, and
-// without the decimal point too when there are decimals: N(10,2) there is N(12,2).
-TFoxFieldClause AlterColumnClause(TFoxFieldClause clause) {
-  if ((clause.Type == 'N' || clause.Type == 'F') && clause.Width >= 0)
-    clause.Width += clause.Decimals > 0 ? 2 : 1;
-  return clause;
-}
-
-}  // namespace
-
-void AlterFoxTable(const std::string& path, const std::vector<TFoxAlterAction>& actions) {
-  TDbfTable src;
-  OpenExclusive(src, path, "ALTER TABLE");
-  std::vector<TDBFFieldDef> defs = UserFields(src);
-  std::vector<int> from(defs.size());
-  for (size_t i = 0; i < from.size(); ++i) from[i] = static_cast<int>(i);
-  const std::vector<TDBFFieldDef> old_defs = defs;
-
-  for (const TFoxAlterAction& a : actions) {
-    const int at = FindDef(defs, a.Field.Name);
-    switch (a.Kind) {
-      case TFoxAlterKind::Add:
-        if (at >= 0) throw EFoxError("ALTER TABLE: field " + a.Field.Name + " already exists");
-        defs.push_back(FoxFieldDef(a.Field));
-        from.push_back(-1);
-        break;
-      case TFoxAlterKind::Alter: {
-        if (at < 0) throw EFoxError("ALTER TABLE: field " + a.Field.Name + " does not exist");
-        defs[static_cast<size_t>(at)] = FoxFieldDef(AlterColumnClause(a.Field));
-        break;
-      }
-      case TFoxAlterKind::Rename: {
-        if (at < 0) throw EFoxError("ALTER TABLE: field " + a.Field.Name + " does not exist");
-        const int clash = FindDef(defs, a.NewName);
-        if (clash >= 0 && clash != at)
-          throw EFoxError("ALTER TABLE: field " + a.NewName + " already exists");
-        if (a.NewName.empty() || a.NewName.size() > 10)
-          throw EFoxError("ALTER TABLE: \"" + a.NewName +
-                          "\" is not a field name of 1 to 10 characters");
-        defs[static_cast<size_t>(at)].Name = FoxUpper(a.NewName);
-        break;
-      }
-      case TFoxAlterKind::Drop:
-        if (at < 0) throw EFoxError("ALTER TABLE: field " + a.Field.Name + " does not exist");
-        if (defs.size() == 1)
-          throw EFoxError("ALTER TABLE: the last field of a table cannot be dropped");
-        defs.erase(defs.begin() + at);
-        from.erase(from.begin() + at);
-        break;
-    }
-  }
-
-  // The copy keeps every value, the counters' included: the new table is written with
-  // plain integer fields and its counters are set once the records are in. A new counter
-  // numbers the existing records from its next value on.
-  std::vector<TDBFFieldDef> plain = defs;
-  for (TDBFFieldDef& d : plain) d.FieldFlag &= static_cast<uint8_t>(~dbf::kFlagAutoIncrement);
-  std::string tmp = WriteTemporary(path, plain, [&](TDbfTable& out) {
-    std::vector<TField*> src_fields(from.size(), nullptr);
-    for (size_t i = 0; i < from.size(); ++i)
-      if (from[i] >= 0) src_fields[i] = src.FindField(old_defs[static_cast<size_t>(from[i])].Name);
-    out.BeginAddBuffered(4096);
-    for (src.First(); !src.Eof(); src.Next()) {
-      out.Append();
-      for (size_t i = 0; i < from.size(); ++i) {
-        TField* to = out.Fields(static_cast<int>(i));
-        if (src_fields[i]) {
-          CarryValue(src_fields[i]->Value(), *to);
-        } else if (defs[i].AutoIncrement()) {
-          to->SetAsInteger(defs[i].NativeNextAutoInc);
-          defs[i].NativeNextAutoInc += defs[i].NativeStepAutoInc;
-        }
-      }
-      if (src.GetDeleted()) out.SetDeletedFlag(true);
-      out.Post();
-    }
-    out.EndAddBuffered();
-  });
-  try {
-    WriteFoxAutoIncrements(tmp, defs);
-  } catch (...) {
-    DeleteFileIfExists(tmp);
-    DeleteFileIfExists(CompanionPath(tmp, ".fpt"));
-    throw;
-  }
-  src.Close();
-  ReplaceFoxTable(path, tmp);
 }
 
 void PackFoxTable(const std::string& path) {
@@ -334,8 +192,8 @@ void WriteResultTable(const std::string& path, const TResultSet& rs,
     d.NullBit = -1;
     // A field read as "alias.NAME" keeps its own name.
     const size_t dot = f.Caption.rfind('.');
-    d.Name = ColumnFieldName(src && dot != std::string::npos ? f.Caption.substr(dot + 1) : f.Caption,
-                             used);
+    d.Name = ColumnFieldName(
+        src && dot != std::string::npos ? f.Caption.substr(dot + 1) : f.Caption, used);
     defs.push_back(d);
     cols.push_back(c);
   }
@@ -352,13 +210,16 @@ void WriteResultTable(const std::string& path, const TResultSet& rs,
     }
   }
 
+  // The text keeps its bytes, so the table keeps the code page of the first table read.
+  const uint8_t code_page =
+      !sources.empty() && sources.front() ? sources.front()->Header().CodePage() : 0;
   const bool with_memo = std::any_of(defs.begin(), defs.end(), [](const TDBFFieldDef& d) {
     return NeedsMemoFile(d, xVisualFoxPro);
   });
   if (!with_memo) {
     const std::string tmp = FoxTempTablePath(path);
     try {
-      CreateFoxTable(tmp, defs);
+      CreateFoxTable(tmp, defs, code_page);
       AppendRowsDirect(tmp, rs, cols, deleted);
     } catch (...) {
       DeleteFileIfExists(tmp);
@@ -367,7 +228,7 @@ void WriteResultTable(const std::string& path, const TResultSet& rs,
     ReplaceFoxTable(path, tmp);
     return;
   }
-  const std::string tmp = WriteTemporary(path, defs, [&](TDbfTable& out) {
+  const std::string tmp = WriteTemporary(path, defs, code_page, [&](TDbfTable& out) {
     std::vector<TField*> to(cols.size());
     for (size_t i = 0; i < cols.size(); ++i) to[i] = out.Fields(static_cast<int>(i));
     out.BeginAddBuffered(4096);

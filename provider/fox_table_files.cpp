@@ -75,7 +75,7 @@ TDBFFieldDef FoxFieldDef(const TFoxFieldClause& c) {
   return d;
 }
 
-void CreateFoxTable(const std::string& path, std::vector<TDBFFieldDef> defs) {
+void CreateFoxTable(const std::string& path, std::vector<TDBFFieldDef> defs, uint8_t code_page) {
   TDbfTable t;
   t.DBFFileName = path;
   t.SetDbfVersion(xVisualFoxPro);
@@ -85,8 +85,14 @@ void CreateFoxTable(const std::string& path, std::vector<TDBFFieldDef> defs) {
   } catch (const Exception& e) {
     throw EFoxError("CREATE TABLE \"" + path + "\": " + e.Message());
   }
-  // The engine starts every counter at 1 by 1.
+  // The engine starts every counter at 1 by 1, and writes no code page.
   WriteFoxAutoIncrements(path, defs);
+  if (code_page != 0) {
+    auto file = FileStream::Open(path, true, TFileShare::DenyWrite);
+    if (!file) throw EFoxError("\"" + path + "\" cannot be written");
+    file->WriteAt(dbf::kCodePageAt, &code_page, 1);
+    file->Flush();
+  }
 }
 
 void WriteFoxAutoIncrements(const std::string& path, const std::vector<TDBFFieldDef>& defs) {
@@ -94,6 +100,7 @@ void WriteFoxAutoIncrements(const std::string& path, const std::vector<TDBFField
                    [](const TDBFFieldDef& d) { return d.AutoIncrement(); }))
     return;
   auto file = FileStream::Open(path, true, TFileShare::DenyWrite);
+  if (!file) throw EFoxError("\"" + path + "\" cannot be written");
   namespace sd = dbf::shortdesc;
   for (size_t i = 0; i < defs.size(); ++i) {
     const TDBFFieldDef& d = defs[i];

@@ -14,8 +14,9 @@
 TDBFFieldDef FoxFieldDef(const TFoxFieldClause& clause);
 
 // Creates an empty Visual FoxPro table (and its memo file when a field needs one) at
-// `path`, replacing what is there.
-void CreateFoxTable(const std::string& path, std::vector<TDBFFieldDef> defs);
+// `path`, replacing what is there. `code_page` is its code page (language driver) byte; a
+// new table of CREATE TABLE has none (0), a table written from another keeps that one's.
+void CreateFoxTable(const std::string& path, std::vector<TDBFFieldDef> defs, uint8_t code_page = 0);
 
 // Writes the autoincrement flag, next value and step of every autoincrement field of
 // `defs` (the table's fields in descriptor order) into the table's descriptors.

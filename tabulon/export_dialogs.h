@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -14,3 +15,7 @@ extern std::function<QString(const QString& filter, const QString& folder,
 
 QString ChooseSaveFile(QWidget* parent, const QString& filter, const QString& folder,
                        QString* selected_filter);
+
+// The Export dialog's filters, in the order of TGridExportFormat (the table grid's and the
+// structure editor's exports).
+QStringList GridExportFilters();

@@ -35,6 +35,17 @@ QString Tr(const char* text) {
   return QCoreApplication::translate("TfrmMain", text);
 }
 
+}  // namespace
+
+QStringList GridExportFilters() {
+  return {Tr(QT_TRANSLATE_NOOP("TfrmMain", "Microsoft Excel Files (*.xlsx)")),
+          Tr(QT_TRANSLATE_NOOP("TfrmMain", "HTML Files (*.html)")),
+          Tr(QT_TRANSLATE_NOOP("TfrmMain", "XML Files (*.xml)")),
+          Tr(QT_TRANSLATE_NOOP("TfrmMain", "Comma Separated Files (*.csv)"))};
+}
+
+namespace {
+
 // Esc sets the cancel request while a long operation runs.
 class TEscapeCancels : public QObject {
  public:
@@ -244,10 +255,7 @@ void TfrmMain::Utf8ToAnsiAction() {
 void TfrmMain::ExportAction() {
   QPointer<TfrmTableForm> window = current_;
   if (!window) return;
-  const QStringList filters = {Tr(QT_TRANSLATE_NOOP("TfrmMain", "Microsoft Excel Files (*.xlsx)")),
-                               Tr(QT_TRANSLATE_NOOP("TfrmMain", "HTML Files (*.html)")),
-                               Tr(QT_TRANSLATE_NOOP("TfrmMain", "XML Files (*.xml)")),
-                               Tr(QT_TRANSLATE_NOOP("TfrmMain", "Comma Separated Files (*.csv)"))};
+  const QStringList filters = GridExportFilters();
   QString selected = filters.first();
   const QString chosen =
       ChooseSaveFile(this, filters.join(QStringLiteral(";;")), QString(), &selected);

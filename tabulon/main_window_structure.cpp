@@ -59,32 +59,37 @@ void ConvertToVisualFoxPro(TfrmMain* main, const QString& file) {
 
 }  // namespace
 
-bool RunConvertToDBase3(TfrmMain* main, TfrmTableForm* window, const QString& file) {
-  TLongOperation operation(main->CancelState(), true);
-  main->SetStatusText(Tr(QT_TRANSLATE_NOOP("TfrmStruct", "Converting file, please wait...")));
-  QProgressBar* bar = window ? window->ProgressBar() : nullptr;
-  if (bar) {
-    bar->setRange(0, 0);
-    bar->setValue(0);
-    bar->show();
+TStructureProgress::TStructureProgress(TfrmMain* main, TfrmTableForm* window)
+    : operation_(main->CancelState(), true), window_(window) {
+  if (!window_) return;
+  QProgressBar* bar = window_->ProgressBar();
+  bar->setRange(0, 0);
+  bar->setValue(0);
+  bar->show();
+  window_->setEnabled(false);
+}
+
+TStructureProgress::~TStructureProgress() {
+  if (!window_) return;
+  window_->ProgressBar()->hide();
+  window_->setEnabled(true);
+}
+
+bool TStructureProgress::Step(uint32_t done, uint32_t total) {
+  if (window_) {
+    QProgressBar* bar = window_->ProgressBar();
+    bar->setMaximum(static_cast<int>(std::min<uint32_t>(total, INT32_MAX)));
+    bar->setValue(static_cast<int>(std::min<uint32_t>(done, INT32_MAX)));
   }
-  if (window) window->setEnabled(false);
-  struct TEnd {
-    QProgressBar* bar;
-    QWidget* window;
-    ~TEnd() {
-      if (bar) bar->hide();
-      if (window) window->setEnabled(true);
-    }
-  } end{bar, window};
+  return operation_.Step();
+}
+
+bool RunConvertToDBase3(TfrmMain* main, TfrmTableForm* window, const QString& file) {
+  main->SetStatusText(Tr(QT_TRANSLATE_NOOP("TfrmStruct", "Converting file, please wait...")));
+  TStructureProgress progress(main, window);
   try {
-    return ConvertToDBase3(Local(file), [&](uint32_t done, uint32_t total) {
-      if (bar) {
-        bar->setMaximum(static_cast<int>(std::min<uint32_t>(total, INT32_MAX)));
-        bar->setValue(static_cast<int>(std::min<uint32_t>(done, INT32_MAX)));
-      }
-      return operation.Step();
-    });
+    return ConvertToDBase3(
+        Local(file), [&](uint32_t done, uint32_t total) { return progress.Step(done, total); });
   } catch (const std::exception& e) {
     ShowMessage(main, TMessageKind::mkError, QString::fromUtf8(e.what()));
     return false;

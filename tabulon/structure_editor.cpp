@@ -28,6 +28,7 @@
 #include "gui/table_model.h"
 #include "platform/exception.h"
 #include "platform/files.h"
+#include "provider/fox_rewrite.h"
 #include "tabulon/main_window.h"
 #include "tabulon/messages.h"
 #include "tabulon/structure_apply.h"
@@ -128,9 +129,9 @@ QString TypeNameOf(char letter, uint8_t flags) {
 
 }  // namespace
 
-// The work table shown with the dialog's titles; a zero Decimal and the Null column's text
-// are not drawn (the Null column is a check mark), and names go through the name filter
-// however they arrive (typed, pasted).
+// The work table shown with the dialog's titles; a zero Decimal is not shown (the Null
+// column's text is drawn as a check mark by the delegate, and printed and exported as it
+// is), and names go through the name filter however they arrive (typed, pasted).
 class TStructModel : public TTableModel {
  public:
   using TTableModel::TTableModel;
@@ -140,7 +141,6 @@ class TStructModel : public TTableModel {
     return TTableModel::headerData(section, orientation, role);
   }
   QVariant data(const QModelIndex& index, int role) const override {
-    if (role == Qt::DisplayRole && index.column() == kNull) return QString();
     if (role == Qt::DisplayRole && index.column() == kDecimal) {
       const QVariant v = TTableModel::data(index, role);
       return v.toString().trimmed() == QLatin1String("0") ? QVariant(QString()) : v;
@@ -206,10 +206,17 @@ class TStructDelegate : public QStyledItemDelegate {
   }
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
-    QStyledItemDelegate::paint(painter, option, index);
-    if (index.column() != kNull ||
-        index.data(Qt::EditRole).toString().trimmed() != QLatin1String("True"))
+    if (index.column() != kNull) {
+      QStyledItemDelegate::paint(painter, option, index);
       return;
+    }
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    cell.text.clear();
+    const QWidget* view = cell.widget;
+    (view ? view->style() : QApplication::style())
+        ->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
+    if (index.data(Qt::EditRole).toString().trimmed() != QLatin1String("True")) return;
     // The check mark: two strokes of a 2-pixel pen in the text colour.
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -336,6 +343,8 @@ void TfrmStruct::CreateControls() {
   connect(Action("acDelete"), &QAction::triggered, this, [this] { DeleteField(); });
   connect(Action("acUp"), &QAction::triggered, this, [this] { MoveField(-1); });
   connect(Action("acDown"), &QAction::triggered, this, [this] { MoveField(1); });
+  connect(Action("acExport"), &QAction::triggered, this, [this] { ExportStructure(); });
+  connect(Action("acPrintPreview"), &QAction::triggered, this, [this] { PreviewStructure(); });
   auto* box = new QVBoxLayout(gbStructure_);
   box->addWidget(tools);
   box->addWidget(grid_, 1);
@@ -679,8 +688,8 @@ void TfrmStruct::RowChanged() {
   }
   gbStructure_->setTitle(tr(" Fields (%1 of %2) ").arg(row + 1).arg(rows));
   Action("acDelete")->setEnabled(rows > 1);
-  Action("acExport")->setEnabled(false);
-  Action("acPrintPreview")->setEnabled(false);
+  Action("acExport")->setEnabled(rows > 0);
+  Action("acPrintPreview")->setEnabled(rows > 0);
   Action("acUp")->setEnabled(row > 0 && row < rows);
   Action("acDown")->setEnabled(row >= 0 && row < rows - 1);
   const QModelIndex type = model_->index(row, kType);
@@ -820,6 +829,10 @@ void TfrmStruct::PostAutoIncEdit(TZhEdit* edit, int column) {
   model_->setData(model_->index(row, column), text.isEmpty() ? QStringLiteral("0") : text,
                   Qt::EditRole);
   RowChanged();
+}
+
+TTableModel& TfrmStruct::GridModel() const {
+  return *model_;
 }
 
 std::vector<TStructRow> TfrmStruct::Rows() const {
@@ -988,12 +1001,25 @@ bool TfrmStruct::ChangeTable() {
       if (IsAutoIncType(row.type)) change.autoinc_rows.push_back(row);
     }
     if (table_window_) table_window_->CloseTable();
+    // The rewrites show their progress and let events run: the dialog takes no input
+    // meanwhile.
+    setEnabled(false);
+    struct TEnable {
+      QWidget* dialog;
+      ~TEnable() { dialog->setEnabled(true); }
+    } enable{this};
     try {
+      TStructureProgress progress(main_, table_window_);
+      TFoxProgressScope scope(
+          [&progress](uint32_t done, uint32_t total) { return progress.Step(done, total); });
       ApplyStructureChange(
           change, [this](const QString& text) { main_->ExecWorkSQL(text); },
           [this](const QString& text) { main_->SqlEditor()->appendPlainText(text); });
+    } catch (const EAbort&) {
+      return false;  // stopped (the program is closing): the table is as it was
     } catch (const std::exception& e) {
       // The table is as it was; the dialog stays open with its queued commands.
+      setEnabled(true);  // before the message box it owns
       ShowError(QString::fromUtf8(e.what()));
       return false;
     }

@@ -14,6 +14,7 @@
 
 #include "provider/fox_connection.h"
 #include "provider/fox_table.h"
+#include "tabulon/long_operation.h"
 #include "tabulon/structure_commands.h"
 #include "tabulon/table_window.h"
 
@@ -25,6 +26,7 @@ class QPushButton;
 class QToolButton;
 class TfrmMain;
 class TStructModel;
+class TTableModel;
 class TZhDBGrid;
 class TZhEdit;
 
@@ -60,6 +62,12 @@ class TfrmStruct : public QDialog {
   // OK and Cancel as their buttons do them.
   void BtnOkClick();
   void BtnCancelClick();
+  // Export Structure and Print Preview Structure (structure_output.cpp): the field grid
+  // through the main window's export dialog and its print preview window.
+  void ExportStructure();
+  void PreviewStructure();
+  // "Structure of "file"": the preview's title.
+  QString StructureTitle() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -92,6 +100,7 @@ class TfrmStruct : public QDialog {
   bool CreateNewTable();
   bool ChangeTable();
   std::vector<TStructRow> Rows() const;
+  TTableModel& GridModel() const;
 
   TfrmMain* main_;
   TMode mode_ = TMode::NewTable;
@@ -118,6 +127,23 @@ class TfrmStruct : public QDialog {
   int last_row_ = 0, last_column_ = 0;
   int post_serial_ = 0;         // where the grid was before a reset
   bool internal_post_ = false;  // the dialog's own writes skip the post rules
+};
+
+// The program's progress display for a long change of a table file: the hourglass, the busy
+// mark and the cancel request (TLongOperation), the progress bar of the table window (when
+// given) with the window disabled.
+class TStructureProgress {
+ public:
+  TStructureProgress(TfrmMain* main, TfrmTableForm* window);
+  ~TStructureProgress();
+  TStructureProgress(const TStructureProgress&) = delete;
+  TStructureProgress& operator=(const TStructureProgress&) = delete;
+  // Shows `done` of `total` and lets events run; false when the change is to stop.
+  bool Step(uint32_t done, uint32_t total);
+
+ private:
+  TLongOperation operation_;
+  QPointer<TfrmTableForm> window_;
 };
 
 // ConvertToDBase3 of a table with the program's progress: the hourglass, the status text,

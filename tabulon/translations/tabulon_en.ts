@@ -967,6 +967,10 @@
 <context>
     <name>TfrmStruct</name>
     <message>
+        <source>Structure of &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Converting file, please wait...</source>
         <translation type="unfinished"></translation>
     </message>

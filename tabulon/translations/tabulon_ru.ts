@@ -966,6 +966,10 @@
 <context>
     <name>TfrmStruct</name>
     <message>
+        <source>Structure of "%1"</source>
+        <translation>Структура "%1"</translation>
+    </message>
+    <message>
         <source>Converting file, please wait...</source>
         <translation>Конвертация файла. Пожалуйста, подождите...</translation>
     </message>

@@ -82,4 +82,41 @@ TEST_F(FoxRewrite, ConvertsADBaseTable) {
   EXPECT_EQ(h[32 + 32 + 17], 2);
 }
 
+TEST_F(FoxRewrite, ResultTablesTakeTheCodePageOfTheFirstTableRead) {
+  auto code_page = [this](const std::string& name) {
+    return static_cast<uint8_t>(Bytes(name)[29]);
+  };
+  auto set_code_page = [this](const std::string& name, uint8_t byte) {
+    std::fstream f(Path(name), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(29);
+    f.put(static_cast<char>(byte));
+  };
+  EXPECT_EQ(code_page("t.dbf"), 0) << "a new table names no code page";
+  // None to take: the result is written as a new table is.
+  Run("SELECT NAME FROM t INTO TABLE none");
+  EXPECT_EQ(code_page("none.dbf"), 0);
+  set_code_page("t.dbf", 0x65);  // 866 Russian MS-DOS
+  Run("CREATE TABLE other (NAME C(10))");
+  set_code_page("other.dbf", 0xC9);
+  struct TCase {
+    const char* command;
+    const char* result;
+    uint8_t byte;
+  };
+  const TCase cases[] = {
+      {"SELECT NAME FROM t INTO TABLE r1", "r1.dbf", 0x65},           // records written directly
+      {"SELECT * FROM t INTO TABLE r2", "r2.dbf", 0x65},              // with memo values
+      {"SELECT COUNT(*) AS N FROM t INTO TABLE r3", "r3.dbf", 0x65},  // a computed column
+      {"SELECT o.NAME FROM other o, t WHERE o.NAME = t.NAME INTO TABLE r4", "r4.dbf", 0xC9},
+      {"SELECT t.NAME FROM t, other o WHERE o.NAME = t.NAME INTO DBF r5", "r5.dbf", 0x65},
+  };
+  for (const TCase& c : cases) {
+    Run(c.command);
+    EXPECT_EQ(code_page(c.result), c.byte) << c.command;
+  }
+  // ALTER TABLE keeps the table's own.
+  Run("ALTER TABLE \"" + Path("t.dbf") + "\" ADD COLUMN MORE C(3)");
+  EXPECT_EQ(code_page("t.dbf"), 0x65);
+}
+
 }  // namespace

@@ -26,11 +26,6 @@
 
 namespace {
 
-QByteArray ReadFile(const QString& file) {
-  QFile f(file);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void SetByte29(const QString& file, uint8_t value) {
   QFile f(file);
   ASSERT_TRUE(f.open(QIODevice::ReadWrite));

@@ -19,22 +19,6 @@
 
 namespace {
 
-std::string Shell(const std::string& cmd, int& status) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  const int raw = pclose(p);
-  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return out;
-}
-
-QByteArray ReadFile(const QString& file) {
-  QFile f(file);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 const QStringList kFilters = {"Microsoft Excel Files (*.xlsx)", "HTML Files (*.html)",
                               "XML Files (*.xml)", "Comma Separated Files (*.csv)"};
 

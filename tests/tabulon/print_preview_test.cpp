@@ -21,17 +21,6 @@
 
 namespace {
 
-std::string Shell(const std::string& cmd, int& status) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  const int raw = pclose(p);
-  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return out;
-}
-
 TEST(PageArithmeticTest, ColumnAndRowPages) {
   struct TColumns {
     std::vector<int> widths;

@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -254,6 +255,35 @@ TEST_F(StructureEditorTest, RenameAndRetypeInOnePostKeepsBoth) {
   ASSERT_TRUE(main->CurrentTable());
   EXPECT_TRUE(main->CurrentTable()->Table().Active()) << "the window shows the table again";
   EXPECT_EQ(main->CurrentTable()->Model().columnCount(), 4);
+}
+
+// OK runs the changes with the table window's progress bar, the dialog taking no input.
+TEST_F(StructureEditorTest, ApplyingShowsProgressOnTheTableWindow) {
+  const QString file = ItemsTable();
+  TfrmTableForm* window = main->OpenTableFile(file);
+  ASSERT_TRUE(window);
+  QProgressBar* bar = window->ProgressBar();
+  std::vector<std::pair<int, int>> steps;  // value, maximum
+  bool shown = false, dialog_enabled = true;
+  QObject::connect(bar, &QProgressBar::valueChanged, bar, [&](int value) {
+    steps.emplace_back(value, bar->maximum());
+    shown = shown || bar->isVisible();
+    if (auto* d = main->findChild<TfrmStruct*>(QStringLiteral("frmStruct")))
+      dialog_enabled = dialog_enabled && d->isEnabled();
+  });
+  Run("acStructure", [&](TfrmStruct& d) {
+    d.Grid()->setCurrentIndex(d.Grid()->model()->index(0, 2));
+    TypeCell(d, QStringLiteral("16"));
+    QTest::mouseClick(d.OkButton(), Qt::LeftButton);
+    EXPECT_FALSE(d.isVisible());
+  });
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(dialog_enabled);
+  ASSERT_FALSE(steps.empty());
+  EXPECT_EQ(steps.back(), std::make_pair(3, 3)) << "all three records";
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_TRUE(window->isEnabled());
+  EXPECT_EQ(Table(file).front(), "NAME:C:16 QTY:N:5 PRICE:N:8.2 NOTE:M:4");
 }
 
 // After a delete and a move, a rename still names the field it was typed on.

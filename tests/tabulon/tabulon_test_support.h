@@ -1,11 +1,16 @@
 // Helpers of Tabulon's window tests: a temporary folder with small tables made through the
-// command layer, and the settings of a test run emptied.
+// command layer, the settings of a test run emptied, a shell command's output and a file's bytes.
 #pragma once
 
+#include <sys/wait.h>
+#include <QByteArray>
+#include <QFile>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <cstdio>
 #include <ostream>
+#include <string>
 
 #include "provider/fox_executor.h"
 #include "tests/engine/engine_test_support.h"
@@ -28,6 +33,24 @@ class TTablesDir {
  private:
   TTempDir dir_;
 };
+
+// What a shell command printed; `status` is its exit status (-1 when it did not exit).
+inline std::string Shell(const std::string& cmd, int& status) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  status = -1;
+  if (!p) return out;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  const int raw = pclose(p);
+  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return out;
+}
+
+inline QByteArray ReadFile(const QString& file) {
+  QFile f(file);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 inline void ClearSettings() {
   QSettings settings;
