@@ -31,9 +31,14 @@ $SUDO apt-get install -y -qq "./${deb[0]}" >/dev/null
 test -x /usr/bin/varnel && test -x /usr/bin/tabulon && test -x /usr/bin/varnel-cli
 
 # The programs from the installed files.
+# Tabulon has a file version of its own, the one its installed AppStream data gives.
+tabulon_version=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' \
+  /usr/share/metainfo/org.example.tabulon.Tabulon.metainfo.xml)
 for program in varnel tabulon varnel-cli; do
-  [ "$("/usr/bin/$program" --version)" = "$program $version" ] || {
-    echo "$program --version: $("/usr/bin/$program" --version)"; exit 1; }
+  expected="$program $version"
+  [ "$program" = tabulon ] && expected="tabulon $tabulon_version"
+  [ "$("/usr/bin/$program" --version)" = "$expected" ] || {
+    echo "$program --version: $("/usr/bin/$program" --version), expected $expected"; exit 1; }
 done
 cp samples/* "$work/"
 info=$(/usr/bin/varnel-cli info "$work/customers.dbf")

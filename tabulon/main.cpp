@@ -15,7 +15,7 @@
 int main(int argc, char** argv) {
   // Answered before the application object, which needs a display.
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::puts("tabulon " VARNEL_VERSION);
+    std::puts("tabulon " TABULON_VERSION);
     return 0;
   }
   QApplication app(argc, argv);

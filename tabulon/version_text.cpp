@@ -3,7 +3,7 @@
 #include "varnel_version.h"
 
 QString FileVersion() {
-  return QStringLiteral(VARNEL_VERSION);
+  return QStringLiteral(TABULON_VERSION);
 }
 
 QString VersionText(const QString& file_version) {
