@@ -35,6 +35,9 @@ namespace {
 
 // The widest text a row reserves room for: wider ones (memo texts) grow the block as needed.
 constexpr int kReserveWidthLimit = 256;
+// The most text room one column reserves up front: a wide table with a selective WHERE
+// must not ask for gigabytes of address space it will never fill.
+constexpr size_t kReserveTextLimit = size_t{128} << 20;
 
 // A reserved column is filled front to back at once, and first touching a page costs more
 // than filling it: large blocks are offered to the kernel as huge pages, so a million-row
@@ -113,7 +116,7 @@ void TResultSet::Reserve(int rows) {
       ReserveAdvised(c.length, n);
       // Untouched reserved pages cost no memory, so texts shorter than the widest still
       // pay nothing for the room.
-      c.bytes.reserve(n * static_cast<size_t>(c.reserve_width));
+      c.bytes.reserve(std::min(n * static_cast<size_t>(c.reserve_width), kReserveTextLimit));
       AdviseHugePages(c.bytes.data(), c.bytes.capacity());
     } else {
       ReserveAdvised(c.num, n);
