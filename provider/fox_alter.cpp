@@ -21,7 +21,8 @@ namespace {
 
 thread_local TFoxProgressScope* g_progress = nullptr;
 
-constexpr uint32_t kBlock = 4096;  // records read and written at a time
+constexpr uint32_t kBlock = 4096;                // records read and written at a time
+constexpr size_t kBlockBytes = size_t{4} << 20;  // ... in buffers of at most this size
 
 std::vector<TDBFFieldDef> UserFields(const TDbfTable& t) {
   std::vector<TDBFFieldDef> defs;
@@ -64,11 +65,15 @@ TFoxFieldClause AlterColumnClause(TFoxFieldClause clause) {
   return clause;
 }
 
-// Stored alike: the bytes of one read as the same value in the other.
-bool SameStorage(const TDBFFieldDef& a, const TDBFFieldDef& b) {
+// Stored alike: the bytes of `a` in a table of `dialect` read as the same value as `b` in
+// the new Visual FoxPro table. Binary fields of other dialects (a dBase 7 integer is
+// big-endian with its sign bit flipped) are converted instead.
+bool SameStorage(const TDBFFieldDef& a, xBaseVersion dialect, const TDBFFieldDef& b) {
   constexpr uint8_t kMeaning = dbf::kFlagCanStoreNull | dbf::kFlagBinaryColumn;
-  return a.field_type == b.field_type && a.Width == b.Width && a.len == b.len && a.dec == b.dec &&
-         (a.FieldFlag & kMeaning) == (b.FieldFlag & kMeaning);
+  const bool same_form =
+      dialect == xVisualFoxPro || (a.field_type != '\0' && std::strchr("CNFDL", a.field_type));
+  return same_form && a.field_type == b.field_type && a.Width == b.Width && a.len == b.len &&
+         a.dec == b.dec && (a.FieldFlag & kMeaning) == (b.FieldFlag & kMeaning);
 }
 
 // A memo pointer is carried as stored while the field stays a memo field of its kind, as
@@ -158,7 +163,8 @@ void CopyDirect(TDbfTable& src, const std::string& tmp, TFoxAlterPlan& plan,
     if (plan.from[i] >= 0) {
       m.from = &old_defs[static_cast<size_t>(plan.from[i])];
       const bool memo = IsMemoPointerField(*m.from, xVisualFoxPro);
-      m.copy = memo ? SameMemoPointer(*m.from, *m.to) : SameStorage(*m.from, *m.to);
+      m.copy =
+          memo ? SameMemoPointer(*m.from, *m.to) : SameStorage(*m.from, src.DbfVersion(), *m.to);
       if (!m.copy && (memo || IsMemoPointerField(*m.to, xVisualFoxPro)))
         throw EFoxError("ALTER TABLE: field " + m.to->Name + " cannot be carried as stored");
       if (!m.copy) {
@@ -178,7 +184,10 @@ void CopyDirect(TDbfTable& src, const std::string& tmp, TFoxAlterPlan& plan,
   const uint64_t out_header = static_cast<uint64_t>(out.HeaderLength());
   std::vector<uint8_t> blank(out_length, ' ');
   InitBlankRecord(out.DBFFieldDefs, blank.data(), static_cast<int>(out_length), xVisualFoxPro);
-  std::vector<uint8_t> in(in_length * kBlock), block(out_length * kBlock);
+  // Wide records (up to 64 KB each) read fewer at a time.
+  const uint32_t per_block = static_cast<uint32_t>(
+      std::clamp<size_t>(kBlockBytes / std::max(in_length, out_length), 1, kBlock));
+  std::vector<uint8_t> in(in_length * per_block), block(out_length * per_block);
   // Retyped values are assigned to the fields of one new record that is never posted, and
   // their bytes taken from it.
   if (converts) out.Append();
@@ -189,7 +198,7 @@ void CopyDirect(TDbfTable& src, const std::string& tmp, TFoxAlterPlan& plan,
   TProxyStream& writer = out.Handle();
   uint32_t done = 0;
   while (done < total) {
-    const uint32_t want = std::min(kBlock, total - done);
+    const uint32_t want = std::min(per_block, total - done);
     const size_t got = reader.ReadAt(in_header + static_cast<uint64_t>(done) * in_length, in.data(),
                                      want * in_length);
     const uint32_t n = static_cast<uint32_t>(got / in_length);

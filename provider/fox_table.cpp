@@ -38,7 +38,14 @@ void TFoxTable::SetSort(const std::string& sort) {
   try {
     BuildOrder();
   } catch (...) {
-    sort_ = previous;
+    // Refused before the old order went: it stays. Failed while reading the records: the
+    // table is in file order, and says so.
+    if (order_.empty()) {
+      std::vector<uint32_t>().swap(place_);
+      sort_.clear();
+    } else {
+      sort_ = previous;
+    }
     throw;
   }
   First();

@@ -39,7 +39,7 @@ class TDistinctSet {
 
   struct TTextSlot {
     uint64_t hash = 0;
-    const char* at = nullptr;  // length (4 bytes) then the bytes; nullptr: empty slot
+    const char* at = nullptr;  // length (a size_t) then the bytes; nullptr: empty slot
   };
   size_t count_ = 0;
   std::vector<uint64_t> images_;   // kEmpty marks a free slot

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -155,10 +156,11 @@ void TResultSet::SetNull(int col, int row) {
 void TResultSet::SetString(int col, int row, std::string_view value) {
   Column& c = cols_[static_cast<size_t>(col)];
   const TSqlField& f = Fields[static_cast<size_t>(col)];
-  if (f.CastType == tkChar && static_cast<int>(value.size()) > f.CastLen)
+  if (f.CastType == tkChar && value.size() > static_cast<size_t>(std::max(f.CastLen, 0)))
     value = value.substr(0, static_cast<size_t>(std::max(f.CastLen, 0)));
   if (value.size() > UINT32_MAX) throw ESqlQueryError("Text too long for a result value");
-  if (static_cast<int>(value.size()) > c.longest) c.longest = static_cast<int>(value.size());
+  if (value.size() > static_cast<size_t>(std::max(c.longest, 0)))
+    c.longest = static_cast<int>(std::min<size_t>(value.size(), INT_MAX));
   c.SetNullBit(Idx(row), false);
   c.offset[Idx(row)] = c.bytes.size();
   c.length[Idx(row)] = static_cast<uint32_t>(value.size());

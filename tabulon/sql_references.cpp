@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/exception.h"
+#include "tabulon/structure_commands.h"
 
 namespace {
 
@@ -361,11 +362,8 @@ QString ResolveSqlReference(const QString& reference, const TSqlReferenceContext
 }
 
 QString QuoteFoxName(const QString& name) {
-  if (!name.contains(u'\n') && !name.contains(u'\r')) {
-    if (!name.contains(u'"')) return u'"' + name + u'"';
-    if (!name.contains(u'\'')) return u'\'' + name + u'\'';
-    if (!name.contains(u'[') && !name.contains(u']')) return u'[' + name + u']';
-  }
+  const QString quoted = TryQuoted(name, QStringLiteral("\"'["));
+  if (!quoted.isEmpty()) return quoted;
   throw Exception(QCoreApplication::translate("TSqlPanel",
                                               "The file name %1 holds every quote character "
                                               "(\", ' and [ ]) or a line break; a command "

@@ -38,10 +38,8 @@ const TTypeRule* RuleOf(const QString& type) {
 QString Quoted(const QString& text, const QString& order) {
   if (text.contains(u'\n') || text.contains(u'\r'))
     Refuse(QT_TRANSLATE_NOOP("TfrmStruct", "The name \"%1\" holds a line break"), text);
-  for (const QChar open : order) {
-    const QChar close = open == u'[' ? QChar(u']') : open;
-    if (!text.contains(open) && !text.contains(close)) return open + text + close;
-  }
+  const QString quoted = TryQuoted(text, order);
+  if (!quoted.isEmpty()) return quoted;
   Refuse(QT_TRANSLATE_NOOP("TfrmStruct",
                            "The name %1 holds every quote character (\", ' and [ ]) and "
                            "cannot be written into a command"),
@@ -127,6 +125,15 @@ const char* FieldNameProblem(const QString& name) {
     return QT_TRANSLATE_NOOP("TfrmStruct",
                              "A field name holds letters, digits and \"_\" only (at most 10)");
   return nullptr;
+}
+
+QString TryQuoted(const QString& text, const QString& order) {
+  if (text.contains(u'\n') || text.contains(u'\r')) return {};
+  for (const QChar open : order) {
+    const QChar close = open == u'[' ? QChar(u']') : open;
+    if (!text.contains(open) && !text.contains(close)) return open + text + close;
+  }
+  return {};
 }
 
 QString QuotedFileName(const QString& file) {

@@ -49,6 +49,9 @@ QString FilterFieldName(const QString& text);
 // The refusal of a name (English text to translate), or nullptr when it is acceptable.
 const char* FieldNameProblem(const QString& name);
 
+// `text` between the first delimiter of `order` (of '"', '\'' and '[') it does not hold;
+// empty when it holds them all or a line break. The callers say the refusal in their words.
+QString TryQuoted(const QString& text, const QString& order);
 // A file name between delimiters it does not hold ("...", '...' or [...]); raises
 // EStructureError when it holds all of them or a line break.
 QString QuotedFileName(const QString& file);

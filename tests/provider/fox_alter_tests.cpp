@@ -228,6 +228,22 @@ TEST_F(FoxAlter, ADBaseTableGivesWhatTheRecordByRecordCopyGave) {
   }
 }
 
+// A dBase 7 integer is stored big-endian with its sign bit flipped: the new table gets it
+// converted, not copied as stored.
+TEST_F(FoxAlter, ADBase7IntegerIsConvertedNotCopied) {
+  using namespace std::string_literals;
+  TDbfBuilder b(xBaseVII);
+  b.Field("CODE", 'C', 4).Field("QTY", 'I', 4);
+  b.Values({"A1", "\x80\x00\x00\x05"s}).Values({"B2", "\x7F\xFF\xFF\xFF"s}, true);
+  b.WriteTo(Path("t.dbf"));
+  DeleteFileIfExists(Path("t.fpt"));
+  ExpectSameAsRecordByRecord("ALTER TABLE \"%s\" ADD COLUMN EXTRA N(5,0)");
+  const auto records = Records("t.dbf");
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].rfind(" A1|5|", 0), 0u) << records[0];
+  EXPECT_EQ(records[1].rfind("*B2|-1|", 0), 0u) << records[1];
+}
+
 TEST_F(FoxAlter, ChangesOneAfterAnotherKeepTheMemosAndMarks) {
   const std::string memo = Bytes("t.fpt");
   for (const char* command :
