@@ -19,3 +19,6 @@ QString ChooseSaveFile(QWidget* parent, const QString& filter, const QString& fo
 // The Export dialog's filters, in the order of TGridExportFormat (the table grid's and the
 // structure editor's exports).
 QStringList GridExportFilters();
+// Asks for an export file with those filters: the chosen name with the extension of the
+// chosen format, and the format (as an int of TGridExportFormat); empty when cancelled.
+QString ChooseGridExportFile(QWidget* parent, int& format);

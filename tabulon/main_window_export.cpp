@@ -44,6 +44,18 @@ QStringList GridExportFilters() {
           Tr(QT_TRANSLATE_NOOP("TfrmMain", "Comma Separated Files (*.csv)"))};
 }
 
+QString ChooseGridExportFile(QWidget* parent, int& format) {
+  const QStringList filters = GridExportFilters();
+  QString selected = filters.first();
+  const QString chosen =
+      ChooseSaveFile(parent, filters.join(QStringLiteral(";;")), QString(), &selected);
+  if (chosen.isEmpty()) return {};
+  format = std::max<int>(0, static_cast<int>(filters.indexOf(selected)));
+  const QFileInfo info(chosen);
+  return GridExportFileName(info.absoluteDir().filePath(info.completeBaseName()),
+                            static_cast<TGridExportFormat>(format));
+}
+
 namespace {
 
 // Esc sets the cancel request while a long operation runs.
@@ -255,16 +267,10 @@ void TfrmMain::Utf8ToAnsiAction() {
 void TfrmMain::ExportAction() {
   QPointer<TfrmTableForm> window = current_;
   if (!window) return;
-  const QStringList filters = GridExportFilters();
-  QString selected = filters.first();
-  const QString chosen =
-      ChooseSaveFile(this, filters.join(QStringLiteral(";;")), QString(), &selected);
-  if (chosen.isEmpty()) return;
-  const int filter = std::max<int>(0, static_cast<int>(filters.indexOf(selected)));
+  int filter = 0;
+  const QString file = ChooseGridExportFile(this, filter);
+  if (file.isEmpty()) return;
   const TGridExportFormat format = static_cast<TGridExportFormat>(filter);
-  const QFileInfo info(chosen);
-  const QString file =
-      GridExportFileName(info.absoluteDir().filePath(info.completeBaseName()), format);
   TFoxTable& table = window->Table();
   TLongOperation operation(cancel_, true);
   TEscapeCancels escape(cancel_);

@@ -24,16 +24,10 @@ void TfrmStruct::ExportStructure() {
   if (!work_ || GridModel().rowCount() == 0) return;
   PostRow();
   if (Editing()) return;  // the row was refused, and said why
-  const QStringList filters = GridExportFilters();
-  QString selected = filters.first();
-  const QString chosen =
-      ChooseSaveFile(this, filters.join(QStringLiteral(";;")), QString(), &selected);
-  if (chosen.isEmpty()) return;
-  const auto format =
-      static_cast<TGridExportFormat>(std::max<int>(0, static_cast<int>(filters.indexOf(selected))));
-  const QFileInfo info(chosen);
-  const QString file =
-      GridExportFileName(info.absoluteDir().filePath(info.completeBaseName()), format);
+  int chosen_format = 0;
+  const QString file = ChooseGridExportFile(this, chosen_format);
+  if (file.isEmpty()) return;
+  const auto format = static_cast<TGridExportFormat>(chosen_format);
   const int row = CurrentRow();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   TGridExportSource source;
