@@ -15,6 +15,8 @@ namespace {
 
 struct TCaseTables {
   std::array<unsigned char, 256> upper{}, lower{};
+  std::array<bool, 256> lead{};  // a double-byte page's lead bytes: the next byte is kept
+  bool double_byte = false;
 };
 
 // Decodes one UTF-8 sequence (the output of ToUtf8 for one byte).
@@ -57,6 +59,8 @@ const TCaseTables& TablesFor(int codepage) {
   auto it = cache.find(codepage);
   if (it != cache.end()) return it->second;
   TCaseTables t;
+  t.lead = LeadBytes(codepage);
+  for (bool lead : t.lead) t.double_byte = t.double_byte || lead;
   static locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
   for (int b = 0; b < 256; ++b) {
     t.upper[static_cast<size_t>(b)] = t.lower[static_cast<size_t>(b)] =
@@ -87,14 +91,31 @@ const TCaseTables& TablesFor(int codepage) {
   return cache.emplace(codepage, t).first->second;
 }
 
+// A trail byte of a double-byte page can be an ASCII letter; it is part of its character
+// and keeps its case.
+void MapCase(std::string& bytes, const TCaseTables& t, const std::array<unsigned char, 256>& map) {
+  if (!t.double_byte) {
+    for (auto& c : bytes) c = static_cast<char>(map[static_cast<unsigned char>(c)]);
+    return;
+  }
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (t.lead[b]) {
+      ++i;
+      continue;
+    }
+    bytes[i] = static_cast<char>(map[b]);
+  }
+}
+
 }  // namespace
 
 void AnsiUpperInPlace(std::string& bytes, int codepage) {
   const auto& t = TablesFor(codepage);
-  for (auto& c : bytes) c = static_cast<char>(t.upper[static_cast<unsigned char>(c)]);
+  MapCase(bytes, t, t.upper);
 }
 
 void AnsiLowerInPlace(std::string& bytes, int codepage) {
   const auto& t = TablesFor(codepage);
-  for (auto& c : bytes) c = static_cast<char>(t.lower[static_cast<unsigned char>(c)]);
+  MapCase(bytes, t, t.lower);
 }

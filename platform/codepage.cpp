@@ -1,8 +1,12 @@
-// Single-byte code pages: byte -> Unicode maps built with iconv, OEM <-> ANSI tables per
-// pair derived from them, and the pair a table's language driver byte or the locale names.
+// Code pages: byte -> Unicode maps built with iconv, OEM <-> ANSI tables per pair derived
+// from them, and the pair a table's language driver byte or the locale names.
 //
-// Maps and tables are built on first use and kept for the life of the process (a handful of
-// 1 KiB maps), so pointers to them stay valid without locking once handed out.
+// Maps and tables are built on first use and kept for the life of the process (1 KiB per
+// single-byte page, 256 KiB more per double-byte page), so pointers to them stay valid
+// without locking once handed out.
+//
+// Double-byte pages (932, 936, 949, 950): a lead byte followed by a trail byte that forms a
+// character decodes as that character; a lead byte without one is an undefined byte.
 //
 // Undefined bytes: OEM <-> ANSI gives '?' for a byte the source page leaves undefined or whose
 // character the target page lacks (ASCII bytes keep their value). ToUtf8 decodes an undefined
@@ -32,6 +36,11 @@ constexpr char32_t kUndefinedBase = 0xF700;  // + byte: how ToUtf8 shows an unde
 struct TCodePageMap {
   std::array<char32_t, 256> to_unicode{};  // kUndefined where the page defines no character
   std::unordered_map<char32_t, uint8_t> from_unicode;
+  // Double-byte pages only: which bytes lead a pair, the character of each lead << 8 | trail
+  // (kUndefined where none), and each pair character's preferred encoding.
+  std::array<bool, 256> lead{};
+  std::vector<char32_t> pair_to_unicode;
+  std::unordered_map<char32_t, uint16_t> pair_from_unicode;
 };
 
 struct TPairTables {
@@ -45,36 +54,87 @@ std::vector<std::string> IconvNames(int codepage) {
   if (codepage == 10000) names.insert(names.begin(), "MACINTOSH");
   if (codepage == 20866) names.insert(names.begin(), "KOI8-R");
   if (codepage == 10029) names.insert(names.begin(), "MAC-CENTRALEUROPE");
+  if (codepage == 10007) names.insert(names.begin(), "MAC-CYRILLIC");
   return names;
 }
 
-std::unique_ptr<TCodePageMap> BuildMap(int codepage) {
-  iconv_t cd = reinterpret_cast<iconv_t>(-1);
+// Converts in[0..n) as one character: the character, or kUndefined when iconv gives anything
+// else. incomplete tells whether the input was cut short (the byte leads a pair).
+char32_t ConvertOne(iconv_t cd, const char* in, size_t n, bool* incomplete = nullptr) {
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+  unsigned char out[16];
+  char* in_ptr = const_cast<char*>(in);
+  char* out_ptr = reinterpret_cast<char*>(out);
+  size_t in_left = n;
+  size_t out_left = sizeof out;
+  const size_t rc = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
+  if (incomplete) *incomplete = rc == static_cast<size_t>(-1) && errno == EINVAL;
+  if (rc == static_cast<size_t>(-1) || in_left != 0 || sizeof out - out_left != 4)
+    return kUndefined;
+  return static_cast<char32_t>(out[0]) | static_cast<char32_t>(out[1]) << 8 |
+         static_cast<char32_t>(out[2]) << 16 | static_cast<char32_t>(out[3]) << 24;
+}
+
+iconv_t OpenIconv(int codepage, bool to_unicode) {
   for (const std::string& name : IconvNames(codepage)) {
-    cd = iconv_open("UTF-32LE", name.c_str());
-    if (cd != reinterpret_cast<iconv_t>(-1)) break;
+    iconv_t cd =
+        to_unicode ? iconv_open("UTF-32LE", name.c_str()) : iconv_open(name.c_str(), "UTF-32LE");
+    if (cd != reinterpret_cast<iconv_t>(-1)) return cd;
   }
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    throw Exception("Code page " + std::to_string(codepage) + " is not supported");
-  }
-  auto map = std::make_unique<TCodePageMap>();
-  for (int b = 0; b < 256; ++b) {
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
-    char in = static_cast<char>(b);
-    unsigned char out[16];
-    char* in_ptr = &in;
-    char* out_ptr = reinterpret_cast<char*>(out);
-    size_t in_left = 1;
-    size_t out_left = sizeof out;
-    size_t rc = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
-    char32_t u = kUndefined;
-    // Exactly one character out; a lead byte of a multi-byte page gives none.
-    if (rc != static_cast<size_t>(-1) && in_left == 0 && sizeof out - out_left == 4) {
-      u = static_cast<char32_t>(out[0]) | static_cast<char32_t>(out[1]) << 8 |
-          static_cast<char32_t>(out[2]) << 16 | static_cast<char32_t>(out[3]) << 24;
+  throw Exception("Code page " + std::to_string(codepage) + " is not supported");
+}
+
+// The pairs of a double-byte page, and for each character the encoding iconv writes for it
+// (a character some pages encode twice then goes back the way Windows writes it).
+void BuildPairs(iconv_t decode, int codepage, TCodePageMap& map) {
+  map.pair_to_unicode.assign(65536, kUndefined);
+  iconv_t encode = OpenIconv(codepage, false);
+  for (int l = 0; l < 256; ++l) {
+    if (!map.lead[l]) continue;
+    for (int t = 0; t < 256; ++t) {
+      const char in[2] = {static_cast<char>(l), static_cast<char>(t)};
+      const char32_t u = ConvertOne(decode, in, 2);
+      // A pair some pages give a private-use character of the range that stands for an
+      // undefined byte (user-defined characters of 950) reads as two undefined bytes, so
+      // that it still goes back as it was.
+      if (u == kUndefined || (u >= kUndefinedBase && u < kUndefinedBase + 256)) continue;
+      map.pair_to_unicode[l << 8 | t] = u;
+      if (map.from_unicode.count(u) || map.pair_from_unicode.count(u)) continue;
+      iconv(encode, nullptr, nullptr, nullptr, nullptr);
+      char32_t wide = u;  // UTF-32LE on this little-endian target
+      char* in_ptr = reinterpret_cast<char*>(&wide);
+      unsigned char out[4];
+      char* out_ptr = reinterpret_cast<char*>(out);
+      size_t in_left = 4;
+      size_t out_left = sizeof out;
+      const size_t rc = iconv(encode, &in_ptr, &in_left, &out_ptr, &out_left);
+      const bool preferred =
+          rc != static_cast<size_t>(-1) && sizeof out - out_left == 2 && map.lead[out[0]];
+      map.pair_from_unicode.emplace(u, preferred ? static_cast<uint16_t>(out[0] << 8 | out[1])
+                                                 : static_cast<uint16_t>(l << 8 | t));
     }
+  }
+  iconv_close(encode);
+}
+
+std::unique_ptr<TCodePageMap> BuildMap(int codepage) {
+  iconv_t cd = OpenIconv(codepage, true);
+  auto map = std::make_unique<TCodePageMap>();
+  bool double_byte = false;
+  for (int b = 0; b < 256; ++b) {
+    const char in = static_cast<char>(b);
+    bool incomplete = false;
+    const char32_t u = ConvertOne(cd, &in, 1, &incomplete);
     map->to_unicode[b] = u;
+    map->lead[b] = incomplete;
+    double_byte = double_byte || incomplete;
     if (u != kUndefined) map->from_unicode.emplace(u, static_cast<uint8_t>(b));
+  }
+  try {
+    if (double_byte) BuildPairs(cd, codepage, *map);
+  } catch (...) {
+    iconv_close(cd);
+    throw;
   }
   iconv_close(cd);
   return map;
@@ -128,8 +188,15 @@ const TPairTables& PairTables(const TCodePagePair& pair) {
   auto& slot = tables[{pair.ansi, pair.oem}];
   if (!slot) {
     slot = std::make_unique<TPairTables>();
-    slot->oem_to_ansi = BuildTable(oem, ansi);
-    slot->ansi_to_oem = BuildTable(ansi, oem);
+    if (pair.ansi == pair.oem) {
+      // One page for both (the double-byte and Macintosh pages): the bytes stay as they are.
+      for (int b = 0; b < 256; ++b) {
+        slot->oem_to_ansi[b] = slot->ansi_to_oem[b] = static_cast<uint8_t>(b);
+      }
+    } else {
+      slot->oem_to_ansi = BuildTable(oem, ansi);
+      slot->ansi_to_oem = BuildTable(ansi, oem);
+    }
   }
   last_pair = pair;
   last_tables = slot.get();
@@ -295,9 +362,38 @@ TCodePagePair CodePagePairForLanguageDriver(uint8_t driver) {
       return {1254, 857};
     case 0xCC:
       return {1257, 775};
-    default:  // 0, current ANSI (0x57), multi-byte and Macintosh pages, unknown bytes
+    case 0x7C:
+      return {874, 874};
+    case 0x7D:
+      return {1255, 862};
+    case 0x7E:  // Windows pairs 1256 with OEM 720, which iconv lacks; 864 is the DOS Arabic page
+      return {1256, 864};
+    // Pages without a separate DOS partner: both sides are the page itself.
+    case 0x13:
+    case 0x7B:
+      return {932, 932};
+    case 0x4D:
+    case 0x7A:
+      return {936, 936};
+    case 0x4E:
+    case 0x79:
+      return {949, 949};
+    case 0x4F:
+    case 0x78:
+      return {950, 950};
+    case 0x04:
+      return {10000, 10000};
+    case 0x96:
+      return {10007, 10007};
+    case 0x97:
+      return {10029, 10029};
+    default:  // 0, current ANSI (0x57), Greek Macintosh (iconv lacks it), unknown bytes
       return SystemCodePagePair();
   }
+}
+
+std::array<bool, 256> LeadBytes(int codepage) {
+  return CodePageMap(codepage).lead;
 }
 
 void OemToAnsi(const TCodePagePair& pair, uint8_t* bytes, size_t n) {
@@ -320,9 +416,18 @@ std::string ToUtf8(std::string_view bytes, int codepage) {
   const TCodePageMap& map = CodePageMap(codepage);
   std::string out;
   out.reserve(bytes.size());
-  for (char c : bytes) {
-    auto b = static_cast<uint8_t>(c);
-    char32_t u = map.to_unicode[b];
+  const bool double_byte = !map.pair_to_unicode.empty();
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<uint8_t>(bytes[i]);
+    if (double_byte && map.lead[b] && i + 1 < bytes.size()) {
+      const char32_t u = map.pair_to_unicode[b << 8 | static_cast<uint8_t>(bytes[i + 1])];
+      if (u != kUndefined) {
+        AppendUtf8(out, u);
+        ++i;
+        continue;
+      }
+    }
+    const char32_t u = map.to_unicode[b];
     AppendUtf8(out, u == kUndefined ? kUndefinedBase + b : u);
   }
   return out;
@@ -337,6 +442,9 @@ std::string FromUtf8(std::string_view utf8, int codepage) {
     char result = '?';
     if (auto found = map.from_unicode.find(u); found != map.from_unicode.end()) {
       result = static_cast<char>(found->second);
+    } else if (auto pair = map.pair_from_unicode.find(u); pair != map.pair_from_unicode.end()) {
+      out.push_back(static_cast<char>(pair->second >> 8));
+      result = static_cast<char>(pair->second & 0xFF);
     } else if (u >= kUndefinedBase && u < kUndefinedBase + 256 &&
                map.to_unicode[u - kUndefinedBase] == kUndefined) {
       result = static_cast<char>(u - kUndefinedBase);

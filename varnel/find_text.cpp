@@ -41,13 +41,36 @@ TFindHit FindInGrid(TNtxTable& ds, const TTableModel& model, const TFindRequest&
   if (req.text.isEmpty() || rows == 0 || !ds.Active() || ds.RecordLength() <= 0) return {};
   const int cp = model.TextCodePage();
   const std::array<uint8_t, 256> fold = FoldTable(cp);
+  // In a double-byte page a trail byte is part of its character: it is neither folded nor
+  // the start of a match.
+  const std::array<bool, 256> lead = LeadBytes(cp);
+  const bool double_byte = std::find(lead.begin(), lead.end(), true) != lead.end();
+  const auto fold_in_place = [&](std::string& s) {
+    for (size_t i = 0; i < s.size(); ++i) {
+      const auto b = static_cast<uint8_t>(s[i]);
+      if (double_byte && lead[b]) {
+        ++i;
+        continue;
+      }
+      s[i] = static_cast<char>(fold[b]);
+    }
+  };
   const auto folded = [&](std::string s) {
-    if (!req.match_case)
-      for (char& c : s) c = static_cast<char>(fold[static_cast<uint8_t>(c)]);
+    if (!req.match_case) fold_in_place(s);
     return s;
   };
   const std::string needle = folded(QStringToBytes(req.text, cp));
   if (needle.empty()) return {};
+  const auto contains = [&](std::string_view text) {
+    size_t boundary = 0;
+    for (size_t at = text.find(needle); at != std::string_view::npos;
+         at = text.find(needle, at + 1)) {
+      if (!double_byte) return true;
+      while (boundary < at) boundary += lead[static_cast<uint8_t>(text[boundary])] ? 2 : 1;
+      if (boundary == at) return true;
+    }
+    return false;
+  };
 
   // How each searched column is read: character fields straight from the record bytes,
   // numbers only when the text could be part of one, the rest through their display text.
@@ -97,15 +120,14 @@ TFindHit FindInGrid(TNtxTable& ds, const TTableModel& model, const TFindRequest&
       if (text.size() != needle.size()) return false;
     }
     hay.assign(text);
-    if (!req.match_case)
-      for (char& ch : hay) ch = static_cast<char>(fold[static_cast<uint8_t>(ch)]);
+    if (!req.match_case) fold_in_place(hay);
     switch (req.match) {
       case TFindRequest::fmWhole:
         return hay == needle;
       case TFindRequest::fmBeginning:
         return hay.compare(0, needle.size(), needle) == 0;
       default:
-        return hay.find(needle) != std::string::npos;
+        return contains(hay);
     }
   };
   const bool oem = ds.OEM();

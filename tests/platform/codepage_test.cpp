@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/case_map.h"
 #include "platform/exception.h"
 #include "test_support.h"
 
@@ -88,11 +89,102 @@ TEST(OemAnsi, CharactersTheTargetLacksBecomeQuestionMarks) {
 
 TEST(Utf8, EveryByteRoundTripsThroughUtf8) {
   std::string all = AllBytes();
-  for (int cp : {437, 737, 775, 850, 852, 857, 860, 861, 863, 865, 866, 1250, 1251, 1252, 1253,
-                 1254, 1257}) {
+  for (int cp : {437, 737,  775,  850,  852,  857,  860,  861,  862,  863,   864,   865,  866,
+                 874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 10000, 10007, 10029}) {
     std::string utf8 = ToUtf8(all, cp);
     EXPECT_EQ(FromUtf8(utf8, cp), all) << "code page " << cp;
   }
+}
+
+struct TDoubleByteCase {
+  int codepage;
+  const char* bytes;
+  const char* utf8;
+};
+
+TEST(DoubleByte, PairsDecodeAndEncodeAsCharacters) {
+  const TDoubleByteCase cases[] = {
+      {932, "\x93\xFA\x96\x7B\x8C\xEA", "日本語"},
+      {932,
+       "\xB1"
+       "A\x83\x61",
+       "ｱAヂ"},  // half-width katakana, a trail byte that is 'a'
+      {936, "\xD6\xD0\xCE\xC4 1", "中文 1"},
+      {949, "\xC7\xD1\xB1\xB9\xBE\xEE", "한국어"},
+      {950, "\xA4\xA4\xA4\xE5", "中文"},
+  };
+  for (const TDoubleByteCase& c : cases) {
+    EXPECT_EQ(ToUtf8(c.bytes, c.codepage), c.utf8) << c.codepage;
+    EXPECT_EQ(FromUtf8(c.utf8, c.codepage), c.bytes) << c.codepage;
+  }
+}
+
+TEST(DoubleByte, LeadBytesWithoutTrailAreKeptAsUndefinedBytes) {
+  // A value cut inside a character, and a lead byte before a byte no pair ends with.
+  EXPECT_EQ(ToUtf8("A\x93", 932), "A\xEF\x9E\x93");  // U+F793
+  EXPECT_EQ(FromUtf8(ToUtf8("A\x93", 932), 932), "A\x93");
+  EXPECT_EQ(ToUtf8("\x81\x7F"
+                   "B",
+                   932),
+            "\xEF\x9E\x81\x7F"
+            "B");
+  EXPECT_EQ(FromUtf8("\xEF\x9E\x81\x7F"
+                     "B",
+                     932),
+            "\x81\x7F"
+            "B");
+}
+
+TEST(DoubleByte, EveryTwoBytesGoBackToTheSameCharacters) {
+  for (int cp : {932, 936, 949, 950}) {
+    int changed = 0;
+    for (int pair = 0; pair < 65536; ++pair) {
+      const std::string bytes{static_cast<char>(pair >> 8), static_cast<char>(pair & 0xFF)};
+      const std::string utf8 = ToUtf8(bytes, cp);
+      const std::string back = FromUtf8(utf8, cp);
+      // Only a character the page encodes twice may come back in its other encoding.
+      if (back != bytes) {
+        ++changed;
+        ASSERT_EQ(ToUtf8(back, cp), utf8) << cp << " " << pair;
+      }
+    }
+    if (cp != 932) {
+      EXPECT_LT(changed, 16) << cp;
+    }
+  }
+  // The NEC-selected IBM extension goes back as the IBM extension, as Windows writes it.
+  EXPECT_EQ(FromUtf8(ToUtf8("\xED\x40", 932), 932), "\xFA\x5C");
+}
+
+TEST(DoubleByte, PagesWithoutDosPartnerKeepTheirBytesBetweenOemAndAnsi) {
+  for (TCodePagePair pair : {CodePagePairForLanguageDriver(0x7B),
+                             CodePagePairForLanguageDriver(0x78), TCodePagePair{10000, 10000}}) {
+    std::string bytes = AllBytes();
+    OemToAnsi(pair, bytes);
+    EXPECT_EQ(bytes, AllBytes()) << pair.ansi;
+    AnsiToOem(pair, bytes);
+    EXPECT_EQ(bytes, AllBytes()) << pair.ansi;
+  }
+}
+
+TEST(DoubleByte, CaseMappingLeavesTrailBytesAlone) {
+  std::string text =
+      "\x83\x61"
+      "a";  // ヂ (its trail byte is 'a'), then a
+  AnsiUpperInPlace(text, 932);
+  EXPECT_EQ(text,
+            "\x83\x61"
+            "A");
+  text =
+      "\x83\x41"
+      "A";  // ア (its trail byte is 'A'), then A
+  AnsiLowerInPlace(text, 932);
+  EXPECT_EQ(text,
+            "\x83\x41"
+            "a");
+  text = "x\x93";  // a lead byte at the end has nothing to keep
+  AnsiUpperInPlace(text, 932);
+  EXPECT_EQ(text, "X\x93");
 }
 
 TEST(Utf8, UndefinedBytesDecodeToPrivateUseCharacters) {
@@ -167,15 +259,29 @@ INSTANTIATE_TEST_SUITE_P(
                       TDriverCase{0xC8, {1250, 852}}, TDriverCase{0x6A, {1253, 737}},
                       TDriverCase{0x86, {1253, 737}}, TDriverCase{0xCB, {1253, 737}},
                       TDriverCase{0x6B, {1254, 857}}, TDriverCase{0xCA, {1254, 857}},
-                      TDriverCase{0xCC, {1257, 775}}));
+                      TDriverCase{0xCC, {1257, 775}}, TDriverCase{0x7C, {874, 874}},
+                      TDriverCase{0x7D, {1255, 862}}, TDriverCase{0x7E, {1256, 864}},
+                      TDriverCase{0x13, {932, 932}}, TDriverCase{0x7B, {932, 932}},
+                      TDriverCase{0x4D, {936, 936}}, TDriverCase{0x7A, {936, 936}},
+                      TDriverCase{0x4E, {949, 949}}, TDriverCase{0x79, {949, 949}},
+                      TDriverCase{0x4F, {950, 950}}, TDriverCase{0x78, {950, 950}},
+                      TDriverCase{0x04, {10000, 10000}}, TDriverCase{0x96, {10007, 10007}},
+                      TDriverCase{0x97, {10029, 10029}}));
 
-TEST(LanguageDriver, BytesNamingNoSingleBytePairFollowTheSystem) {
+TEST(LanguageDriver, EveryNamedPageIsOneTheConversionsKnow) {
+  for (int driver = 0; driver < 256; ++driver) {
+    const TCodePagePair pair = CodePagePairForLanguageDriver(static_cast<uint8_t>(driver));
+    EXPECT_NO_THROW(ToUtf8("x", pair.ansi)) << driver;
+    EXPECT_NO_THROW(ToUtf8("x", pair.oem)) << driver;
+  }
+}
+
+TEST(LanguageDriver, BytesNamingNoKnownPageFollowTheSystem) {
   for (const char* locale : {"ru_RU.UTF-8", "de_DE.UTF-8"}) {
     TEnvOverride env;
     env.Set("LC_ALL", locale);
     TCodePagePair system = SystemCodePagePair();
-    for (uint8_t driver :
-         {0x00, 0x57, 0x04, 0x13, 0x4D, 0x4E, 0x4F, 0x50, 0x7B, 0x7C, 0x96, 0x98, 0x05, 0xFF}) {
+    for (uint8_t driver : {0x00, 0x57, 0x50, 0x98, 0x05, 0xFF}) {
       EXPECT_EQ(CodePagePairForLanguageDriver(driver), system) << locale << " byte " << int(driver);
     }
   }

@@ -25,6 +25,7 @@
 
 #include "engine/ntx_table.h"
 #include "gui/table_model.h"
+#include "platform/codepage.h"
 #include "tests/engine/dbf_builder.h"
 #include "varnel/columns_dialog.h"
 #include "varnel/find_dialog.h"
@@ -521,6 +522,47 @@ TEST_F(GridToolsTest, FindInOneOrAllColumnsBothWays) {
   d.FindNextButton()->click();
   EXPECT_EQ(f.Grid().currentIndex(), f.Model().index(5, 2));
   d.close();
+}
+
+// A Shift-JIS table: the grid shows its characters, and a search never starts a match at,
+// nor changes the case of, the second byte of a character (ヂ ends in 'a', ア in 'A').
+TEST_F(GridToolsTest, FindInADoubleByteTableMatchesWholeCharacters) {
+  TDbfBuilder b(xBaseIII);
+  b.CodePage(0x7B).Field("NAME", 'C', 8);
+  for (const char* name : {"\x83\x61", "\x83\x41",
+                           "x\x83\x61"
+                           "A",
+                           "\x93\xFA\x96\x7B"}) {
+    b.Values({name});
+  }
+  form_ = std::make_unique<TForm1>(kLangEnglish);
+  form_->Tools().ShowMessage = [this](QMessageBox::Icon, const QString& c, const QString& t) {
+    messages_ << c + "|" + t;
+  };
+  form_->OpenTable(b.WriteTo(dir_ + "/sjis.dbf"));
+  ASSERT_TRUE(form_->DataSet().Active());
+  EXPECT_EQ(Cell(0, 0), QString::fromUtf8("ヂ"));
+  EXPECT_EQ(Cell(3, 0), QString::fromUtf8("日本"));
+  form_->Grid().setCurrentIndex(form_->Model().index(0, 0));
+  TFindRequest r;
+  r.column = 0;
+  r.direction = TFindRequest::fdAll;
+  r.text = "a";  // case ignored: only the A of row 2
+  ASSERT_TRUE(Tools().FindNext(r));
+  EXPECT_EQ(form_->Grid().currentIndex().row(), 2);
+  r.text = QString::fromUtf8("ア");
+  ASSERT_TRUE(Tools().FindNext(r));
+  EXPECT_EQ(form_->Grid().currentIndex().row(), 1);
+  r.match_case = true;
+  r.text = QString::fromUtf8("ヂ");
+  ASSERT_TRUE(Tools().FindNext(r));
+  EXPECT_EQ(form_->Grid().currentIndex().row(), 2);
+  r.text = QString::fromUtf8("本");
+  ASSERT_TRUE(Tools().FindNext(r));
+  EXPECT_EQ(form_->Grid().currentIndex().row(), 3);
+  // 日本 is 93 FA 96 7B: the character FA 96 lies across the two and is not there.
+  r.text = QString::fromStdString(ToUtf8("\xFA\x96", 932));
+  EXPECT_FALSE(Tools().FindNext(r));
 }
 
 }  // namespace
