@@ -9,7 +9,6 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QToolBar>
@@ -27,87 +26,87 @@ struct TActionDef {
   const char* caption;
   const char* shortcut;
   const char* hint;
-  const char* glyph;  // letters of the generated toolbar picture
+  const char* icon;  // the icon theme's name, and of our own picture in :/icons
 };
 
 // Captions, shortcuts and hints of every action; acHelp's caption and hint are built from
 // "%1 Help" with the product name.
 const TActionDef kActions[] = {
     {"acNew", QT_TRANSLATE_NOOP("TfrmMain", "&New..."), "Ctrl+N",
-     QT_TRANSLATE_NOOP("TfrmMain", "Create new *.DBF file"), "N"},
+     QT_TRANSLATE_NOOP("TfrmMain", "Create new *.DBF file"), "document-new"},
     {"acOpen", QT_TRANSLATE_NOOP("TfrmMain", "&Open"), "Ctrl+O",
-     QT_TRANSLATE_NOOP("TfrmMain", "Open *.DBF file"), "O"},
+     QT_TRANSLATE_NOOP("TfrmMain", "Open *.DBF file"), "document-open"},
     {"acStructure", QT_TRANSLATE_NOOP("TfrmMain", "&Structure..."), "Ctrl+S",
-     QT_TRANSLATE_NOOP("TfrmMain", "Show/modify file structure"), "St"},
+     QT_TRANSLATE_NOOP("TfrmMain", "Show/modify file structure"), "table-structure"},
     {"acCloseFile", QT_TRANSLATE_NOOP("TfrmMain", "&Close"), "Alt+C",
-     QT_TRANSLATE_NOOP("TfrmMain", "Close Current File"), "C"},
+     QT_TRANSLATE_NOOP("TfrmMain", "Close Current File"), "document-close"},
     {"acCloseAll", QT_TRANSLATE_NOOP("TfrmMain", "Close &All"), "",
-     QT_TRANSLATE_NOOP("TfrmMain", "Close all files"), "CA"},
-    {"acImport", QT_TRANSLATE_NOOP("TfrmMain", "&Import..."), "", "", "Im"},
+     QT_TRANSLATE_NOOP("TfrmMain", "Close all files"), "document-close-all"},
+    {"acImport", QT_TRANSLATE_NOOP("TfrmMain", "&Import..."), "", "", "document-import"},
     {"acExport", QT_TRANSLATE_NOOP("TfrmMain", "&Export..."), "Ctrl+E",
-     QT_TRANSLATE_NOOP("TfrmMain", "Export current file"), "Ex"},
+     QT_TRANSLATE_NOOP("TfrmMain", "Export current file"), "document-export"},
     {"acUTF8ToANSI", "UTF-8 -> ANSI", "", "", ""},
     {"acPrintPreview", QT_TRANSLATE_NOOP("TfrmMain", "&Print Preview..."), "Ctrl+P",
-     QT_TRANSLATE_NOOP("TfrmMain", "Preview and print current file"), "Pr"},
+     QT_TRANSLATE_NOOP("TfrmMain", "Preview and print current file"), "document-print-preview"},
     {"acClose", QT_TRANSLATE_NOOP("TfrmMain", "E&xit"), "",
      QT_TRANSLATE_NOOP("TfrmMain", "Close the application"), ""},
     {"acCut", QT_TRANSLATE_NOOP("TfrmMain", "&Cut"), "Ctrl+X",
-     QT_TRANSLATE_NOOP("TfrmMain", "Cut selected cell value"), "Ct"},
+     QT_TRANSLATE_NOOP("TfrmMain", "Cut selected cell value"), "edit-cut"},
     {"acCopy", QT_TRANSLATE_NOOP("TfrmMain", "&Copy"), "Ctrl+C",
-     QT_TRANSLATE_NOOP("TfrmMain", "Copy selected cell value"), "Cp"},
+     QT_TRANSLATE_NOOP("TfrmMain", "Copy selected cell value"), "edit-copy"},
     {"acCopyRec", QT_TRANSLATE_NOOP("TfrmMain", "&Copy Record"), "",
      QT_TRANSLATE_NOOP("TfrmMain", "Copy selected record"), ""},
     {"acCloneRec", QT_TRANSLATE_NOOP("TfrmMain", "&Clone Record"), "",
      QT_TRANSLATE_NOOP("TfrmMain", "Clone current record"), ""},
     {"acPaste", QT_TRANSLATE_NOOP("TfrmMain", "&Paste"), "Ctrl+V",
-     QT_TRANSLATE_NOOP("TfrmMain", "Paste from clipboard"), "Ps"},
+     QT_TRANSLATE_NOOP("TfrmMain", "Paste from clipboard"), "edit-paste"},
     {"acFindDialog", QT_TRANSLATE_NOOP("TfrmMain", "&Find and Replace..."), "Ctrl+F",
-     QT_TRANSLATE_NOOP("TfrmMain", "Find in current file"), "F"},
+     QT_TRANSLATE_NOOP("TfrmMain", "Find in current file"), "edit-find"},
     {"acFindNext", QT_TRANSLATE_NOOP("TfrmMain", "&Find Next"), "F3",
      QT_TRANSLATE_NOOP("TfrmMain", "Find next record"), ""},
     {"acGoTo", QT_TRANSLATE_NOOP("TfrmMain", "&Go to Record..."), "Ctrl+G",
-     QT_TRANSLATE_NOOP("TfrmMain", "Go to record #"), "G"},
+     QT_TRANSLATE_NOOP("TfrmMain", "Go to record #"), "go-jump"},
     {"acInsertFilename", QT_TRANSLATE_NOOP("TfrmMain", "&Insert Current Filename"), "F5",
      QT_TRANSLATE_NOOP("TfrmMain",
                        "Insert current file's full name to SQL Panel at the cursor position"),
      ""},
     {"acAppIns", QT_TRANSLATE_NOOP("TfrmMain", "&Append/Insert Record"), "Ins",
-     QT_TRANSLATE_NOOP("TfrmMain", "Insert (append) new record"), "+"},
+     QT_TRANSLATE_NOOP("TfrmMain", "Insert (append) new record"), "list-add"},
     {"acDelete", QT_TRANSLATE_NOOP("TfrmMain", "&Delete Record"), "Ctrl+Del",
-     QT_TRANSLATE_NOOP("TfrmMain", "Delete record"), "-"},
+     QT_TRANSLATE_NOOP("TfrmMain", "Delete record"), "list-remove"},
     {"acDeleteField", QT_TRANSLATE_NOOP("TfrmMain", "&Delete Field"), "",
-     QT_TRANSLATE_NOOP("TfrmMain", "Delete current field"), "DF"},
+     QT_TRANSLATE_NOOP("TfrmMain", "Delete current field"), "delete-column"},
     {"acDeleteAll", QT_TRANSLATE_NOOP("TfrmMain", "&Delete All Records"), "",
      QT_TRANSLATE_NOOP("TfrmMain", "Delete all records"), ""},
     {"acPack", QT_TRANSLATE_NOOP("TfrmMain", "&Pack Table"), "",
      QT_TRANSLATE_NOOP("TfrmMain", "Pack current table"), ""},
     {"acRecall", QT_TRANSLATE_NOOP("TfrmMain", "&Recall Record"), "Ctrl+R",
-     QT_TRANSLATE_NOOP("TfrmMain", "Recall current record"), "R"},
+     QT_TRANSLATE_NOOP("TfrmMain", "Recall current record"), "edit-undo"},
     {"acCascade", QT_TRANSLATE_NOOP("TfrmMain", "&Cascade"), "Shift+Ctrl+C",
-     QT_TRANSLATE_NOOP("TfrmMain", "Cascade windows"), "Ca"},
+     QT_TRANSLATE_NOOP("TfrmMain", "Cascade windows"), "window-cascade"},
     {"acTileHor", QT_TRANSLATE_NOOP("TfrmMain", "Tile &Horizontal"), "Shift+Ctrl+H",
-     QT_TRANSLATE_NOOP("TfrmMain", "Tile windows horizontally"), "TH"},
+     QT_TRANSLATE_NOOP("TfrmMain", "Tile windows horizontally"), "window-tile-horizontal"},
     {"acTileVert", QT_TRANSLATE_NOOP("TfrmMain", "Tile &Vertical"), "Shift+Ctrl+V",
-     QT_TRANSLATE_NOOP("TfrmMain", "Tile windows vertically"), "TV"},
+     QT_TRANSLATE_NOOP("TfrmMain", "Tile windows vertically"), "window-tile-vertical"},
     {"acNextWindow", QT_TRANSLATE_NOOP("TfrmMain", "&Next Window"), "Shift+Ctrl+N",
-     QT_TRANSLATE_NOOP("TfrmMain", "Activates the next opened file"), ">"},
+     QT_TRANSLATE_NOOP("TfrmMain", "Activates the next opened file"), "go-next"},
     {"acPriorWindow", QT_TRANSLATE_NOOP("TfrmMain", "&Previous Window"), "Shift+Ctrl+P",
-     QT_TRANSLATE_NOOP("TfrmMain", "Activates the previous opened file"), "<"},
+     QT_TRANSLATE_NOOP("TfrmMain", "Activates the previous opened file"), "go-previous"},
     {"acAdjustColW", QT_TRANSLATE_NOOP("TfrmMain", "&Auto Fit Columns Width"), "Ctrl+W",
-     QT_TRANSLATE_NOOP("TfrmMain", "Auto fit columns width"), "W"},
+     QT_TRANSLATE_NOOP("TfrmMain", "Auto fit columns width"), "zoom-fit-width"},
     {"acFilter", QT_TRANSLATE_NOOP("TfrmMain", "&Filter Records..."), "Ctrl+L",
-     QT_TRANSLATE_NOOP("TfrmMain", "Filter records"), "Fl"},
+     QT_TRANSLATE_NOOP("TfrmMain", "Filter records"), "view-filter"},
     {"acSort", QT_TRANSLATE_NOOP("TfrmMain", "&Sorting..."), "Ctrl+T",
-     QT_TRANSLATE_NOOP("TfrmMain", "Advanced sorting"), "So"},
+     QT_TRANSLATE_NOOP("TfrmMain", "Advanced sorting"), "view-sort"},
     {"acStatEx", QT_TRANSLATE_NOOP("TfrmMain", "Advanced &Statistics"), "",
-     QT_TRANSLATE_NOOP("TfrmMain", "Count statistics extended"), "SE"},
+     QT_TRANSLATE_NOOP("TfrmMain", "Count statistics extended"), "statistics"},
     {"acStat", QT_TRANSLATE_NOOP("TfrmMain", "&Statistics"), "",
      QT_TRANSLATE_NOOP("TfrmMain", "Count statistics"), ""},
     {"acSetCP", QT_TRANSLATE_NOOP("TfrmMain", "&Set Code Page..."), "",
-     QT_TRANSLATE_NOOP("TfrmMain", "Set current file code page"), "CP"},
+     QT_TRANSLATE_NOOP("TfrmMain", "Set current file code page"), "code-page"},
     {"acOptions", QT_TRANSLATE_NOOP("TfrmMain", "&Options..."), "F12",
-     QT_TRANSLATE_NOOP("TfrmMain", "Options dialog box"), "Op"},
-    {"acHelp", "", "F1", "", "?"},
+     QT_TRANSLATE_NOOP("TfrmMain", "Options dialog box"), "preferences-system"},
+    {"acHelp", "", "F1", "", "help-contents"},
     // Menu items that behave as actions too.
     {"miOpen", QT_TRANSLATE_NOOP("TfrmMain", "&Open..."), "",
      QT_TRANSLATE_NOOP("TfrmMain", "Open *.DBF file"), ""},
@@ -122,21 +121,10 @@ QString Tr(const char* text) {
   return QCoreApplication::translate("TfrmMain", text);
 }
 
-// A toolbar picture: the glyph letters on a light square.
-QIcon GlyphIcon(const char* glyph) {
-  QPixmap pixmap(20, 20);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setBrush(QColor(0xE8, 0xF0, 0xFA));
-  p.setPen(QColor(0x4A, 0x6F, 0xA5));
-  p.drawRoundedRect(QRectF(0.5, 0.5, 19, 19), 3, 3);
-  QFont f = QApplication::font();
-  f.setPixelSize(strlen(glyph) > 1 ? 9 : 12);
-  f.setBold(true);
-  p.setFont(f);
-  p.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, QString::fromLatin1(glyph));
-  return QIcon(pixmap);
+// The desktop theme's picture where it has one, else our own.
+QIcon ActionIcon(const char* name) {
+  const QString theme_name = QLatin1String(name);
+  return QIcon::fromTheme(theme_name, QIcon(QStringLiteral(":/icons/") + theme_name + ".svg"));
 }
 
 }  // namespace
@@ -163,7 +151,7 @@ void TfrmMain::CreateActions() {
   for (const TActionDef& def : kActions) {
     QAction* action = NewAction(def.name);
     if (*def.shortcut) action->setShortcut(QKeySequence(QLatin1String(def.shortcut)));
-    if (*def.glyph) action->setIcon(GlyphIcon(def.glyph));
+    if (*def.icon) action->setIcon(ActionIcon(def.icon));
     addAction(action);  // shortcuts work in every part of the main window
   }
   Action("acImport")->setEnabled(false);
@@ -171,8 +159,6 @@ void TfrmMain::CreateActions() {
   // The find dialog binds this item to its own Find Next when it is first created.
   Action("miFindNext")->setEnabled(false);
   Action("miFindNext")->setShortcut(QKeySequence());
-  Action("acOpen")->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
-  Action("acNew")->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
 }
 
 void TfrmMain::CreateMenus() {

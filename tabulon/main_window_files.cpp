@@ -170,7 +170,7 @@ TfrmTableForm* TfrmMain::OpenTableFile(const QString& name) {
   window->SetGridFontSize(settings_.grid_font_size);
   QMdiSubWindow* sub = mdi_->addSubWindow(window);
   sub->setAttribute(Qt::WA_DeleteOnClose);
-  sub->setWindowIcon(QIcon());
+  sub->setWindowIcon(QIcon(QStringLiteral(":/icons/table-window.svg")));
   connect(window, &TfrmTableForm::Activated, this, &TfrmMain::ActivateTable);
   TZhDBGrid* grid = window->Grid();
   grid->setContextMenuPolicy(Qt::CustomContextMenu);

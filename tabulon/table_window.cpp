@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -16,6 +15,7 @@
 #include "gui/text_codec.h"
 #include "tabulon/filter_panel.h"
 #include "tabulon/messages.h"
+#include "tabulon/status_panel.h"
 #include "tabulon/table_cells.h"
 #include "tabulon/zh_db_grid.h"
 
@@ -71,20 +71,18 @@ TfrmTableForm::TfrmTableForm(const QString& file, QWidget* parent)
     if (!quiet_failures) ShowMessage(this, TMessageKind::mkError, message);
   });
   // The panels take their text's width plus a margin and panel 0 the rest; in a window
-  // narrower than all of them the file name gives way first.
+  // narrower than all of them they share the shortfall, their texts elided.
   status_ = new QWidget(this);
   auto* row = new QHBoxLayout(status_);
   row->setContentsMargins(0, 2, 0, 0);
   row->setSpacing(2);
   for (int i = 0; i < 7; ++i) {
-    panels_[i] = new QLabel(status_);
+    panels_[i] = new TStatusPanel(status_);
     panels_[i]->setAlignment(Qt::AlignCenter);
     panels_[i]->setFrameShape(QFrame::Panel);
     panels_[i]->setFrameShadow(QFrame::Sunken);
     panels_[i]->setToolTip(tr(kPanelHints[i]));
-    panels_[i]->setMinimumWidth(1);
     row->addWidget(panels_[i], i == 0 ? 1 : 0);
-    if (i == 1) panels_[i]->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   }
   progress_ = new QProgressBar(panels_[0]);
   progress_->hide();
@@ -209,11 +207,7 @@ void TfrmTableForm::UpdateStatusBar() {
   const QFontMetrics metrics(panels_[1]->font());
   for (int i = 1; i < 7; ++i) {
     panels_[i]->setText(PanelText(i));
-    const int width = metrics.horizontalAdvance(panels_[i]->text()) + (i == 6 ? 50 : 30);
-    if (i == 1)
-      panels_[i]->setMaximumWidth(width);
-    else
-      panels_[i]->setFixedWidth(width);
+    panels_[i]->SetWantedWidth(metrics.horizontalAdvance(panels_[i]->text()) + (i == 6 ? 50 : 30));
   }
   progress_->setGeometry(panels_[0]->rect());
 }

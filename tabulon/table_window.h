@@ -14,7 +14,7 @@
 #include "provider/fox_table.h"
 #include "tabulon/table_header.h"
 
-class QLabel;
+class TStatusPanel;
 class QProgressBar;
 class TFilterPanel;
 class TfrmMemoFieldValue;
@@ -101,7 +101,7 @@ class TfrmTableForm : public QWidget {
   TFilterPanel* filter_;
   QWidget* status_;
   QProgressBar* progress_;
-  QLabel* panels_[7] = {};
+  TStatusPanel* panels_[7] = {};
   TDeletedList deleted_;
   uint32_t saved_recno_ = 0;
   int saved_column_ = 0;

@@ -22,6 +22,7 @@
 #include "tabulon/messages.h"
 #include "tabulon/table_header.h"
 #include "tabulon/table_window.h"
+#include "tests/tabulon/main_window_fixture.h"
 #include "tests/tabulon/tabulon_test_support.h"
 
 namespace {
@@ -113,19 +114,21 @@ TEST(CodePageConvertTest, ByteMapKeepsAsciiAndTranslatesCyrillic) {
     EXPECT_EQ(back[uint8_t(k1251[i])], uint8_t(k866[i])) << i;
 }
 
+// src.dbf with NAME C(12), QTY I (binary), BIN Q(4) (varbinary), NOTE M, VC V(10).
+QString MakeSourceTable(TTablesDir& tables, const std::string& text) {
+  RunFoxCommand("CREATE TABLE src (NAME C(12), QTY I, BIN Q(4), NOTE M, VC V(10))",
+                tables.Folder().toStdString());
+  RunFoxCommand("INSERT INTO src VALUES ('" + text + "', -1, '\xFF\xE0\xA8\xA2', '" + text +
+                    " memo', '" + text + "')",
+                tables.Folder().toStdString());
+  RunFoxCommand("INSERT INTO src VALUES ('plain', 2, 'z', 'ascii', 'v')",
+                tables.Folder().toStdString());
+  return tables.Path("src.dbf");
+}
+
 class CodePageTablesTest : public ::testing::Test {
  protected:
-  // NAME C(12), QTY I (binary), BIN Q(4) (varbinary), NOTE M, VC V(10).
-  QString MakeTable(const std::string& text) {
-    RunFoxCommand("CREATE TABLE src (NAME C(12), QTY I, BIN Q(4), NOTE M, VC V(10))",
-                  tables.Folder().toStdString());
-    RunFoxCommand("INSERT INTO src VALUES ('" + text + "', -1, '\xFF\xE0\xA8\xA2', '" + text +
-                      " memo', '" + text + "')",
-                  tables.Folder().toStdString());
-    RunFoxCommand("INSERT INTO src VALUES ('plain', 2, 'z', 'ascii', 'v')",
-                  tables.Folder().toStdString());
-    return tables.Path("src.dbf");
-  }
+  QString MakeTable(const std::string& text) { return MakeSourceTable(tables, text); }
   TTablesDir tables;
 };
 
@@ -227,22 +230,9 @@ TEST_F(CodePageTablesTest, Utf8ValuesBecomeAnsiAndBadOnesAreReported) {
 }
 
 // Through the main window's menus and dialog.
-class CodePageWindowTest : public CodePageTablesTest {
+class CodePageWindowTest : public TabulonMainTest {
  protected:
-  void SetUp() override {
-    ClearSettings();
-    MessageHook = [this](TMessageKind, const QString& text) {
-      messages << text;
-      return answer;
-    };
-    main = std::make_unique<TfrmMain>(tables.Path("appdata"));
-  }
-  void TearDown() override {
-    main.reset();
-    MessageHook = nullptr;
-    SaveFileHook = nullptr;
-    ClearSettings();
-  }
+  QString MakeTable(const std::string& text) { return MakeSourceTable(tables, text); }
   QAction* Entry(int index) {
     for (QAction* a : main->findChildren<QAction*>())
       if (a->data().toInt() == index && a->text() == CodePageNames()[index]) return a;
@@ -262,9 +252,6 @@ class CodePageWindowTest : public CodePageTablesTest {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(list->item(row)).center());
   }
-  std::unique_ptr<TfrmMain> main;
-  QStringList messages;
-  bool answer = true;
 };
 
 TEST_F(CodePageWindowTest, PreviewAppliesAtOnceAndCancelRestores) {
@@ -352,12 +339,12 @@ TEST_F(CodePageWindowTest, Utf8ToAnsiAsksAndReportsBadValues) {
   SetByte29(file, 0xC9);
   TfrmTableForm* w = main->OpenTableFile(file);
   ASSERT_NE(w, nullptr);
-  answer = false;
+  confirm = false;
   main->Action("acUTF8ToANSI")->trigger();
   EXPECT_EQ(messages, QStringList{"The current file's data will be converted. Proceed?"});
   EXPECT_EQ(ReadStored(file).rows[0].at("NAME").substr(0, 12), kUtf8);
   messages.clear();
-  answer = true;
+  confirm = true;
   main->Action("acUTF8ToANSI")->trigger();
   ASSERT_EQ(messages.size(), 2);
   EXPECT_EQ(messages[1], QStringLiteral("These values are not UTF-8 text and were left as they "

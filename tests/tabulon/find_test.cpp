@@ -21,6 +21,7 @@
 #include "tabulon/messages.h"
 #include "tabulon/table_window.h"
 #include "tabulon/zh_db_grid.h"
+#include "tests/tabulon/main_window_fixture.h"
 #include "tests/tabulon/tabulon_test_support.h"
 
 namespace {
@@ -134,22 +135,12 @@ TEST(FindConditionsTest, CandidateQueryRunsWithQuotesAndWildcardsInTheText) {
   EXPECT_FALSE(MatchShownText("xABy", "ab", true, true));
 }
 
-class FindDialogTest : public ::testing::Test {
+class FindDialogTest : public TabulonMainTest {
  protected:
   void SetUp() override {
-    ClearSettings();
-    MessageHook = [this](TMessageKind, const QString& text) {
-      messages << text;
-      return true;
-    };
-    main = std::make_unique<TfrmMain>(tables.Path("appdata"));
+    TabulonMainTest::SetUp();
     main->resize(900, 600);
     main->show();
-  }
-  void TearDown() override {
-    main.reset();
-    MessageHook = nullptr;
-    ClearSettings();
   }
   TfrmFind* Open(const QString& file) {
     window = main->OpenTableFile(file);
@@ -168,10 +159,7 @@ class FindDialogTest : public ::testing::Test {
   // Enter in the find text presses the default button, Find Next.
   void PressEnter(TfrmFind* find) { QTest::keyClick(find->FindEdit(), Qt::Key_Return); }
 
-  TTablesDir tables;
-  std::unique_ptr<TfrmMain> main;
   TfrmTableForm* window = nullptr;
-  QStringList messages;
 };
 
 TEST_F(FindDialogTest, FindNextWithinAndAcrossRecordsBothWays) {

@@ -15,6 +15,7 @@
 #include "tabulon/messages.h"
 #include "tabulon/table_window.h"
 #include "tabulon/zh_db_grid.h"
+#include "tests/tabulon/main_window_fixture.h"
 #include "tests/tabulon/tabulon_test_support.h"
 
 namespace {
@@ -22,22 +23,8 @@ namespace {
 const QStringList kFilters = {"Microsoft Excel Files (*.xlsx)", "HTML Files (*.html)",
                               "XML Files (*.xml)", "Comma Separated Files (*.csv)"};
 
-class GridExportTest : public ::testing::Test {
+class GridExportTest : public TabulonMainTest {
  protected:
-  void SetUp() override {
-    ClearSettings();
-    MessageHook = [this](TMessageKind, const QString& text) {
-      messages << text;
-      return true;
-    };
-    main = std::make_unique<TfrmMain>(tables.Path("appdata"));
-  }
-  void TearDown() override {
-    main.reset();
-    MessageHook = nullptr;
-    SaveFileHook = nullptr;
-    ClearSettings();
-  }
   // A table of the field kinds the formats treat apart.
   TfrmTableForm* OpenGoods() {
     const std::string folder = tables.Folder().toStdString();
@@ -64,9 +51,6 @@ class GridExportTest : public ::testing::Test {
     EXPECT_EQ(main->StatusText(), QStringLiteral("Ready"));
     EXPECT_FALSE(main->CancelState().busy);
   }
-  TTablesDir tables;
-  std::unique_ptr<TfrmMain> main;
-  QStringList messages;
 };
 
 TEST_F(GridExportTest, CsvOfThreeRecordsHasFourLinesEachEndingWithTheSeparator) {

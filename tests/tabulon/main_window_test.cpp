@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QTest>
+#include <QToolBar>
 #include <QUrl>
 #include <memory>
 
@@ -32,25 +34,13 @@
 #include "tabulon/work_folder.h"
 #include "tabulon/zh_db_grid.h"
 #include "tabulon/zh_edit.h"
+#include "tests/tabulon/main_window_fixture.h"
 #include "tests/tabulon/tabulon_test_support.h"
 
 namespace {
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public TabulonMainTest {
  protected:
-  void SetUp() override {
-    ClearSettings();
-    MessageHook = [this](TMessageKind kind, const QString& text) {
-      messages << text;
-      return kind == TMessageKind::mkConfirmation ? confirm : true;
-    };
-    main = std::make_unique<TfrmMain>(tables.Path("appdata"));
-  }
-  void TearDown() override {
-    main.reset();
-    MessageHook = nullptr;
-    ClearSettings();
-  }
   QStringList OpenNames() const {
     QStringList names;
     for (TfrmTableForm* w : main->TableWindows()) names << QFileInfo(w->FileName()).fileName();
@@ -68,11 +58,6 @@ class MainWindowTest : public ::testing::Test {
     data.setUrls(urls);
     main->DropFiles(data);
   }
-
-  TTablesDir tables;
-  std::unique_ptr<TfrmMain> main;
-  QStringList messages;
-  bool confirm = true;
 };
 
 TEST(VersionTextTest, DropsAThirdComponentOfZero) {
@@ -157,6 +142,24 @@ TEST_F(MainWindowTest, ActionsCarryTheirCaptionsShortcutsAndHints) {
   QSettings().setValue("ExitOnEsc", true);
   main->LoadSettings();
   EXPECT_EQ(main->Action("acClose")->shortcut(), QKeySequence(Qt::Key_Escape));
+}
+
+// Without a desktop icon theme (as here) every toolbar button shows our own picture.
+TEST_F(MainWindowTest, ToolbarButtonsHavePictures) {
+  const QToolBar* toolbar = main->findChild<QToolBar*>(QStringLiteral("tbMain"));
+  ASSERT_NE(toolbar, nullptr);
+  int buttons = 0;
+  for (QAction* action : toolbar->actions()) {
+    if (action->isSeparator() || action->objectName().isEmpty()) continue;
+    const QImage picture = action->icon().pixmap(20, 20).toImage();
+    ASSERT_FALSE(picture.isNull()) << action->objectName().toStdString();
+    bool drawn = false;
+    for (int y = 0; y < picture.height() && !drawn; ++y)
+      for (int x = 0; x < picture.width() && !drawn; ++x) drawn = qAlpha(picture.pixel(x, y)) > 0;
+    EXPECT_TRUE(drawn) << action->objectName().toStdString();
+    ++buttons;
+  }
+  EXPECT_EQ(buttons, 28);
 }
 
 TEST_F(MainWindowTest, TableActionsAreEnabledOnlyWithATableWindow) {

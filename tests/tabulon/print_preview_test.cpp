@@ -17,6 +17,7 @@
 #include "tabulon/print_preview.h"
 #include "tabulon/table_window.h"
 #include "tabulon/zh_db_grid.h"
+#include "tests/tabulon/main_window_fixture.h"
 #include "tests/tabulon/tabulon_test_support.h"
 
 namespace {
@@ -50,12 +51,10 @@ TEST(PageArithmeticTest, ColumnAndRowPages) {
     EXPECT_EQ(RowPageStarts(r.rows, r.height, r.image), r.starts) << r.rows;
 }
 
-class PrintPreviewTest : public ::testing::Test {
+class PrintPreviewTest : public TabulonMainTest {
  protected:
   void SetUp() override {
-    ClearSettings();
-    MessageHook = [](TMessageKind, const QString&) { return true; };
-    main = std::make_unique<TfrmMain>(tables.Path("appdata"));
+    TabulonMainTest::SetUp();
     QStringList rows;
     for (int i = 1; i <= 70; ++i) rows << QStringLiteral("('r%1', %1)").arg(i);
     window = main->OpenTableFile(tables.Table("t", rows));
@@ -64,11 +63,6 @@ class PrintPreviewTest : public ::testing::Test {
     window->Grid()->setColumnWidth(0, 500);
     window->Grid()->setColumnWidth(1, 500);
     window->Grid()->verticalHeader()->setDefaultSectionSize(20);
-  }
-  void TearDown() override {
-    main.reset();
-    MessageHook = nullptr;
-    ClearSettings();
   }
   // Runs the Print Preview action; `drive` works the window while it is shown.
   void RunPreview(const std::function<void(TfrmPrintPreview&)>& drive) {
@@ -80,8 +74,6 @@ class PrintPreviewTest : public ::testing::Test {
     main->Action("acPrintPreview")->trigger();
     EXPECT_FALSE(main->PrintPreviewWindow()->isVisible()) << "Esc closes it";
   }
-  TTablesDir tables;
-  std::unique_ptr<TfrmMain> main;
   TfrmTableForm* window = nullptr;
 };
 

@@ -26,6 +26,7 @@
 #include "tabulon/table_header.h"
 #include "tabulon/table_window.h"
 #include "tabulon/zh_db_grid.h"
+#include "tests/tabulon/main_window_fixture.h"
 #include "tests/tabulon/tabulon_test_support.h"
 
 namespace {
@@ -54,21 +55,8 @@ TStored ReadField(const QString& file, const std::string& field) {
   return out;
 }
 
-class RecordOpsTest : public ::testing::Test {
+class RecordOpsTest : public TabulonMainTest {
  protected:
-  void SetUp() override {
-    ClearSettings();
-    MessageHook = [this](TMessageKind kind, const QString& text) {
-      messages << text;
-      return kind == TMessageKind::mkConfirmation ? answer : true;
-    };
-    main = std::make_unique<TfrmMain>(tables.Path("appdata"));
-  }
-  void TearDown() override {
-    main.reset();
-    MessageHook = nullptr;
-    ClearSettings();
-  }
   void Run(const QString& command) {
     RunFoxCommand(command.toStdString(), tables.Folder().toStdString());
   }
@@ -102,11 +90,6 @@ class RecordOpsTest : public ::testing::Test {
     return out;
   }
   void Trigger(const char* action) { main->Action(action)->trigger(); }
-
-  TTablesDir tables;
-  std::unique_ptr<TfrmMain> main;
-  QStringList messages;
-  bool answer = true;
 };
 
 TEST_F(RecordOpsTest, RecallFollowsThePhysicalRecordUnderFilterAndSort) {
@@ -151,11 +134,11 @@ TEST_F(RecordOpsTest, DeleteAsksUnlessNotConfDelAndPacksWhenAsked) {
   ASSERT_TRUE(w->TitleClick(0));
   ASSERT_TRUE(w->TitleClick(0));  // NAME descending: Eva, Dan, Cid, Bob, Ann
   Select(w, 2);                   // Bob, row 3
-  answer = false;
+  confirm = false;
   Trigger("acDelete");
   EXPECT_EQ(messages, QStringList{kDeleteRecord});
   EXPECT_TRUE(LoadDeletedList(file).empty()) << "No changes nothing";
-  answer = true;
+  confirm = true;
   Trigger("acDelete");
   EXPECT_EQ(LoadDeletedList(file), TDeletedList{2});
   EXPECT_EQ(w->DeletedList(), TDeletedList{2});
@@ -203,12 +186,12 @@ TEST_F(RecordOpsTest, DeleteAllAndPackAskAndKeepTheListInStep) {
   const QString file = People();
   TfrmTableForm* w = main->OpenTableFile(file);
   ASSERT_NE(w, nullptr);
-  answer = false;
+  confirm = false;
   Trigger("acDeleteAll");
   Trigger("acPack");
   EXPECT_EQ(messages, (QStringList{kDeleteAll, kPack}));
   EXPECT_TRUE(LoadDeletedList(file).empty());
-  answer = true;
+  confirm = true;
   Trigger("acDeleteAll");
   EXPECT_EQ(w->DeletedList(), (TDeletedList{1, 2, 3, 4, 5}));
   EXPECT_EQ(LoadDeletedList(file), (TDeletedList{1, 2, 3, 4, 5}));
@@ -261,11 +244,11 @@ TEST_F(RecordOpsTest, DeleteFieldAlwaysAsksAndNeedsASecondField) {
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(w->TitleClick(1));  // sorted by CITY, the field dropped below
   Select(w, 2, 1);
-  answer = false;
+  confirm = false;
   Trigger("acDeleteField");
   EXPECT_EQ(messages, QStringList{kDeleteField}) << "asked even with NotConfDel";
   EXPECT_EQ(w->Model().columnCount(), 4);
-  answer = true;
+  confirm = true;
   Trigger("acDeleteField");
   ASSERT_TRUE(w->Table().Active());
   EXPECT_EQ(w->Model().columnCount(), 3);
@@ -368,12 +351,12 @@ TEST_F(RecordOpsTest, AMemoOrderSortsTheFilePermanentlyAfterAsking) {
   Run("DELETE FROM people WHERE NAME = 'Bob'");
   TfrmTableForm* w = main->OpenTableFile(file);
   ASSERT_NE(w, nullptr);
-  answer = false;
+  confirm = false;
   EXPECT_FALSE(w->TitleClick(2));
   EXPECT_EQ(messages, QStringList{"The file will be sorted permanently (*.bak-copy will be "
                                   "created). Proceed?"});
   EXPECT_FALSE(QFileInfo::exists(tables.Path("people.bak")));
-  answer = true;
+  confirm = true;
   ASSERT_TRUE(w->TitleClick(2));
   EXPECT_TRUE(QFileInfo::exists(tables.Path("people.bak")));
   EXPECT_TRUE(QFileInfo::exists(tables.Path("people.tbk")));

@@ -19,26 +19,17 @@
 #include "tabulon/sql_panel.h"
 #include "tabulon/table_window.h"
 #include "tabulon/work_folder.h"
+#include "tests/tabulon/main_window_fixture.h"
 #include "tests/tabulon/tabulon_test_support.h"
 
 namespace {
 
-class SqlPanelTest : public ::testing::Test {
+class SqlPanelTest : public TabulonMainTest {
  protected:
   void SetUp() override {
-    ClearSettings();
-    MessageHook = [this](TMessageKind kind, const QString& text) {
-      messages << text;
-      return kind == TMessageKind::mkConfirmation ? confirm : true;
-    };
-    main = std::make_unique<TfrmMain>(tables.Path("appdata"));
+    TabulonMainTest::SetUp();
     main->Action("miSQLPan")->trigger();
     editor = main->SqlEditor();
-  }
-  void TearDown() override {
-    main.reset();
-    MessageHook = nullptr;
-    ClearSettings();
   }
   // Types `line` as the editor's new last line and presses Enter on it.
   void Run(const QString& line) {
@@ -72,11 +63,7 @@ class SqlPanelTest : public ::testing::Test {
     return out;
   }
 
-  TTablesDir tables;
-  std::unique_ptr<TfrmMain> main;
   TSqlPanelEditor* editor = nullptr;
-  QStringList messages;
-  bool confirm = true;
 };
 
 TEST_F(SqlPanelTest, SelectWritesQueryInTheWorkFolderAndReplacesItsWindow) {

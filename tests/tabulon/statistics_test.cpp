@@ -24,6 +24,7 @@
 #include "tabulon/table_window.h"
 #include "tabulon/work_folder.h"
 #include "tabulon/zh_db_grid.h"
+#include "tests/tabulon/main_window_fixture.h"
 #include "tests/tabulon/tabulon_test_support.h"
 
 namespace {
@@ -43,22 +44,12 @@ QList<QStringList> Rows(const QString& folder, const std::string& text) {
   return rows;
 }
 
-class StatisticsTest : public ::testing::Test {
+class StatisticsTest : public TabulonMainTest {
  protected:
   void SetUp() override {
-    ClearSettings();
-    MessageHook = [this](TMessageKind, const QString& text) {
-      messages << text;
-      return true;
-    };
-    main = std::make_unique<TfrmMain>(tables.Path("appdata"));
+    TabulonMainTest::SetUp();
     main->resize(900, 600);
     main->show();
-  }
-  void TearDown() override {
-    main.reset();
-    MessageHook = nullptr;
-    ClearSettings();
   }
   void Make(const std::string& create, const QStringList& rows) {
     RunFoxCommand(create, tables.Folder().toStdString());
@@ -76,10 +67,6 @@ class StatisticsTest : public ::testing::Test {
     EXPECT_EQ(main->StatusText(), QStringLiteral("Ready"));
     return Rows(main->WorkFolder().Path(), "SELECT * FROM \"" + path.toStdString() + "\"");
   }
-
-  TTablesDir tables;
-  std::unique_ptr<TfrmMain> main;
-  QStringList messages;
 };
 
 TEST(StatisticsTextsTest, LabelColumnAndRowTexts) {

@@ -25,6 +25,7 @@
 #include "tabulon/table_window.h"
 #include "tabulon/zh_db_grid.h"
 #include "tabulon/zh_edit.h"
+#include "tests/tabulon/main_window_fixture.h"
 #include "tests/tabulon/tabulon_test_support.h"
 
 namespace {
@@ -58,22 +59,12 @@ std::vector<std::string> Table(const QString& path) {
   return out;
 }
 
-class StructureEditorTest : public ::testing::Test {
+class StructureEditorTest : public TabulonMainTest {
  protected:
   void SetUp() override {
-    ClearSettings();
-    MessageHook = [this](TMessageKind kind, const QString& text) {
-      messages << text;
-      return kind == TMessageKind::mkConfirmation ? confirm : true;
-    };
-    main = std::make_unique<TfrmMain>(tables.Path("appdata"));
+    TabulonMainTest::SetUp();
     main->show();
     QApplication::setActiveWindow(main.get());
-  }
-  void TearDown() override {
-    main.reset();
-    MessageHook = nullptr;
-    ClearSettings();
   }
   // Runs `action` of the main window; `steps` drive its dialog while it is shown.
   void Run(const char* action, const std::function<void(TfrmStruct&)>& steps) {
@@ -143,11 +134,6 @@ class StructureEditorTest : public ::testing::Test {
     RunFoxCommand("DELETE FROM items WHERE NAME = 'ink'", folder);
     return tables.Path("items.dbf");
   }
-
-  TTablesDir tables;
-  std::unique_ptr<TfrmMain> main;
-  QStringList messages;
-  bool confirm = true;
 };
 
 TEST_F(StructureEditorTest, NewTableFromTypedRows) {

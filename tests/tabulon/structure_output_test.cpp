@@ -21,31 +21,21 @@
 #include "tabulon/structure_editor.h"
 #include "tabulon/table_window.h"
 #include "tabulon/zh_db_grid.h"
+#include "tests/tabulon/main_window_fixture.h"
 #include "tests/tabulon/tabulon_test_support.h"
 
 namespace {
 
-class StructureOutputTest : public ::testing::Test {
+class StructureOutputTest : public TabulonMainTest {
  protected:
   void SetUp() override {
-    ClearSettings();
-    MessageHook = [this](TMessageKind, const QString& text) {
-      messages << text;
-      return true;
-    };
-    main = std::make_unique<TfrmMain>(tables.Path("appdata"));
+    TabulonMainTest::SetUp();
     main->show();
     RunFoxCommand(
         "CREATE TABLE goods (ID I AUTOINC NEXTVALUE 1 STEP 1 NOT NULL, NAME C(12), "
         "PRICE N(8,2) NOT NULL, NOTE M)",
         tables.Folder().toStdString());
     window = main->OpenTableFile(tables.Path("goods.dbf"));
-  }
-  void TearDown() override {
-    main.reset();
-    MessageHook = nullptr;
-    SaveFileHook = nullptr;
-    ClearSettings();
   }
   // The Structure action; `steps` work the dialog while it is shown.
   void InStructure(const std::function<void(TfrmStruct&)>& steps) {
@@ -71,10 +61,7 @@ class StructureOutputTest : public ::testing::Test {
     d.Action("acExport")->trigger();
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
   }
-  TTablesDir tables;
-  std::unique_ptr<TfrmMain> main;
   TfrmTableForm* window = nullptr;
-  QStringList messages;
 };
 
 TEST_F(StructureOutputTest, ExportsTheFiveColumnsInEachFormat) {

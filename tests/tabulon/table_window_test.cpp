@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
@@ -24,6 +25,7 @@
 #include "tabulon/table_window.h"
 #include "tabulon/window_name.h"
 #include "tabulon/zh_db_grid.h"
+#include "tests/tabulon/main_window_fixture.h"
 #include "tests/tabulon/tabulon_test_support.h"
 
 namespace {
@@ -190,32 +192,13 @@ TEST(WindowNameTest, NamesAreIdentifiersAndStayUnique) {
   EXPECT_EQ(TableFileOfName("/d/a.txt"), QStringLiteral("/d/a.txt"));
 }
 
-class TableWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ClearSettings();
-    MessageHook = [this](TMessageKind, const QString& text) {
-      messages << text;
-      return answer;
-    };
-    main = std::make_unique<TfrmMain>(tables.Path("appdata"));
-  }
-  void TearDown() override {
-    main.reset();
-    MessageHook = nullptr;
-    ClearSettings();
-  }
-  TTablesDir tables;
-  std::unique_ptr<TfrmMain> main;
-  QStringList messages;
-  bool answer = true;
-};
+class TableWindowTest : public TabulonMainTest {};
 
 TEST_F(TableWindowTest, OpeningAsksForTheRepairsAndActivatesAnOpenFile) {
   const QString file = tables.Table("t", {"('b', 1)"});
   QByteArray bytes = Read(file);
   Write(file, bytes + "\r\n");
-  answer = false;  // declined: the file stays as it is and the provider decides
+  confirm = false;  // declined: the file stays as it is and the provider decides
   main->OpenTableFile(file);
   EXPECT_EQ(
       messages.value(0),
@@ -224,7 +207,7 @@ TEST_F(TableWindowTest, OpeningAsksForTheRepairsAndActivatesAnOpenFile) {
   main->Action("acCloseAll")->trigger();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   Write(file, bytes + "\r\n");
-  answer = true;
+  confirm = true;
   messages.clear();
   TfrmTableForm* w = main->OpenTableFile(tables.Path("t.FPT"));  // a memo name opens its table
   ASSERT_NE(w, nullptr);
@@ -288,6 +271,25 @@ TEST_F(TableWindowTest, RendersWithPanelsAndDeletedRow) {
   const QString out = qEnvironmentVariable("TABULON_SHOT");
   if (!out.isEmpty()) main->grab().save(out);
   EXPECT_FALSE(w->PanelText(6).isEmpty());
+  EXPECT_FALSE(w->parentWidget()->windowIcon().pixmap(16, 16).isNull());
+  // While the window is wide enough each panel is its text's width plus the margin; in a
+  // narrow one they shrink and never overlap one another.
+  const QList<QLabel*> panels = w->StatusBar()->findChildren<QLabel*>();
+  ASSERT_EQ(panels.size(), 7);
+  const int record_width = panels[2]->fontMetrics().horizontalAdvance(w->PanelText(2)) + 30;
+  for (const int width : {1600, 360, 160}) {
+    w->parentWidget()->showNormal();
+    w->parentWidget()->resize(width, 300);
+    QApplication::processEvents();
+    if (width == 1600) EXPECT_EQ(panels[2]->width(), record_width);
+    int right = -1;
+    for (QLabel* panel : panels) {
+      if (panel->width() == 0) continue;
+      EXPECT_GT(panel->x(), right) << width;
+      right = panel->geometry().right();
+    }
+    EXPECT_LE(right, w->StatusBar()->width()) << width;
+  }
 }
 
 }  // namespace
