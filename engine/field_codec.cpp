@@ -2,6 +2,7 @@
 #include "engine/field_codec.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -392,6 +393,20 @@ bool DecodeExtended(const TDBFFieldDef& def, const uint8_t* p, const TCodecConte
   }
 }
 
+// How many bytes of `text` fit in `room` without cutting a character of a double-byte code
+// page in two (a lone lead byte would stay at the end of the field).
+size_t FittingLength(const std::string& text, size_t room, const TCodecContext& ctx) {
+  if (text.size() <= room) return text.size();
+  const std::array<bool, 256> lead = LeadBytes(ctx.oem ? ctx.pair.oem : ctx.pair.ansi);
+  size_t end = 0;
+  while (end < room) {
+    const size_t next = end + (lead[static_cast<uint8_t>(text[end])] ? 2 : 1);
+    if (next > room) break;
+    end = next;
+  }
+  return end;
+}
+
 void EncodeExtended(const TDBFFieldDef& def, uint8_t* p, const TCodecContext& ctx,
                     const TValue& value) {
   const uint8_t t = def.extend_type & 0x7F;
@@ -516,7 +531,7 @@ void EncodeExtended(const TDBFFieldDef& def, uint8_t* p, const TCodecContext& ct
       std::string s = value.AsString();
       if (ctx.oem) AnsiToOem(ctx.pair, s);
       const size_t room = static_cast<size_t>(t == dbftFixedChar ? w - 1 : w - 2);
-      if (s.size() > room) s.resize(room);
+      s.resize(FittingLength(s, room, ctx));
       if (t == dbftFixedChar) {
         std::memcpy(p, s.data(), s.size());
       } else {
@@ -585,8 +600,9 @@ void EncodeVarLength(const TDBFFieldDef& def, uint8_t* record, const TCodecConte
   uint8_t* p = record + def.Offset;
   const size_t w = static_cast<size_t>(def.Width);
   std::string s = value.AsString();
-  if (def.field_type == 'V' && !def.BinaryColumn() && ctx.oem) AnsiToOem(ctx.pair, s);
-  if (s.size() > w) s.resize(w);
+  const bool text = def.field_type == 'V' && !def.BinaryColumn();
+  if (text && ctx.oem) AnsiToOem(ctx.pair, s);
+  s.resize(text ? FittingLength(s, w, ctx) : std::min(s.size(), w));
   std::memset(p, 0, w);
   std::memcpy(p, s.data(), s.size());
   const bool shorter = s.size() < w;
@@ -803,7 +819,7 @@ void EncodeField(const TDBFFieldDef& def, uint8_t* record, const TCodecContext& 
       if (nul != std::string::npos) s.resize(nul);
       if (ctx.oem) AnsiToOem(ctx.pair, s);
       std::memset(p, ' ', static_cast<size_t>(w));
-      std::memcpy(p, s.data(), std::min(s.size(), static_cast<size_t>(w)));
+      std::memcpy(p, s.data(), FittingLength(s, static_cast<size_t>(w), ctx));
       break;
     }
     case 'N':

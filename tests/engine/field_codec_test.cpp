@@ -204,6 +204,29 @@ TEST(FieldCodec, EncodesValues) {
   }
 }
 
+// A value cut to its field's width never ends in half of a double-byte character.
+TEST(FieldCodec, CutTextKeepsDoubleByteCharactersWhole) {
+  TCodecContext sjis = Ctx(xBaseIII);
+  sjis.pair = {932, 932};
+  const auto def = Def(xBaseIII, 'C', 3);
+  const struct {
+    const char* value;
+    const char* stored;
+  } cases[] = {
+      {"\x93\xFA\x96\x7B", "93 FA 20"},   // 日本: the second character left out
+      {"a\x93\xFA\x96\x7B", "61 93 FA"},  // a日 fills the field
+      {"\xB1\xB2\x93\xFA", "B1 B2 20"},   // two single-byte katakana, then 日
+      {"ab\x83\x41", "61 62 20"},         // ア after ab: its trail byte is 'A'
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Hex(Encode(def, TValue::FromString(c.value), sjis)), c.stored) << c.stored;
+  }
+  // A single-byte page cuts at the width.
+  TCodecContext latin = Ctx(xBaseIII);
+  latin.pair = {1252, 850};
+  EXPECT_EQ(Hex(Encode(def, TValue::FromString("\x93\xFA\x96\x7B"), latin)), "93 FA 96");
+}
+
 TEST(FieldCodec, ExtendedRoundTrips) {
   struct TCase {
     uint8_t ext;
