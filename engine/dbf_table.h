@@ -234,6 +234,9 @@ class TDbfTable : public TDataSet {
   // Failure injection for tests: called before each write of Pack with its ordinal.
   std::function<void(int write_number)> OnPackWrite;
 
+  // How this table's records decode and encode: dialect, OEM text, _NullFlags.
+  TCodecContext Codec() const;
+
  protected:
   std::unique_ptr<TRecordBuffer> AllocRecordBuffer() override;
   void InternalOpen() override;
@@ -326,7 +329,6 @@ class TDbfTable : public TDataSet {
   void WriteHeader();
   void ReadHeader();
   uint32_t PhysicalRecordCount();
-  TCodecContext Codec() const;
   bool LocksSkipped() const { return AccessMode.LocksSkipped(); }
   [[noreturn]] void RaiseWriteError() const;
 

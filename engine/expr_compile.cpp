@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "dataset/date_time.h"
+#include "engine/dbf_table.h"
 #include "engine/expr_internal.h"
 #include "platform/case_map.h"
 #include "platform/codepage.h"
@@ -795,7 +796,11 @@ void TDBFExprParser::Compile(const std::string& text, TFilterOptions fo, TParser
   text_ = text;
   filter_options_ = fo;
   parser_options_ = po | poExtSyntax;
-  codepage_ = AnsiCodePage();
+  // Case-insensitive work follows the page the table's code page byte names, else the
+  // system's as it is now.
+  const auto* table = dynamic_cast<const TDbfTable*>(&dataset_);
+  codepage_ =
+      table ? CodePagePairForLanguageDriver(table->Header().CodePage()).ansi : AnsiCodePage();
   TBuilder b(dataset_, text, parser_options_);
   root_ = b.Parse();
 }

@@ -618,6 +618,14 @@ void ClearVarLength(const TDBFFieldDef& def, uint8_t* record, const TCodecContex
 
 }  // namespace
 
+bool NullFlagsBit(int bit, const uint8_t* record, const TCodecContext& ctx) {
+  return FlagBit(bit, record, ctx);
+}
+
+void SetNullFlagsBit(int bit, uint8_t* record, const TCodecContext& ctx, bool on) {
+  PutFlagBit(bit, record, ctx, on);
+}
+
 bool IsNullBitSet(const TDBFFieldDef& def, const uint8_t* record, const TCodecContext& ctx) {
   return FlagBit(def.NullBit, record, ctx);
 }

@@ -33,6 +33,10 @@ void ClearField(const TDBFFieldDef& def, uint8_t* record, const TCodecContext& c
 void InitBlankRecord(const TDBFFieldDefs& defs, uint8_t* record, int record_length,
                      xBaseVersion dialect);
 
+// A bit of _NullFlags by its number (a field's null or varlength bit); a bit outside the
+// field (or -1) reads as clear and is never written.
+bool NullFlagsBit(int bit, const uint8_t* record, const TCodecContext& ctx);
+void SetNullFlagsBit(int bit, uint8_t* record, const TCodecContext& ctx, bool on);
 bool IsNullBitSet(const TDBFFieldDef& def, const uint8_t* record, const TCodecContext& ctx);
 void SetNullBit(const TDBFFieldDef& def, uint8_t* record, const TCodecContext& ctx, bool on);
 

@@ -69,8 +69,12 @@ char32_t ConvertOne(iconv_t cd, const char* in, size_t n, bool* incomplete = nul
   size_t out_left = sizeof out;
   const size_t rc = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
   if (incomplete) *incomplete = rc == static_cast<size_t>(-1) && errno == EINVAL;
-  if (rc == static_cast<size_t>(-1) || in_left != 0 || sizeof out - out_left != 4)
+  if (rc == static_cast<size_t>(-1) || in_left != 0) return kUndefined;
+  // Some decoders (1255) hold a letter back to combine it with a point that may follow:
+  // the end of the input lets it out.
+  if (iconv(cd, nullptr, nullptr, &out_ptr, &out_left) == static_cast<size_t>(-1))
     return kUndefined;
+  if (sizeof out - out_left != 4) return kUndefined;
   return static_cast<char32_t>(out[0]) | static_cast<char32_t>(out[1]) << 8 |
          static_cast<char32_t>(out[2]) << 16 | static_cast<char32_t>(out[3]) << 24;
 }

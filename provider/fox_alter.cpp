@@ -83,35 +83,6 @@ bool SameMemoPointer(const TDBFFieldDef& old, const TDBFFieldDef& now) {
          old.Width == FieldWidth(now, xVisualFoxPro);
 }
 
-bool FlagBit(int bit, const uint8_t* record, const TCodecContext& ctx) {
-  if (bit < 0) return false;
-  TDBFFieldDef probe;
-  probe.NullBit = bit;
-  return IsNullBitSet(probe, record, ctx);
-}
-
-void PutFlagBit(int bit, uint8_t* record, const TCodecContext& ctx, bool on) {
-  if (bit < 0) return;
-  TDBFFieldDef probe;
-  probe.NullBit = bit;
-  SetNullBit(probe, record, ctx, on);
-}
-
-// The codec context the table decodes and encodes its records with.
-TCodecContext CodecOf(TDbfTable& t) {
-  TCodecContext ctx;
-  ctx.dialect = t.DbfVersion();
-  ctx.oem = t.OEM();
-  ctx.pair = t.CodePages;
-  ctx.trim_c = t.TrimCType;
-  for (const TDBFFieldDef& d : t.DBFFieldDefs)
-    if (d.IsNullFlagsField()) {
-      ctx.null_flags_offset = d.Offset;
-      ctx.null_flags_length = d.Width;
-    }
-  return ctx;
-}
-
 // How a field of the new table gets its value.
 struct TFieldMove {
   const TDBFFieldDef* to = nullptr;
@@ -176,8 +147,8 @@ void CopyDirect(TDbfTable& src, const std::string& tmp, TFoxAlterPlan& plan,
     }
   }
 
-  const TCodecContext from_ctx = CodecOf(src);
-  const TCodecContext to_ctx = CodecOf(out);
+  const TCodecContext from_ctx = src.Codec();
+  const TCodecContext to_ctx = out.Codec();
   const size_t in_length = static_cast<size_t>(src.RecordLength());
   const size_t out_length = static_cast<size_t>(out.RecordLength());
   const uint64_t in_header = static_cast<uint64_t>(src.HeaderLength());
@@ -212,16 +183,18 @@ void CopyDirect(TDbfTable& src, const std::string& tmp, TFoxAlterPlan& plan,
       for (TFieldMove& m : moves) {
         if (m.copy) {
           std::memcpy(rec + m.to->Offset, old + m.from->Offset, static_cast<size_t>(m.to->Width));
-          PutFlagBit(m.to->NullBit, rec, to_ctx, FlagBit(m.from->NullBit, old, from_ctx));
-          PutFlagBit(m.to->VarLengthBit, rec, to_ctx, FlagBit(m.from->VarLengthBit, old, from_ctx));
+          SetNullFlagsBit(m.to->NullBit, rec, to_ctx, NullFlagsBit(m.from->NullBit, old, from_ctx));
+          SetNullFlagsBit(m.to->VarLengthBit, rec, to_ctx,
+                          NullFlagsBit(m.from->VarLengthBit, old, from_ctx));
         } else if (m.field) {
           TValue v;
           if (!DecodeField(*m.from, old, from_ctx, v)) v = TValue::Null();
           CarryValue(v, *m.field);
           const auto* made = reinterpret_cast<const uint8_t*>(scratch.data());
           std::memcpy(rec + m.to->Offset, made + m.to->Offset, static_cast<size_t>(m.to->Width));
-          PutFlagBit(m.to->NullBit, rec, to_ctx, FlagBit(m.to->NullBit, made, to_ctx));
-          PutFlagBit(m.to->VarLengthBit, rec, to_ctx, FlagBit(m.to->VarLengthBit, made, to_ctx));
+          SetNullFlagsBit(m.to->NullBit, rec, to_ctx, NullFlagsBit(m.to->NullBit, made, to_ctx));
+          SetNullFlagsBit(m.to->VarLengthBit, rec, to_ctx,
+                          NullFlagsBit(m.to->VarLengthBit, made, to_ctx));
         } else if (m.counter) {
           EncodeField(*m.to, rec, to_ctx, TValue::FromInteger(m.counter->NativeNextAutoInc));
           m.counter->NativeNextAutoInc += m.counter->NativeStepAutoInc;

@@ -130,14 +130,8 @@ void AppendRowsDirect(const std::string& tmp, const TResultSet& rs, const std::v
   TDBFFieldDefs defs = shape.DBFFieldDefs;
   const uint64_t header_length = static_cast<uint64_t>(shape.HeaderLength());
   const size_t record_length = static_cast<size_t>(shape.RecordLength());
+  const TCodecContext ctx = shape.Codec();
   shape.Close();
-  TCodecContext ctx;
-  ctx.dialect = xVisualFoxPro;
-  for (const TDBFFieldDef& d : defs)
-    if (d.IsNullFlagsField()) {
-      ctx.null_flags_offset = d.Offset;
-      ctx.null_flags_length = d.Width;
-    }
   std::vector<const TDBFFieldDef*> to;
   for (const TDBFFieldDef& d : defs)
     if (!d.IsNullFlagsField()) to.push_back(&d);

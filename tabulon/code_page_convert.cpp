@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <unordered_set>
@@ -13,6 +14,7 @@
 #include "engine/file_rewrite.h"
 #include "engine/memo_file.h"
 #include "platform/codepage.h"
+#include "platform/exception.h"
 #include "tabulon/table_header.h"
 
 namespace {
@@ -33,14 +35,14 @@ struct TTextLayout {
   std::vector<TRange> ranges;
   std::vector<TVarchar> varchars;
   std::vector<const TDBFFieldDef*> memos;  // text memo fields
-  int null_flags_offset = -1;
+  TCodecContext codec;                     // where the varlength bits are
 };
 
 TTextLayout TextLayout(const TDbfTable& table) {
   TTextLayout out;
+  out.codec = table.Codec();
   const TDBFFieldDefs& defs = table.DBFFieldDefs;
   for (const TDBFFieldDef& def : defs) {
-    if (def.IsNullFlagsField()) out.null_flags_offset = def.Offset;
     if (def.BinaryColumn()) continue;
     if (def.field_type == 'C')
       out.ranges.push_back({def.Offset, def.Width});
@@ -62,8 +64,7 @@ void ConvertRecordText(const TTextLayout& layout, const std::array<uint8_t, 256>
   for (const auto& v : layout.varchars) {
     int length = v.width;
     // A shorter value keeps its length in the last byte, which must not be translated.
-    if (v.bit >= 0 && layout.null_flags_offset >= 0 &&
-        (record[layout.null_flags_offset + v.bit / 8] >> (v.bit % 8)) & 1)
+    if (NullFlagsBit(v.bit, record, layout.codec))
       length = std::min<int>(record[v.offset + v.width - 1], v.width - 1);
     MapBytes(map, record + v.offset, size_t(length));
   }
@@ -110,8 +111,14 @@ int SourceCodePage(const QString& file, const QString& direction) {
 }
 
 std::array<uint8_t, 256> CodePageByteMap(int from, int to) {
-  // A code page the platform cannot convert is refused rather than turned into '?'.
-  FromUtf8(ToUtf8("A", from), to);
+  // A code page the platform cannot convert is refused rather than turned into '?', and so
+  // is one whose characters take two bytes, which no byte for byte map can carry.
+  for (const int page : {from, to}) {
+    const std::array<bool, 256> lead = LeadBytes(page);
+    if (std::find(lead.begin(), lead.end(), true) != lead.end())
+      throw Exception("Code page " + std::to_string(page) +
+                      " keeps characters in two bytes and cannot be converted byte by byte");
+  }
   std::array<uint8_t, 256> map{};
   for (int b = 0; b < 256; ++b) {
     map[b] = static_cast<uint8_t>(b < 0x80 ? b : '?');

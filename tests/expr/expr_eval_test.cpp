@@ -1,5 +1,6 @@
 // Evaluation of table expressions: comparisons with prefix matching and the case options,
 // LIKE, IN, NULL ordering and the function table.
+#include <fstream>
 #include <string>
 
 #include "platform/case_map.h"
@@ -96,6 +97,27 @@ TEST_F(ExprEval, CaseInsensitiveFollowsTheLocaleCodePage) {
     EXPECT_EQ(EvalText(*people, "'\xFF\xE0' = '\xDF\xC0'", foCaseInsensitive), "False");
     EXPECT_EQ(EvalText(*people, "ANSIUPPER('\xFF\xE0')"), "\x9F\xC0");
   }
+}
+
+// A table whose code page byte names a page compares case-insensitively by that page's rules
+// whatever the locale: Cyrillic ya in 1251, and in 932 the kanji E0 40 is not the half-width
+// katakana C0 and '@' that 1252's rules would make of it.
+TEST_F(ExprEval, CaseInsensitiveFollowsTheTablesOwnCodePage) {
+  TLocaleScope en("en_US.UTF-8");
+  const auto with_byte = [&](uint8_t driver) {
+    people->Close();
+    std::fstream f(people.Path(), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(29);
+    f.put(static_cast<char>(driver));
+    f.close();
+    people->Open();
+  };
+  with_byte(0xC9);
+  EXPECT_EQ(EvalText(*people, "'\xFF\xE0' = '\xDF\xC0'", foCaseInsensitive), "True");
+  EXPECT_EQ(EvalText(*people, "ANSIUPPER('\xFF\xE0z')"), "\xDF\xC0Z");
+  with_byte(0x7B);
+  EXPECT_EQ(EvalText(*people, "'\xE0\x40' = '\xC0\x40'", foCaseInsensitive), "False");
+  EXPECT_EQ(EvalText(*people, "ANSIUPPER('\x83\x61x')"), "\x83\x61X");
 }
 
 TEST(CaseMap, TablesPerCodePage) {

@@ -187,6 +187,23 @@ TEST(DoubleByte, CaseMappingLeavesTrailBytesAlone) {
   EXPECT_EQ(text, "X\x93");
 }
 
+// The Hebrew page's decoder holds each letter back for a point that may follow it.
+TEST(Utf8, HebrewLettersAreCharactersInBothPagesOfThePair) {
+  EXPECT_EQ(ToUtf8("\xE0\xFA", 1255), "את");
+  EXPECT_EQ(FromUtf8("את", 1255), "\xE0\xFA");
+  const TCodePagePair hebrew = CodePagePairForLanguageDriver(0x7D);
+  EXPECT_EQ(OemByteToAnsi(hebrew, 0x80), 0xE0);  // א
+  EXPECT_EQ(AnsiByteToOem(hebrew, 0xFA), 0x9A);  // ת
+  // A letter of each of the other pages a language driver byte names.
+  const struct {
+    int codepage;
+    const char* byte;
+    const char* utf8;
+  } letters[] = {{874, "\xA1", "ก"},   {1256, "\xC7", "ا"},  {864, "\xC7", "ﺍ"},
+                 {10000, "\x80", "Ä"}, {10007, "\x80", "А"}, {10029, "\x80", "Ä"}};
+  for (const auto& l : letters) EXPECT_EQ(ToUtf8(l.byte, l.codepage), l.utf8) << l.codepage;
+}
+
 TEST(Utf8, UndefinedBytesDecodeToPrivateUseCharacters) {
   EXPECT_EQ(ToUtf8("a\x81z", 1252), "a\xEF\x9E\x81z");  // U+F781
   EXPECT_EQ(ToUtf8("\x98", 1251), "\xEF\x9E\x98");      // U+F798

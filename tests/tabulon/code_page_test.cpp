@@ -109,6 +109,14 @@ TEST(CodePageConvertTest, ByteMapKeepsAsciiAndTranslatesCyrillic) {
   for (int b = 0; b < 0x80; ++b) EXPECT_EQ(map[b], b);
   for (size_t i = 0; i < k866.size(); ++i) EXPECT_EQ(map[uint8_t(k866[i])], uint8_t(k1251[i])) << i;
   EXPECT_THROW(CodePageByteMap(620, 1251), std::exception) << "no conversion: refused";
+  for (const auto& [from, to] : {std::pair{1251, 932}, std::pair{950, 1252}}) {
+    try {
+      CodePageByteMap(from, to);
+      ADD_FAILURE() << from << " -> " << to << ": two-byte characters have no byte map";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find("two bytes"), std::string::npos) << e.what();
+    }
+  }
   const auto back = CodePageByteMap(1251, 866);
   for (size_t i = 0; i < k1251.size(); ++i)
     EXPECT_EQ(back[uint8_t(k1251[i])], uint8_t(k866[i])) << i;

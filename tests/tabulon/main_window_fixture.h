@@ -16,17 +16,22 @@ class TabulonMainTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ClearSettings();
-    MessageHook = [this](TMessageKind kind, const QString& text) {
-      messages << text;
-      return kind == TMessageKind::mkConfirmation ? confirm : true;
-    };
+    RecordMessages();
     main = std::make_unique<TfrmMain>(tables.Path("appdata"));
   }
   void TearDown() override {
+    RecordMessages();  // a test's own hook may hold its locals, gone by now
     main.reset();
     MessageHook = nullptr;
     SaveFileHook = nullptr;
     ClearSettings();
+  }
+
+  void RecordMessages() {
+    MessageHook = [this](TMessageKind kind, const QString& text) {
+      messages << text;
+      return kind == TMessageKind::mkConfirmation ? confirm : true;
+    };
   }
 
   TTablesDir tables;
