@@ -96,14 +96,14 @@ int RunExport(const std::vector<std::string>& args) {
 
   auto table = OpenForReading(o.table);
   table->SetSetDeleted(true);
-  if (!o.filter.empty()) {
-    table->SetFilterText(o.filter);  // a filter that does not compile fails before any output
-    table->SetFiltered(true);
-  }
-
   TExportSource source;
   source.table_name = std::filesystem::path(o.table).stem().string();
   source.codepage = ChooseCodePage(o.codepage, table->Header());
+  if (!o.filter.empty()) {
+    // A filter that does not compile fails before any output.
+    table->SetFilterText(FilterInCodePage(o.filter, source.codepage));
+    table->SetFiltered(true);
+  }
   source.columns = AllColumns(*table);
   TNtxTable& t = *table;
   if (o.filter.empty()) {

@@ -138,6 +138,15 @@ int ChooseCodePage(const std::string& option, const dbf::DBF_HEAD& header) {
   return cp;
 }
 
+std::string FilterInCodePage(const std::string& filter, int codepage) {
+  if (!IsUtf8(filter)) return filter;
+  std::string bytes = FromUtf8(filter, codepage);
+  if (ToUtf8(bytes, codepage) != filter)
+    throw Exception("The filter has characters that code page " + std::to_string(codepage) +
+                    " cannot hold");
+  return bytes;
+}
+
 // Appends one value; `json` selects JSON literals, else plain text.
 void AppendFieldValue(std::string& out, const TField& field, int codepage, bool json) {
   const TValue v = field.Value();
@@ -269,7 +278,7 @@ int RunDump(const std::vector<std::string>& args) {
   const int codepage = ChooseCodePage(o.codepage, t->Header());
   if (!o.filter.empty()) {
     // A filter that does not compile fails before anything is written.
-    t->SetFilterText(o.filter);
+    t->SetFilterText(FilterInCodePage(o.filter, codepage));
     t->SetFiltered(true);
   }
   std::string out;

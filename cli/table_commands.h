@@ -18,6 +18,10 @@ struct DBF_HEAD;
 }
 // The code page of a --codepage option ("auto", "win", "dos" or a number) for a table.
 int ChooseCodePage(const std::string& option, const dbf::DBF_HEAD& header);
+// A --filter typed in UTF-8 (as the output is written) in the bytes of the table's code page;
+// text that is not UTF-8 is taken as it was typed. Throws Exception for a character the code
+// page lacks.
+std::string FilterInCodePage(const std::string& filter, int codepage);
 // Appends a field's value: JSON literals (`json`) or plain text, strings as UTF-8.
 void AppendFieldValue(std::string& out, const TField& field, int codepage, bool json);
 

@@ -396,6 +396,12 @@ TCodePagePair CodePagePairForLanguageDriver(uint8_t driver) {
   }
 }
 
+bool IsUtf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();)
+    if (NextUtf8(text, i) == kUndefined) return false;
+  return true;
+}
+
 std::array<bool, 256> LeadBytes(int codepage) {
   return CodePageMap(codepage).lead;
 }

@@ -44,5 +44,8 @@ void AnsiToOem(const TCodePagePair& pair, uint8_t* bytes, size_t n);
 std::string ToUtf8(std::string_view bytes, int codepage);
 std::string FromUtf8(std::string_view utf8, int codepage);
 
+// Whether `text` is well-formed UTF-8 (no overlong form, surrogate or cut sequence).
+bool IsUtf8(std::string_view text);
+
 // The bytes that lead a two-byte character in the code page (none in a single-byte page).
 std::array<bool, 256> LeadBytes(int codepage);

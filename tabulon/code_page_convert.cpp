@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
@@ -227,12 +226,6 @@ bool ConvertRecords(const QString& source, const QString& target, int from_cp, i
   }
   rewrite.Commit();
   return true;
-}
-
-bool IsUtf8(const std::string& bytes) {
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString text = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-  return !decoder.hasError();
 }
 
 std::vector<TUtf8Failure> ConvertUtf8Values(TDbfTable& table, int codepage,

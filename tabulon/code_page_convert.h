@@ -54,5 +54,3 @@ struct TUtf8Failure {
 // `step` is called after every record (false stops; records done so far stay converted).
 std::vector<TUtf8Failure> ConvertUtf8Values(TDbfTable& table, int codepage,
                                             const std::function<bool()>& step);
-// Whether `bytes` is well-formed UTF-8.
-bool IsUtf8(const std::string& bytes);

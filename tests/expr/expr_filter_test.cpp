@@ -215,6 +215,31 @@ TEST(CliDumpFilter, PrintsTheAcceptedRecords) {
   EXPECT_EQ(r.out.find("Name4"), std::string::npos) << r.out;
 }
 
+// The filter is typed in UTF-8, as the dump is written, and compared in the table's code
+// page; bytes that are not UTF-8 are taken as typed.
+TEST(CliDumpFilter, FilterTextIsConvertedToTheTablesCodePage) {
+  TPeopleTable t(
+      {{Int(1), Str("\xAC\xA8\xE0"), Num(1), Day(2000, 1, 1), Bool(true), TValue(), TValue()},
+       {Int(2), Str("peace"), Num(2), Day(2000, 1, 2), Bool(true), TValue(), TValue()}});
+  t->Close();
+  {
+    std::fstream f(t.Path(), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(29);
+    f.put(static_cast<char>(0x65));  // 866 Russian MS-DOS
+  }
+  const TTempDir& dir = t.Dir();
+  for (const char* filter : {"NAME = 'мир*'", "NAME = '\xAC\xA8\xE0*'"}) {
+    const TRun r = Cli(dir, {"dump", t.Path(), "--filter", filter});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(DumpedRecords(r.out), Ids{1}) << filter;
+    EXPECT_NE(r.out.find("\tмир"), std::string::npos) << r.out;
+  }
+  const TRun r = Cli(dir, {"dump", t.Path(), "--filter", "NAME = '日*'"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "varnel-cli: The filter has characters that code page 866 cannot hold\n");
+  EXPECT_EQ(r.out, "");
+}
+
 TEST(CliDumpFilter, RefusesBadFilters) {
   TPeopleTable t(TenPeople());
   t->Close();

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "engine/dbf_table.h"
+#include "platform/codepage.h"
 #include "tabulon/code_page_convert.h"
 #include "tabulon/code_page_dialog.h"
 #include "tabulon/export_dialogs.h"

@@ -145,10 +145,11 @@ TEST(SqlReferencesTest, RewritesTableReferencesByTokens) {
       EXPECT_NE(std::find(st.Tables.begin(), st.Tables.end(), source.toStdString()),
                 st.Tables.end())
           << source.toStdString();
-    if (st.Kind == TFoxCommandKind::Select && *c.target)
+    if (st.Kind == TFoxCommandKind::Select && *c.target) {
       EXPECT_EQ(st.IntoPath, c.target);
-    else if (st.Kind != TFoxCommandKind::Select)
+    } else if (st.Kind != TFoxCommandKind::Select) {
       EXPECT_EQ(st.Target, c.target);
+    }
   }
 }
 

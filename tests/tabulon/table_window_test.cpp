@@ -281,7 +281,9 @@ TEST_F(TableWindowTest, RendersWithPanelsAndDeletedRow) {
     w->parentWidget()->showNormal();
     w->parentWidget()->resize(width, 300);
     QApplication::processEvents();
-    if (width == 1600) EXPECT_EQ(panels[2]->width(), record_width);
+    if (width == 1600) {
+      EXPECT_EQ(panels[2]->width(), record_width);
+    }
     int right = -1;
     for (QLabel* panel : panels) {
       if (panel->width() == 0) continue;
