@@ -6,20 +6,9 @@
 
 #include "tests/export/export_test_support.h"
 #include "tests/support/cli_runner.h"
+#include "tests/support/shell.h"
 
 namespace {
-
-// Runs a shell command; its standard output, and the exit status in `status`.
-std::string Shell(const std::string& cmd, int& status) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  const int raw = pclose(p);
-  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return out;
-}
 
 bool Have(const std::string& path) {
   return access(path.c_str(), X_OK) == 0;

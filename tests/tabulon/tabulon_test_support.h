@@ -1,8 +1,7 @@
 // Helpers of Tabulon's window tests: a temporary folder with small tables made through the
-// command layer, the settings of a test run emptied, a shell command's output and a file's bytes.
+// command layer, the settings of a test run emptied, a file's bytes (and tests/support/shell.h).
 #pragma once
 
-#include <sys/wait.h>
 #include <QByteArray>
 #include <QFile>
 #include <QSettings>
@@ -14,6 +13,7 @@
 
 #include "provider/fox_executor.h"
 #include "tests/engine/engine_test_support.h"
+#include "tests/support/shell.h"
 
 class TTablesDir {
  public:
@@ -33,19 +33,6 @@ class TTablesDir {
  private:
   TTempDir dir_;
 };
-
-// What a shell command printed; `status` is its exit status (-1 when it did not exit).
-inline std::string Shell(const std::string& cmd, int& status) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  status = -1;
-  if (!p) return out;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  const int raw = pclose(p);
-  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return out;
-}
 
 inline QByteArray ReadFile(const QString& file) {
   QFile f(file);
